@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Trunc32Types.h"
+
+// The MWT family: FISTP with the precision control forced to extended and the rounding control
+// to toward zero.
+extern "C" {
+std::int32_t Trunc32ExtendedMWT(long double x);
+std::int32_t Trunc32DoubleMWT(double x);
+std::int32_t Trunc32SingleMWT(float x);
+}

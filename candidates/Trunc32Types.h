@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// The routine types: one value of the input type, by value at its full width (an Extended in
+// memory on the stack, a Double or Single in xmm0), truncated toward zero to 32 bits, or raises.
+using TTrunc32ExtendedFunction = std::int32_t (*)(long double x);
+using TTrunc32DoubleFunction = std::int32_t (*)(double x);
+using TTrunc32SingleFunction = std::int32_t (*)(float x);
+
+// The error of the SSE routines, spelled as they have always spelled it.
+inline constexpr const char* IntegerOverflowMessage = "Integer owerflow";
+
+// Throws Exception(IntegerOverflowMessage); the SSE routines tail-jump here.
+extern "C" [[noreturn]] void Trunc32RaiseIntegerOverflow();

@@ -1,0 +1,28 @@
+#include "Selections.h"
+
+#include "ControlWord.h"
+
+std::optional<std::uint16_t> PrecisionControlFor(int itemIndex)
+{
+    if (itemIndex < 0 || itemIndex >= static_cast<int>(PrecisionItems.size()))
+        return std::nullopt;
+    return PrecisionItems[static_cast<std::size_t>(itemIndex)].value;
+}
+
+std::uint16_t RoundingControlFor(int itemIndex)
+{
+    if (itemIndex < 0 || itemIndex >= static_cast<int>(RoundingItems.size()))
+        return 0;
+    return RoundingItems[static_cast<std::size_t>(itemIndex)].value;
+}
+
+void ApplyPrecisionSelection(int itemIndex)
+{
+    if (const auto pc = PrecisionControlFor(itemIndex))
+        SetPrecisionMode(*pc);
+}
+
+void ApplyRoundingSelection(int itemIndex)
+{
+    SetRoundMode(RoundingControlFor(itemIndex));
+}

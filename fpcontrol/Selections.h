@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// What the window's "Set 8087 CW - Precision" and "Set Round Mode" items load into the control word.
+struct ControlFieldItem {
+    std::string_view text;
+    std::uint16_t value;
+};
+
+// Precision items in their order: the index is not the PC value, and PC 1 is never loaded.
+inline constexpr std::array<ControlFieldItem, 3> PrecisionItems{{
+    {"Single", 0},
+    {"Double", 2},
+    {"Extended", 3},
+}};
+
+inline constexpr std::array<ControlFieldItem, 4> RoundingItems{{
+    {"rmNearest", 0},
+    {"rmDown", 1},
+    {"rmUp", 2},
+    {"rmTruncate", 3},
+}};
+
+// The PC of a precision item; none when no item is selected (the word then stays unchanged).
+std::optional<std::uint16_t> PrecisionControlFor(int itemIndex);
+
+// The RC of a rounding item; 0 when no item is selected.
+std::uint16_t RoundingControlFor(int itemIndex);
+
+// Apply a precision or rounding selection to the control word, as the two click handlers do.
+void ApplyPrecisionSelection(int itemIndex);
+void ApplyRoundingSelection(int itemIndex);

@@ -1,0 +1,15 @@
+# The Debian packages the build, the tests and the window need; sourced by the two scripts.
+TRUNC32_PACKAGES=(
+  cmake make g++ binutils
+  libgtest-dev libbenchmark-dev
+  qt6-base-dev fonts-dejavu-core
+  xvfb xdotool imagemagick
+  cups printer-driver-cups-pdf poppler-utils
+)
+
+trunc32_install_packages() {
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${TRUNC32_PACKAGES[@]}"
+}
