@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QWidget>
+
+#include "Trunc32Types.h"
+
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TRadioGroup;
+class TReportView;
+
+// The active candidate of each input type. Callers read a slot afresh at every call.
+extern TTrunc32ExtendedFunction Trunc32ExtendedFunction;
+extern TTrunc32DoubleFunction Trunc32DoubleFunction;
+extern TTrunc32SingleFunction Trunc32SingleFunction;
+
+// The tool's one window. Its state is its controls; the active candidates live in the slots, the
+// x87 settings in the control word and the report in the lines of ReportRichEdit. The handlers'
+// bodies live in the file of their subsystem: selections (MainSelection.cpp), validation
+// (MainValidation*.cpp), benchmarks (MainBenchmark*.cpp), the report (MainReport*.cpp), and the
+// window itself with FormCreate and "Develop" (MainWindow.cpp).
+class TMainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The controls, in their order of declaration.
+    QPushButton* DevelopButton = nullptr;
+    TRadioGroup* FunctionExtendedSelectionRadioGroup = nullptr;
+    TReportView* ReportRichEdit = nullptr;
+    TRadioGroup* Set8087PrecisionRadioGroup = nullptr;
+    TRadioGroup* SetRoundModeRadioGroup = nullptr;
+    QLineEdit* IEdit = nullptr;
+    QLineEdit* XEdit = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* ValidateExtendedButton = nullptr;
+    QPushButton* BenchmarkExtendedButton = nullptr;
+    QFrame* Panel1 = nullptr;
+    QToolButton* SaveReportSpeedButton = nullptr;
+    QToolButton* PrintSpeedButton = nullptr;
+    QPushButton* CloseBitBtn = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* ErrorEdit = nullptr;
+    QLineEdit* BenchEdit = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+    TRadioGroup* FunctionDoubleSelectionRadioGroup = nullptr;
+    TRadioGroup* FunctionSingleSelectionRadioGroup = nullptr;
+    QPushButton* ValidateAllButton = nullptr;
+    QPushButton* BenchmarkAllButton = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* BenchmarkDoubleButton = nullptr;
+    QPushButton* BenchmarkSingleButton = nullptr;
+    QPushButton* ValidateDoubleButton = nullptr;
+    QPushButton* ValidateSingleButton = nullptr;
+    QPushButton* BenchExtendedRTLButton = nullptr;
+    QPushButton* BenchDoubleRTLButton = nullptr;
+    QPushButton* BenchSingleRTLButton = nullptr;
+    QPushButton* ClearButton = nullptr;
+
+    // Event handlers. Each takes the control that triggered it and ignores it; nullptr is allowed.
+    void FormCreate(QObject* Sender);
+    void DevelopButtonClick(QObject* Sender);
+    void Set8087PrecisionRadioGroupClick(QObject* Sender);
+    void SetRoundModeRadioGroupClick(QObject* Sender);
+    void FunctionExtendedSelectionRadioGroupClick(QObject* Sender);
+    void FunctionDoubleSelectionRadioGroupClick(QObject* Sender);
+    void FunctionSingleSelectionRadioGroupClick(QObject* Sender);
+    void ValidateExtendedButtonClick(QObject* Sender);
+    void ValidateDoubleButtonClick(QObject* Sender);
+    void ValidateSingleButtonClick(QObject* Sender);
+    void ValidateAllButtonClick(QObject* Sender);
+    void BenchmarkExtendedButtonClick(QObject* Sender);
+    void BenchmarkDoubleButtonClick(QObject* Sender);
+    void BenchmarkSingleButtonClick(QObject* Sender);
+    void BenchExtendedRTLButtonClick(QObject* Sender);
+    void BenchDoubleRTLButtonClick(QObject* Sender);
+    void BenchSingleRTLButtonClick(QObject* Sender);
+    void BenchmarkAllButtonClick(QObject* Sender);
+    void ClearButtonClick(QObject* Sender);
+    void SaveReportSpeedButtonClick(QObject* Sender);
+    void PrintSpeedButtonClick(QObject* Sender);
+
+    // The nineteen validation checks; true means passed.
+    bool CheckExtendedGeometric();
+    bool CheckExtendedSteps();
+    bool CheckExtendedOverflowHigh();
+    bool CheckExtendedOverflowLow();
+    bool CheckExtendedKeepsControlWord();
+    bool CheckExtendedAllModes();
+    bool CheckDoubleGeometric();
+    bool CheckDoubleSteps();
+    bool CheckDoubleOverflowHigh();
+    bool CheckDoubleOverflowLow();
+    bool CheckDoubleKeepsControlWord();
+    bool CheckDoubleAllModes();
+    bool CheckSingleGeometric();
+    bool CheckSingleSteps();
+    bool CheckSingleWideSteps();
+    bool CheckSingleOverflowHigh();
+    bool CheckSingleOverflowLow();
+    bool CheckSingleKeepsControlWord();
+    bool CheckSingleAllModes();
+
+    // The six timing kernels; each returns its score (thirty times the elapsed seconds).
+    double RunExtendedBenchmark();
+    double RunDoubleBenchmark();
+    double RunSingleBenchmark();
+    double RunExtendedRTLBenchmark();
+    double RunDoubleRTLBenchmark();
+    double RunSingleRTLBenchmark();
+
+    // Paints the window at once, without handling any input.
+    void RepaintNow();
+
+private:
+    friend struct TMainFormTestAccess;
+
+    // The two ordering passes that "Benchmark All" runs after each candidate's line.
+    void SortReportByType();
+    void SortReportByScore();
+
+    void CreateControls();
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// The process-wide reference to the one window, set when it is created.
+extern TMainForm* MainForm;

@@ -1,0 +1,82 @@
+// The window itself: its frame and look, the creation handler and the single-value trial.
+
+#include "MainUnit.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QLocale>
+#include <QResizeEvent>
+
+#include "Catalogue.h"
+#include "Invokers.h"
+#include "MaskedConversions.h"
+#include "ReportView.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// The locale's decimal separator, as the conversions take it.
+std::string DecimalSeparator()
+{
+    return QLocale().decimalPoint().toStdString();
+}
+
+// The Extended nearest to 458792/7, the value the X field starts with.
+constexpr Extended InitialX = MakeExtended(0x400F, 0x8002DB6DB6DB6DB7);
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
+{
+    if (MainForm == nullptr)
+        MainForm = this;
+    setWindowTitle(QStringLiteral("Trunc32 Benchmark & Validation for Quorvix Version 1.0"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(690, 570);
+    CreateControls();
+    FormCreate(this);
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (Panel1)
+        Panel1->resize(event->size().width(), Panel1->height());
+}
+
+void TMainForm::FormCreate(QObject* /*Sender*/)
+{
+    Set8087PrecisionRadioGroupClick(nullptr);
+    SetRoundModeRadioGroupClick(nullptr);
+    Trunc32ExtendedFunction = ExtendedCatalogue[0].routine;
+    Trunc32DoubleFunction = DoubleCatalogue[0].routine;
+    Trunc32SingleFunction = SingleCatalogue[0].routine;
+    XEdit->setText(QString::fromStdString(FormatGeneral15(InitialX, DecimalSeparator())));
+    IEdit->clear();
+    ErrorEdit->clear();
+    BenchEdit->clear();
+    ReportRichEdit->Clear();
+}
+
+void TMainForm::DevelopButtonClick(QObject* /*Sender*/)
+{
+    const Extended x = StrToExtended(XEdit->text().toStdString(), DecimalSeparator());
+    const std::int32_t result = Invoke(Trunc32ExtendedFunction, x);
+    IEdit->setText(QString::number(result));
+}
+
+void TMainForm::RepaintNow()
+{
+    repaint();
+}

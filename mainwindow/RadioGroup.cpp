@@ -1,0 +1,81 @@
+#include "RadioGroup.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "ErrorBox.h"
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), buttons_(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    connect(buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::UserClicked);
+}
+
+void TRadioGroup::SetItems(const QStringList& items)
+{
+    for (QRadioButton* button : items_) {
+        buttons_->removeButton(button);
+        delete button;
+    }
+    items_.clear();
+    itemIndex_ = -1;
+    for (const QString& text : items) {
+        auto* button = new QRadioButton(text, this);
+        buttons_->addButton(button, static_cast<int>(items_.size()));
+        layout()->addWidget(button);
+        items_.append(button);
+    }
+}
+
+int TRadioGroup::ItemCount() const { return static_cast<int>(items_.size()); }
+
+QString TRadioGroup::ItemText(int index) const
+{
+    return index >= 0 && index < ItemCount() ? items_[index]->text() : QString();
+}
+
+QString TRadioGroup::SelectedText() const { return ItemText(itemIndex_); }
+
+QRadioButton* TRadioGroup::Button(int index) const
+{
+    return index >= 0 && index < ItemCount() ? items_[index] : nullptr;
+}
+
+void TRadioGroup::LoadItemIndex(int index)
+{
+    itemIndex_ = index >= 0 && index < ItemCount() ? index : -1;
+    ShowSelection(itemIndex_);
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    const int wanted = index >= 0 && index < ItemCount() ? index : -1;
+    if (wanted == itemIndex_)
+        return;
+    LoadItemIndex(wanted);
+    if (clickHandler_)
+        clickHandler_();
+}
+
+void TRadioGroup::ShowSelection(int index)
+{
+    if (index < 0) {
+        // An exclusive group cannot uncheck its last button.
+        buttons_->setExclusive(false);
+        for (QRadioButton* button : items_)
+            button->setChecked(false);
+        buttons_->setExclusive(true);
+    } else {
+        items_[index]->setChecked(true);
+    }
+}
+
+void TRadioGroup::UserClicked(int index)
+{
+    if (index == itemIndex_)
+        return;
+    itemIndex_ = index;
+    if (clickHandler_)
+        RunGuarded(clickHandler_);
+}

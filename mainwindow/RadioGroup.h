@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QStringList>
+
+#include <functional>
+
+class QButtonGroup;
+class QRadioButton;
+
+// A titled group of real radio buttons with an item index (-1 = no item). Selecting an item, by
+// the user or from code, runs the group's click handler whenever the selection changes, and
+// nothing when it does not. A selection from code calls the handler directly, so its exception
+// reaches the code that selected; a user's click runs it through the error-box guard.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit TRadioGroup(QWidget* parent = nullptr);
+
+    void SetItems(const QStringList& items);
+    int ItemCount() const;
+    QString ItemText(int index) const;
+    int ItemIndex() const { return itemIndex_; }
+
+    // Selects item index (-1 selects none); runs the click handler when the selection changes.
+    void SetItemIndex(int index);
+
+    // Selects without running the handler: the state a window is loaded with.
+    void LoadItemIndex(int index);
+
+    // The text of the selected item, or an empty text when none is selected.
+    QString SelectedText() const;
+
+    void SetClickHandler(std::function<void()> handler) { clickHandler_ = std::move(handler); }
+
+    QRadioButton* Button(int index) const;
+
+private:
+    void ShowSelection(int index);
+    void UserClicked(int index);
+
+    QButtonGroup* buttons_;
+    QList<QRadioButton*> items_;
+    int itemIndex_ = -1;
+    std::function<void()> clickHandler_;
+};
