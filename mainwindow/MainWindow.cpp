@@ -67,6 +67,7 @@ void TMainForm::FormCreate(QObject* /*Sender*/)
     ErrorEdit->clear();
     BenchEdit->clear();
     ReportRichEdit->Clear();
+    ReportRichEdit->SetTabStops({120.0, 170.0});
 }
 
 void TMainForm::DevelopButtonClick(QObject* /*Sender*/)

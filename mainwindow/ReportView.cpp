@@ -1,6 +1,7 @@
 #include "ReportView.h"
 
 #include <QTextBlock>
+#include <QTextOption>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -58,4 +59,15 @@ QStringList TReportView::Lines() const
     for (int i = 0; i < Count(); ++i)
         lines.append(Line(i));
     return lines;
+}
+
+// Set on the document's default option, which every block takes, so no line is without them.
+void TReportView::SetTabStops(const QList<double>& points)
+{
+    QList<QTextOption::Tab> tabs;
+    for (double point : points)
+        tabs.append(QTextOption::Tab(point * logicalDpiX() / 72.0, QTextOption::LeftTab));
+    QTextOption option = document()->defaultTextOption();
+    option.setTabs(tabs);
+    document()->setDefaultTextOption(option);
 }

@@ -18,4 +18,7 @@ public:
     void Clear();
     // The lines in order.
     QStringList Lines() const;
+
+    // Tab stops at these distances from the left edge, in points, for every line.
+    void SetTabStops(const QList<double>& points);
 };
