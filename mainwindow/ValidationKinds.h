@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+#include <bit>
+#include <cstdint>
+
+#include "ControlWord.h"
+#include "Invokers.h"
+#include "MainUnit.h"
+#include "Pause.h"
+#include "RadioGroup.h"
+#include "RtlTrunc.h"
+#include "ValidationConstants.h"
+#include "X87Arithmetic.h"
+
+// The five kinds of check, written once for the three input types. Compiled code here only moves
+// bits and calls: every value is made by the x87 helpers, every conversion by the reference or by
+// the candidate through its invoker.
+
+// How a candidate's result is held against the reference's 64-bit one.
+enum class Agreement { Whole64Bits, Low32Bits };
+
+// The reference first, then the candidate through its slot, read afresh.
+template <Agreement agreement, class T> bool CandidateAgrees(const T& value)
+{
+    const std::int64_t reference = RtlTrunc(value);
+    const std::int32_t result = Invoke(CheckedType<T>::Candidate(), value);
+    if constexpr (agreement == Agreement::Whole64Bits)
+        return result == reference;
+    else
+        return static_cast<std::uint32_t>(result) == static_cast<std::uint32_t>(reference);
+}
+
+// x below the bound, compared exactly (a Single sweep's bound is held at 80 bits).
+template <class T> bool Below(const T& x, const T& bound) { return X87<T>::Less(&x, &bound); }
+inline bool Below(const float& x, const Extended& bound)
+{
+    const Extended wide = ExtendedFromSingle(x);
+    return X87<Extended>::Less(&wide, &bound);
+}
+
+inline bool SameBits(const Extended& a, const Extended& b) { return a == b; }
+inline bool SameBits(const double& a, const double& b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+inline bool SameBits(const float& a, const float& b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// From start, while x lies below the bound: compare at x, then at -x, then move x on by advance
+// (next := f(x) by the x87). A move that leaves x where it was ends the sweep as the bound would:
+// under some settings the product or sum rounds back to x, and the sweep could never end.
+template <Agreement agreement, class T, class Bound, class Advance>
+bool Sweep(const T& start, const Bound& bound, Advance advance)
+{
+    T x = start;
+    while (Below(x, bound)) {
+        if (!CandidateAgrees<agreement>(x))
+            return false;
+        T minusX;
+        X87<T>::Negate(&minusX, &x);
+        if (!CandidateAgrees<agreement>(minusX))
+            return false;
+        T next;
+        advance(&next, &x);
+        if (SameBits(next, x))
+            break;
+        x = next;
+    }
+    return true;
+}
+
+template <Agreement agreement, class T, class Bound>
+bool GrowthSweep(const T& start, const T& factor, const Bound& bound)
+{
+    return Sweep<agreement>(start, bound, [&factor](T* next, const T* x) { X87<T>::Mul(next, x, &factor); });
+}
+
+template <class T, class Bound> bool StepSweep(const float& step, const Bound& bound)
+{
+    const T zero{};
+    return Sweep<Agreement::Whole64Bits>(zero, bound, [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); });
+}
+
+// Passes when the candidate refuses the probe's value by raising, whatever it raises; a value it
+// returns goes into the result field and fails the probe.
+template <class T> bool OverflowProbe(QLineEdit& resultField, const ProbeOperands<T>& operands)
+{
+    T value;
+    operands.combine(&value, &operands.base, &operands.operand);
+    try {
+        const std::int32_t result = Invoke(CheckedType<T>::Candidate(), value);
+        resultField.setText(QString::number(result));
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+// Whether the candidate leaves every bit of the control word as it found it, called with 1.0.
+template <class T> bool KeepsControlWord()
+{
+    const std::uint16_t before = Get8087CW();
+    Invoke(CheckedType<T>::Candidate(), CheckedType<T>::One);
+    return Get8087CW() == before;
+}
+
+// What a check that steps through the settings does with the user's selection when its test fails.
+enum class OnFailure { SelectSavedItems, StayAtFailingSetting };
+
+// Runs test under each of the twelve settings, selected through the groups as a user's clicks
+// would, each after the pause and a repaint. The saved items are selected again when every test
+// passed, and on a failure if asked; an exception leaves the groups where it found them.
+template <class Test> bool UnderEverySetting(TMainForm& form, OnFailure onFailure, Test test)
+{
+    TRadioGroup& precision = *form.Set8087PrecisionRadioGroup;
+    TRadioGroup& rounding = *form.SetRoundModeRadioGroup;
+    const int savedPrecision = precision.ItemIndex();
+    const int savedRounding = rounding.ItemIndex();
+    const auto selectSavedItems = [&] {
+        precision.SetItemIndex(savedPrecision);
+        rounding.SetItemIndex(savedRounding);
+    };
+    for (int p = 0; p < precision.ItemCount(); ++p) {
+        precision.SetItemIndex(p);
+        for (int r = 0; r < rounding.ItemCount(); ++r) {
+            rounding.SetItemIndex(r);
+            PauseBeforeSetting();
+            form.RepaintNow();
+            if (!test()) {
+                if (onFailure == OnFailure::SelectSavedItems)
+                    selectSavedItems();
+                return false;
+            }
+        }
+    }
+    selectSavedItems();
+    return true;
+}
+
+template <class T> bool ControlWordCheck(TMainForm& form)
+{
+    return UnderEverySetting(form, OnFailure::SelectSavedItems, [] { return KeepsControlWord<T>(); });
+}
+
+template <class T> bool AllSettingsSweep(TMainForm& form)
+{
+    using Type = CheckedType<T>;
+    return UnderEverySetting(form, OnFailure::StayAtFailingSetting,
+        [] { return GrowthSweep<Agreement::Low32Bits>(Type::GrowthStart, Type::AllModesFactor, Type::Top); });
+}

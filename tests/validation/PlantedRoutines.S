@@ -1,0 +1,111 @@
+/* The tests' own routines: faulty candidates, each wrong in one way, and recording candidates
+ * that count and keep their arguments before truncating as a correct candidate does. */
+#include "Trunc32Leaf.inc"
+
+/* PlantedExtendedRoundsByControlWord: FISTP under the caller's word, so it rounds by RC. */
+LEAF(PlantedExtendedRoundsByControlWord)
+    FLD_EXTENDED_ARGUMENT
+    fistpl  RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedExtendedRoundsByControlWord)
+
+/* PlantedExtendedAccepts2To31: a 64-bit FISTTP whose low half is returned, so 2^31 comes back. */
+LEAF(PlantedExtendedAccepts2To31)
+    FLD_EXTENDED_ARGUMENT
+    fisttpll RZ_RESULT64
+    fwait
+    movl    RZ_RESULT64, %eax
+    ret
+END_LEAF(PlantedExtendedAccepts2To31)
+
+/* PlantedDoubleMasksZeroDivide: truncates by FISTTP, but sets ZM in the caller's word and keeps it. */
+LEAF(PlantedDoubleMasksZeroDivide)
+    fnstcw  RZ_WORK_CW
+    orw     $0x0004, RZ_WORK_CW
+    fldcw   RZ_WORK_CW
+    FLD_DOUBLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedDoubleMasksZeroDivide)
+
+/* PlantedDoubleUnmasksInexact: clears PM before FISTTP, so a fraction faults at the FWAIT. */
+LEAF(PlantedDoubleUnmasksInexact)
+    fnstcw  RZ_WORK_CW
+    andw    $0xFFDF, RZ_WORK_CW
+    fldcw   RZ_WORK_CW
+    FLD_DOUBLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedDoubleUnmasksInexact)
+
+/* PlantedDoubleFloors: FISTP with RC forced to down, right for every value but negative fractions. */
+LEAF(PlantedDoubleFloors)
+    fnstcw  RZ_SAVED_CW
+    movzwl  RZ_SAVED_CW, %eax
+    andl    $0xF3FF, %eax
+    orl     $0x0400, %eax
+    movw    %ax, RZ_WORK_CW
+    fldcw   RZ_WORK_CW
+    FLD_DOUBLE_ARGUMENT
+    fistpl  RZ_RESULT
+    fldcw   RZ_SAVED_CW
+    movl    RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedDoubleFloors)
+
+/* PlantedSingleStoresSixteenBits: FISTTP to 16 bits, so it faults from 32768 up. */
+LEAF(PlantedSingleStoresSixteenBits)
+    FLD_SINGLE_ARGUMENT
+    fisttps RZ_RESULT
+    fwait
+    movswl  RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedSingleStoresSixteenBits)
+
+/* Recorded calls: their count, the first RECORDED_FIRST arguments and the last one, 16 bytes each
+ * (an Extended's 80 bits, or a Double's or Single's bits in the low 8 bytes). */
+#define RECORDED_FIRST 8
+
+    .bss
+    .p2align 4
+    .globl RecordedCallCount, RecordedFirstArguments, RecordedLastArgument
+RecordedCallCount:
+    .zero 8
+    .p2align 4
+RecordedFirstArguments:
+    .zero 16 * RECORDED_FIRST
+RecordedLastArgument:
+    .zero 16
+
+/* name: keeps the argument (low and high 8 bytes loaded into rdx and rcx), counts, then jumps to
+ * the correct candidate truncation with the argument untouched. */
+.macro RECORDING_LEAF name, loadLow, loadHigh, truncation
+LEAF(\name)
+    \loadLow
+    \loadHigh
+    movq    RecordedCallCount(%rip), %rax
+    cmpq    $RECORDED_FIRST, %rax
+    jae     1f
+    shlq    $4, %rax
+    leaq    RecordedFirstArguments(%rip), %r8
+    movq    %rdx, (%r8,%rax)
+    movq    %rcx, 8(%r8,%rax)
+1:
+    movq    %rdx, RecordedLastArgument(%rip)
+    movq    %rcx, RecordedLastArgument+8(%rip)
+    incq    RecordedCallCount(%rip)
+    jmp     \truncation
+END_LEAF(\name)
+.endm
+
+RECORDING_LEAF RecordingExtended, "movq 8(%rsp), %rdx", "movzwq 16(%rsp), %rcx", Trunc32ExtendedGYBSSE3_1
+RECORDING_LEAF RecordingDouble, "movq %xmm0, %rdx", "xorl %ecx, %ecx", Trunc32DoubleGYBSSE3
+RECORDING_LEAF RecordingSingle, "movd %xmm0, %edx", "xorl %ecx, %ecx", Trunc32SingleGYB1SSE3
+
+END_OF_ASM_UNIT

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Trunc32Types.h"
+
+extern "C" {
+// Faulty candidates, each wrong in one way.
+std::int32_t PlantedExtendedRoundsByControlWord(long double x);   // rounds by RC instead of truncating
+std::int32_t PlantedExtendedAccepts2To31(long double x);          // returns the low half of 2^31
+std::int32_t PlantedDoubleMasksZeroDivide(double x);              // leaves ZM set in the control word
+std::int32_t PlantedDoubleUnmasksInexact(double x);               // clears PM, then a fraction faults
+std::int32_t PlantedDoubleFloors(double x);                       // wrong for negative fractions only
+std::int32_t PlantedSingleStoresSixteenBits(float x);             // faults from 32768 up
+
+// Correct candidates (a GYB routine each) that first record their argument.
+std::int32_t RecordingExtended(long double x);
+std::int32_t RecordingDouble(double x);
+std::int32_t RecordingSingle(float x);
+
+// An argument as recorded: an Extended's significand and sign-exponent, or a Double's or Single's
+// bits in low.
+struct RecordedArgument {
+    std::uint64_t low;
+    std::uint64_t high;
+};
+extern std::uint64_t RecordedCallCount;
+extern RecordedArgument RecordedFirstArguments[8];
+extern RecordedArgument RecordedLastArgument;
+}

@@ -1,0 +1,151 @@
+#include <functional>
+
+#include "Catalogue.h"
+#include "X87State.h"
+#include "ValidationFixture.h"
+
+namespace {
+
+using Command = void (TMainForm::*)(QObject*);
+
+const QColor Green(0, 128, 0);
+const QColor Red(255, 0, 0);
+
+const QStringList ExtendedChecks = {"CheckExtendedGeometric", "CheckExtendedSteps", "CheckExtendedOverflowHigh",
+    "CheckExtendedOverflowLow", "CheckExtendedKeepsControlWord", "CheckExtendedAllModes"};
+const QStringList DoubleChecks = {"CheckDoubleGeometric", "CheckDoubleSteps", "CheckDoubleOverflowHigh",
+    "CheckDoubleOverflowLow", "CheckDoubleKeepsControlWord", "CheckDoubleAllModes"};
+const QStringList SingleChecks = {"CheckSingleGeometric", "CheckSingleSteps", "CheckSingleWideSteps",
+    "CheckSingleOverflowHigh", "CheckSingleOverflowLow", "CheckSingleKeepsControlWord", "CheckSingleAllModes"};
+
+// A faulty routine of the tests' own, and the one check of its suite that must reject it.
+struct PlantedCase {
+    const char* name;
+    std::function<void()> plant;
+    Command command;
+    const char* candidateName;   // the entry the window shows selected
+    SelectedSetting setting;     // selected before the command
+    QStringList checksReached;   // up to and including the one that rejects it
+    SelectedSetting settingAfter;
+    const char* resultText;      // what IEdit holds afterwards
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
+
+const PlantedCase plantedCases[] = {
+    {"RoundsByControlWord", [] { Trunc32ExtendedFunction = PlantedExtendedRoundsByControlWord; },
+        &TMainForm::ValidateExtendedButtonClick, "Trunc32ExtendedRVN1", {"Extended", "rmTruncate"},
+        ExtendedChecks, {"Single", "rmNearest"}, ""},
+    {"Accepts2To31", [] { Trunc32ExtendedFunction = PlantedExtendedAccepts2To31; },
+        &TMainForm::ValidateExtendedButtonClick, "Trunc32ExtendedRVN1", StartUpSetting,
+        ExtendedChecks.mid(0, 3), StartUpSetting, "-2147483648"},
+    {"MasksZeroDivide", [] { Trunc32DoubleFunction = PlantedDoubleMasksZeroDivide; },
+        &TMainForm::ValidateDoubleButtonClick, "Trunc32DoubleRVN1", StartUpSetting,
+        DoubleChecks.mid(0, 5), StartUpSetting, ""},
+    {"UnmasksInexact", [] { Trunc32DoubleFunction = PlantedDoubleUnmasksInexact; },
+        &TMainForm::ValidateDoubleButtonClick, "Trunc32DoubleRVN1", StartUpSetting,
+        DoubleChecks.mid(0, 1), StartUpSetting, ""},
+    {"FloorsNegatives", [] { Trunc32DoubleFunction = PlantedDoubleFloors; },
+        &TMainForm::ValidateDoubleButtonClick, "Trunc32DoubleRVN1", {"Double", "rmUp"},
+        DoubleChecks.mid(0, 1), {"Double", "rmUp"}, ""},
+    {"RaisesInsideASweep", [] { Trunc32SingleFunction = PlantedSingleStoresSixteenBits; },
+        &TMainForm::ValidateSingleButtonClick, "Trunc32SingleRVN1", StartUpSetting,
+        SingleChecks.mid(0, 1), StartUpSetting, ""},
+};
+
+class PlantedRoutineTest : public ValidationTest, public testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PlantedRoutineTest, IsRejectedByTheCheckThatShouldCatchItAndNoEarlierOne)
+{
+    const PlantedCase& c = GetParam();
+    Select(c.setting);
+    c.plant();
+    form.ErrorEdit->setText(QStringLiteral("text stays"));
+
+    (form.*c.command)(nullptr);
+
+    EXPECT_EQ(ChecksReached(), c.checksReached);
+    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList{QString::fromLatin1(c.candidateName) + "\tFailed"});
+    EXPECT_EQ(ErrorFieldColour(), Red);
+    EXPECT_EQ(form.ErrorEdit->text(), QStringLiteral("text stays"));
+    EXPECT_EQ(Selected(), c.settingAfter);
+    EXPECT_EQ(form.IEdit->text(), QString::fromLatin1(c.resultText));
+    // A fault anywhere has been recovered from: the selected word is in force, the stack empty.
+    EXPECT_EQ(PrecisionControl(Get8087CW()), PrecisionControl(Default8087CW));
+    EXPECT_EQ(RoundingControl(Get8087CW()), RoundingControl(Default8087CW));
+    EXPECT_EQ(X87StackDepth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedRoutineTest, testing::ValuesIn(plantedCases),
+    [](const testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ValidationTest, ACommandRunTwiceAppendsTwoLinesAndTheSecondColourReplacesTheFirst)
+{
+    Trunc32DoubleFunction = PlantedDoubleFloors;
+    form.ValidateDoubleButtonClick(nullptr);
+    EXPECT_EQ(ErrorFieldColour(), Red);
+
+    Trunc32DoubleFunction = Trunc32DoubleRVNSSE2_2;
+    form.ValidateDoubleButtonClick(nullptr);
+    EXPECT_EQ(ErrorFieldColour(), Green);
+
+    EXPECT_EQ(form.ReportRichEdit->Lines(), (QStringList{"Trunc32DoubleRVN1\tFailed", "Trunc32DoubleRVN1\tPassed"}));
+    EXPECT_EQ(form.ErrorEdit->text(), QString());
+    EXPECT_EQ(ChecksReached(), QStringList{DoubleChecks[0]} + DoubleChecks);
+    EXPECT_EQ(Selected(), StartUpSetting);
+}
+
+// The names of the catalogue, in order, each followed by its outcome.
+QStringList CatalogueLines(const QStringList& outcomes)
+{
+    QStringList names;
+    for (const auto& entry : ExtendedCatalogue)
+        names.append(QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+    for (const auto& entry : DoubleCatalogue)
+        names.append(QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+    for (const auto& entry : SingleCatalogue)
+        names.append(QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+    QStringList lines;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        lines.append(names[i] + '\t' + outcomes[i]);
+    return lines;
+}
+
+TEST_F(ValidationTest, ValidateAllOverTheStartUpWindowPassesTheElevenCandidatesInCatalogueOrder)
+{
+    form.ReportRichEdit->Append(QStringLiteral("an earlier line"));
+    const QColor colourBefore = ErrorFieldColour();
+
+    form.ValidateAllButtonClick(nullptr);
+
+    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList{"an earlier line"} + CatalogueLines(QStringList(11, "Passed")));
+    EXPECT_EQ(form.FunctionExtendedSelectionRadioGroup->SelectedText(), "Trunc32ExtendedGYBSSE3_1");
+    EXPECT_EQ(form.FunctionDoubleSelectionRadioGroup->SelectedText(), "Trunc32DoubleGYBSSE3");
+    EXPECT_EQ(form.FunctionSingleSelectionRadioGroup->SelectedText(), "Trunc32SingleGYB1SSE3");
+    EXPECT_EQ(Trunc32ExtendedFunction, Trunc32ExtendedGYBSSE3_1);
+    EXPECT_EQ(Trunc32DoubleFunction, Trunc32DoubleGYBSSE3);
+    EXPECT_EQ(Trunc32SingleFunction, Trunc32SingleGYB1SSE3);
+    EXPECT_EQ(ErrorFieldColour(), colourBefore);
+    // Every all-settings sweep passed and selected the user's items again.
+    EXPECT_EQ(Selected(), StartUpSetting);
+    EXPECT_EQ(pauses.size(), 11u * 24u);
+}
+
+// Item 0 is already selected, so Validate All's first selection of each type runs no handler and
+// validates what the slot holds; a candidate that raises fails and the command goes on.
+TEST_F(ValidationTest, ValidateAllValidatesTheRoutineInTheSlotWhenItsEntryIsAlreadySelected)
+{
+    Trunc32ExtendedFunction = RecordingExtended;
+    Trunc32DoubleFunction = LeavesInvalidPending;
+    Trunc32SingleFunction = PlantedSingleStoresSixteenBits;
+
+    form.ValidateAllButtonClick(nullptr);
+
+    EXPECT_GT(RecordedCallCount, 0u);
+    QStringList outcomes(11, "Passed");
+    outcomes[3] = outcomes[7] = "Failed";
+    EXPECT_EQ(form.ReportRichEdit->Lines(), CatalogueLines(outcomes));
+    EXPECT_EQ(X87StackDepth(), 0);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QLineEdit>
+#include <QPalette>
+#include <QStringList>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "AllCandidates.h"
+#include "ControlWord.h"
+#include "MainUnit.h"
+#include "Pause.h"
+#include "PlantedRoutines.h"
+#include "Progress.h"
+#include "RadioGroup.h"
+#include "ReportView.h"
+
+// A setting as the user sees it: the texts of the two selected items.
+struct SelectedSetting {
+    std::string precision;
+    std::string rounding;
+    friend bool operator==(const SelectedSetting&, const SelectedSetting&) = default;
+};
+
+inline void PrintTo(const SelectedSetting& setting, std::ostream* os) { *os << setting.precision << '/' << setting.rounding; }
+
+inline const SelectedSetting StartUpSetting{"Extended", "rmNearest"};
+
+// One pause as the recording sleep saw it: how long, and what was selected and in force.
+struct RecordedPause {
+    std::chrono::milliseconds duration;
+    SelectedSetting setting;
+    std::uint16_t controlWord;
+};
+
+// A window as at start-up, with a sleep that records instead of sleeping, the progress recorded,
+// the recording candidates' record emptied, and the control word put back afterwards.
+class ValidationTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        startWord_ = Get8087CW();
+        productionSleep = SetPauseSleep([this](std::chrono::milliseconds duration) {
+            pauses.push_back({duration, Selected(), Get8087CW()});
+        });
+        previousHook_ = SetProgressHook([this](const ProgressEvent& event) { events.push_back(event); });
+        RecordedCallCount = 0;
+    }
+
+    void TearDown() override
+    {
+        SetPauseSleep(std::move(productionSleep));
+        SetProgressHook(std::move(previousHook_));
+        Set8087CW(startWord_);
+    }
+
+    // Selects the items with these texts, as a user's clicks would.
+    void Select(const SelectedSetting& setting)
+    {
+        SelectText(*form.Set8087PrecisionRadioGroup, setting.precision);
+        SelectText(*form.SetRoundModeRadioGroup, setting.rounding);
+    }
+
+    SelectedSetting Selected() const
+    {
+        return {form.Set8087PrecisionRadioGroup->SelectedText().toStdString(),
+            form.SetRoundModeRadioGroup->SelectedText().toStdString()};
+    }
+
+    // The checks the commands reached, in order.
+    QStringList ChecksReached() const
+    {
+        QStringList checks;
+        for (const ProgressEvent& event : events)
+            if (event.kind == ProgressEvent::Kind::CheckReached)
+                checks.append(event.detail);
+        return checks;
+    }
+
+    QColor ErrorFieldColour() const { return form.ErrorEdit->palette().color(QPalette::Base); }
+
+    static void SelectText(TRadioGroup& group, const std::string& text)
+    {
+        for (int i = 0; i < group.ItemCount(); ++i)
+            if (group.ItemText(i).toStdString() == text) {
+                group.SetItemIndex(i);
+                return;
+            }
+        ADD_FAILURE() << "no item " << text;
+    }
+
+    TMainForm form;
+    std::vector<RecordedPause> pauses;
+    std::vector<ProgressEvent> events;
+    PauseSleep productionSleep;   // the sleep in force before the test
+
+private:
+    std::uint16_t startWord_ = 0;
+    ProgressHook previousHook_;
+};
+
+// The twelve settings in the order the checks step through them.
+inline std::vector<SelectedSetting> TwelveSettings()
+{
+    std::vector<SelectedSetting> settings;
+    for (const char* precision : {"Single", "Double", "Extended"})
+        for (const char* rounding : {"rmNearest", "rmDown", "rmUp", "rmTruncate"})
+            settings.push_back({precision, rounding});
+    return settings;
+}
+
+// The PC and RC fields of a control word.
+inline int PrecisionControl(std::uint16_t word) { return (word >> 8) & 3; }
+inline int RoundingControl(std::uint16_t word) { return (word >> 10) & 3; }
+
+// A recorded argument as the recording candidates keep it.
+inline RecordedArgument Recorded(const Extended& x) { return {x.significand, x.signExponent}; }
+inline RecordedArgument Recorded(double x) { return {std::bit_cast<std::uint64_t>(x), 0}; }
+inline RecordedArgument Recorded(float x) { return {std::bit_cast<std::uint32_t>(x), 0}; }
+
+// The value of a recorded argument of the type, as a double (exact for the values tests look at).
+inline double RecordedValue(const RecordedArgument& argument, InputType type)
+{
+    switch (type) {
+    case InputType::Extended: {
+        const int exponent = static_cast<int>(argument.high & 0x7FFF) - 16383 - 63;
+        const double magnitude = std::ldexp(static_cast<double>(argument.low), exponent);
+        return (argument.high & 0x8000) ? -magnitude : magnitude;
+    }
+    case InputType::Double: return std::bit_cast<double>(argument.low);
+    case InputType::Single: return std::bit_cast<float>(static_cast<std::uint32_t>(argument.low));
+    }
+    return 0;
+}
+
+inline bool operator==(const RecordedArgument& a, const RecordedArgument& b) { return a.low == b.low && a.high == b.high; }
+
+// Puts the recording candidate of the type into its slot.
+inline void PutRecordingCandidateInSlot(InputType type)
+{
+    switch (type) {
+    case InputType::Extended: Trunc32ExtendedFunction = RecordingExtended; break;
+    case InputType::Double: Trunc32DoubleFunction = RecordingDouble; break;
+    case InputType::Single: Trunc32SingleFunction = RecordingSingle; break;
+    }
+}
+
+inline void PutInSlot(const CandidateUnderTest& candidate)
+{
+    std::visit([](auto routine) {
+        using Routine = decltype(routine);
+        if constexpr (std::is_same_v<Routine, TTrunc32ExtendedFunction>)
+            Trunc32ExtendedFunction = routine;
+        else if constexpr (std::is_same_v<Routine, TTrunc32DoubleFunction>)
+            Trunc32DoubleFunction = routine;
+        else
+            Trunc32SingleFunction = routine;
+    }, candidate.routine);
+}
