@@ -1,9 +1,13 @@
 #include "ReportView.h"
 
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
-#include <QTextOption>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
+
+#include "Exception.h"
 
 TReportView::TReportView(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -26,19 +30,32 @@ QString TReportView::Line(int index) const
 
 void TReportView::Append(const QString& line)
 {
+    const bool empty = Count() == 0;
+    // characterCount() holds the final paragraph separator; a new line adds one more separator.
+    const qsizetype needed = document()->characterCount() + (empty ? 0 : 1) + line.size();
+    if (needed > capacity_)
+        throw Exception("RichEdit line insertion error");
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    if (Count() > 0)
+    cursor.beginEditBlock();
+    if (!empty)
         cursor.insertBlock();
     cursor.insertText(line);
+    cursor.endEditBlock();
 }
 
 void TReportView::Exchange(int i, int j)
 {
+    const int count = Count();
+    for (int index : {i, j})
+        if (index < 0 || index >= count)
+            throw Exception("List index out of bounds (" + std::to_string(index) + ")");
     if (i == j)
         return;
     const QString first = Line(i);
     const QString second = Line(j);
+    QTextCursor edit(document());
+    edit.beginEditBlock();
     auto replace = [this](int index, const QString& text) {
         QTextCursor cursor(document()->findBlockByNumber(index));
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -46,8 +63,10 @@ void TReportView::Exchange(int i, int j)
     };
     replace(i, second);
     replace(j, first);
+    edit.endEditBlock();
 }
 
+// Clearing keeps the document's default option, and with it the tab stops.
 void TReportView::Clear()
 {
     clear();
@@ -56,7 +75,8 @@ void TReportView::Clear()
 QStringList TReportView::Lines() const
 {
     QStringList lines;
-    for (int i = 0; i < Count(); ++i)
+    const int count = Count();
+    for (int i = 0; i < count; ++i)
         lines.append(Line(i));
     return lines;
 }
@@ -70,4 +90,33 @@ void TReportView::SetTabStops(const QList<double>& points)
     QTextOption option = document()->defaultTextOption();
     option.setTabs(tabs);
     document()->setDefaultTextOption(option);
+}
+
+// A soft line break (Shift+Enter) would put two rows into one line of the report: it starts a
+// new line instead, as Enter does.
+void TReportView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        if (!isReadOnly()) {
+            QTextCursor cursor = textCursor();
+            cursor.insertBlock();
+            setTextCursor(cursor);
+            ensureCursorVisible();
+        }
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// Pasted text keeps one row per line as well.
+void TReportView::insertFromMimeData(const QMimeData* source)
+{
+    if (source->hasText()) {
+        QString text = source->text();
+        text.replace(QChar::LineSeparator, u'\n');
+        insertPlainText(text);
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QStringList>
 
 // The report view: a plain-text view whose text blocks are the report's lines, numbered from 0.
 // It owns the list operations; the commands never reach into its document themselves.
@@ -9,16 +11,31 @@ class TReportView : public QPlainTextEdit {
     Q_OBJECT
 
 public:
+    // What the view holds at most, in characters (line breaks included).
+    static constexpr qsizetype DefaultCapacity = 32 * 1024 * 1024;
+
     explicit TReportView(QWidget* parent = nullptr);
 
     int Count() const;
     QString Line(int index) const;
+    // Raises "RichEdit line insertion error", leaving the report as it was, when the line would
+    // take the text beyond the capacity.
     void Append(const QString& line);
     void Exchange(int i, int j);
     void Clear();
     // The lines in order.
     QStringList Lines() const;
 
-    // Tab stops at these distances from the left edge, in points, for every line.
+    // Tab stops at these distances from the left edge, in points, for every line, also after Clear.
     void SetTabStops(const QList<double>& points);
+
+    qsizetype Capacity() const { return capacity_; }
+    void SetCapacity(qsizetype characters) { capacity_ = characters; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    qsizetype capacity_ = DefaultCapacity;
 };

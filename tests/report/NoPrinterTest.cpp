@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <QPrinterInfo>
+#include <QToolButton>
+
+#include "ErrorBox.h"
+#include "MainUnit.h"
+#include "PrivateCupsd.h"
+#include "ReportView.h"
+
+namespace {
+
+TEST(PrintWithoutPrinter, ShowsThatThereIsNoDefaultPrinterAndKeepsTheReport)
+{
+    PrivateCupsd cups(PrivateCupsd::Queue::None);
+    ASSERT_TRUE(cups.Failure().isEmpty()) << cups.Failure().toStdString();
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
+
+    QStringList shown;
+    const ErrorPresenter previous = SetErrorPresenter([&](const QString& text) { shown.append(text); });
+    TMainForm form;
+    form.ReportRichEdit->Append("Trunc32ExtendedRVN1\tPassed");
+    form.PrintSpeedButton->click();
+    SetErrorPresenter(previous);
+
+    EXPECT_EQ(shown, QStringList({"There is no default printer currently selected."}));
+    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList({"Trunc32ExtendedRVN1\tPassed"}));
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <vector>
+
+#include "Exception.h"
+#include "MainUnit.h"
+#include "ReportView.h"
+
+// The two passes are private to the window; the tests reach them through this friend.
+struct TMainFormTestAccess {
+    static void SortReportByType(TMainForm& form) { form.SortReportByType(); }
+    static void SortReportByScore(TMainForm& form) { form.SortReportByScore(); }
+};
+
+namespace {
+
+// Lines are written with '|' for a tab.
+using Lines = std::vector<const char*>;
+
+QStringList Tabbed(const Lines& lines)
+{
+    QStringList tabbed;
+    for (const char* line : lines)
+        tabbed.append(QString::fromUtf8(line).replace(u'|', u'\t'));
+    return tabbed;
+}
+
+class ReportOrdering : public testing::Test {
+protected:
+    void Fill(const Lines& lines)
+    {
+        form.ReportRichEdit->Clear();
+        for (const QString& line : Tabbed(lines))
+            form.ReportRichEdit->Append(line);
+    }
+    QStringList Report() const { return form.ReportRichEdit->Lines(); }
+
+    TMainForm form;
+};
+
+struct OrderingCase {
+    const char* rule;
+    Lines before;
+    Lines after;
+};
+
+TEST_F(ReportOrdering, ByTypePutsExtendedDoubleSingleInOrderAndSinksFailedLines)
+{
+    const OrderingCase cases[] = {
+        {"worked example", {"A|Extended|30", "B|Double|10", "C|Failed|999", "D|Extended|20", "E|Single|5"},
+            {"A|Extended|30", "D|Extended|20", "B|Double|10", "E|Single|5", "C|Failed|999"}},
+        {"no line", {}, {}},
+        {"one line", {"C|Failed|999"}, {"C|Failed|999"}},
+        {"reverse order", {"S|Single|1", "D|Double|2", "E|Extended|3"}, {"E|Extended|3", "D|Double|2", "S|Single|1"}},
+        {"equal types keep their order", {"B|Double|9", "A|Double|1", "C|Double|5"}, {"B|Double|9", "A|Double|1", "C|Double|5"}},
+        {"another second field holds the types apart", {"S|Single|1", "X|Other|2", "E|Extended|3"},
+            {"S|Single|1", "X|Other|2", "E|Extended|3"}},
+        {"type words compare case-sensitively", {"S|Single|1", "e|extended|2"}, {"S|Single|1", "e|extended|2"}},
+        {"a failed line sinks below any other field", {"F|Failed|999", "X|Other|2", "D|Double|1"},
+            {"X|Other|2", "D|Double|1", "F|Failed|999"}},
+        {"a validation line has an empty second field and is not a failed line", {"V|Failed", "E|Extended|3", "S|Single|1"},
+            {"V|Failed", "E|Extended|3", "S|Single|1"}},
+        {"a validation line holds the types apart", {"S|Single|1", "V|Passed", "E|Extended|3"},
+            {"S|Single|1", "V|Passed", "E|Extended|3"}},
+    };
+    for (const OrderingCase& c : cases) {
+        Fill(c.before);
+        TMainFormTestAccess::SortReportByType(form);
+        EXPECT_EQ(Report(), Tabbed(c.after)) << c.rule;
+    }
+}
+
+TEST_F(ReportOrdering, ByScoreAscendsWithinRunsOfTheSameSecondFieldOnly)
+{
+    const OrderingCase cases[] = {
+        {"worked example", {"A|Extended|30", "D|Extended|20", "B|Double|10", "E|Single|5", "C|Failed|999"},
+            {"D|Extended|20", "A|Extended|30", "B|Double|10", "E|Single|5", "C|Failed|999"}},
+        {"no line", {}, {}},
+        {"one line", {"V|Passed"}, {"V|Passed"}},
+        {"several passes", {"A|Double|40", "B|Double|30", "C|Double|20", "D|Double|10"},
+            {"D|Double|10", "C|Double|20", "B|Double|30", "A|Double|40"}},
+        {"equal scores keep their order", {"B|Double|5", "A|Double|5", "C|Double|1"}, {"C|Double|1", "B|Double|5", "A|Double|5"}},
+        {"different types are never exchanged", {"A|Extended|30", "B|Double|10"}, {"A|Extended|30", "B|Double|10"}},
+        {"a failed line stays among other fields", {"S|Single|5", "C|Failed|999", "T|Single|1"},
+            {"S|Single|5", "C|Failed|999", "T|Single|1"}},
+        {"numbers, not texts, are compared", {"A|Double|9", "B|Double|10", "C|Double|1E1", "D|Double|2.5"},
+            {"D|Double|2.5", "A|Double|9", "B|Double|10", "C|Double|1E1"}},
+        {"beyond the double range is infinity", {"A|Double|1E400", "B|Double|1E300"}, {"B|Double|1E300", "A|Double|1E400"}},
+    };
+    for (const OrderingCase& c : cases) {
+        Fill(c.before);
+        TMainFormTestAccess::SortReportByScore(form);
+        EXPECT_EQ(Report(), Tabbed(c.after)) << c.rule;
+    }
+}
+
+struct ConversionErrorCase {
+    const char* rule;
+    Lines before;
+    const char* message;
+    Lines after;
+};
+
+TEST_F(ReportOrdering, ByScoreRaisesOnALastFieldThatIsNoNumberKeepingTheExchangesMadeBefore)
+{
+    const ConversionErrorCase cases[] = {
+        {"a validation line after an exchange", {"B|Double|20", "A|Double|10", "V|Passed"},
+            "'Passed' is not a valid floating point value", {"A|Double|10", "B|Double|20", "V|Passed"}},
+        {"the pair is converted before the second fields are compared", {"X|Extended|5", "V|Failed"},
+            "'Failed' is not a valid floating point value", {"X|Extended|5", "V|Failed"}},
+        {"an empty last field", {"B|Double|20", "A|Double|10", "E|Extended|"}, "'' is not a valid floating point value",
+            {"A|Double|10", "B|Double|20", "E|Extended|"}},
+        {"a line without a tab is its own last field", {"junk text", "A|Double|10"},
+            "'junk text' is not a valid floating point value", {"junk text", "A|Double|10"}},
+    };
+    for (const ConversionErrorCase& c : cases) {
+        Fill(c.before);
+        std::string message = "no exception";
+        try {
+            TMainFormTestAccess::SortReportByScore(form);
+        } catch (const Exception& error) {
+            message = error.Message();
+        }
+        EXPECT_EQ(message, c.message) << c.rule;
+        EXPECT_EQ(Report(), Tabbed(c.after)) << c.rule;
+    }
+}
+
+TEST_F(ReportOrdering, ByScoreReadsTheLocaleDecimalSeparator)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Fill({"A|Double|2,75", "B|Double|2,5"});
+    TMainFormTestAccess::SortReportByScore(form);
+    EXPECT_EQ(Report(), Tabbed({"B|Double|2,5", "A|Double|2,75"}));
+    QLocale::setDefault(previous);
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "ErrorBox.h"
+#include "Exception.h"
+#include "MainUnit.h"
+#include "ReportFile.h"
+#include "ReportView.h"
+
+namespace {
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+std::string WriteError(const QString& path, const QStringList& lines)
+{
+    try {
+        WriteReportFile(path, lines);
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return "no exception";
+}
+
+TEST(ReportFile, EndsEveryLineWithCrLfInTheLocaleEncodingWithoutFraming)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.txt");
+    WriteReportFile(path, {"L1", "L2"});
+    EXPECT_EQ(Contents(path), QByteArray("L1\r\nL2\r\n"));
+
+    WriteReportFile(path, {"Z\u00fcrich\tDouble\t3"});
+    EXPECT_EQ(Contents(path), QByteArray("Z\xc3\xbcrich\tDouble\t3\r\n"));
+
+    WriteReportFile(path, {});
+    EXPECT_EQ(Contents(path), QByteArray());
+}
+
+TEST(ReportFile, APathThatCannotBeCreatedRaisesWithThePathAndTouchesNothing)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("no such folder/report.txt");
+    EXPECT_EQ(WriteError(missing, {"L1"}), "Cannot create file " + missing.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no such folder")));
+
+    const QByteArray version = Contents("/proc/version");
+    EXPECT_EQ(WriteError("/proc/version", {"L1"}), "Cannot create file /proc/version");
+    EXPECT_EQ(Contents("/proc/version"), version);
+
+    EXPECT_EQ(WriteError(dir.path(), {"L1"}), "Cannot create file " + dir.path().toStdString());
+}
+
+// A write that fails part-way (here: beyond the process's file size limit) leaves the previous
+// report in place instead of a truncated file.
+TEST(ReportFile, AFailedWriteLeavesAnExistingFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.txt");
+    Put(path, "the previous report\r\n");
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string message = WriteError(path, QStringList(100, "Trunc32ExtendedRVN1\tExtended\t17"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(message, "Failed to Save Stream");
+    EXPECT_EQ(Contents(path), QByteArray("the previous report\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"report.txt"}));
+}
+
+// Drives the window's real save dialog: while it is open, look runs and then acts on it.
+class SaveDialogDriver : public testing::Test {
+protected:
+    SaveDialogDriver()
+    {
+        previousPresenter = SetErrorPresenter([this](const QString& text) { shownErrors.append(text); });
+        form.ReportRichEdit->Append("L1");
+        form.ReportRichEdit->Append("L2");
+    }
+    ~SaveDialogDriver() override { SetErrorPresenter(previousPresenter); }
+
+    // Clicks the save button and runs act on the dialog once it shows.
+    void ClickSave(const std::function<void(QFileDialog&)>& act)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(form.SaveDialog1->isVisible());
+            ran = true;
+            act(*form.SaveDialog1);
+        });
+        form.SaveReportSpeedButton->click();
+        EXPECT_TRUE(ran) << "the save dialog did not show";
+    }
+
+    static QString ProposedName(QFileDialog& dialog)
+    {
+        return dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+    }
+
+    static void Choose(QFileDialog& dialog, const QString& path)
+    {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        static_cast<QDialog&>(dialog).accept();   // as the Save button does
+    }
+
+    // Answers the overwrite question that shows after accepting.
+    static void AnswerOverwrite(QMessageBox::StandardButton answer, bool* asked)
+    {
+        QTimer::singleShot(0, [answer, asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            *asked = true;
+            box->button(answer)->click();
+        });
+    }
+
+    TMainForm form;
+    QStringList shownErrors;
+    ErrorPresenter previousPresenter;
+    QTemporaryDir dir;
+};
+
+TEST_F(SaveDialogDriver, ProposesTheNameInTheProgramsFolderOnEveryClick)
+{
+    const QString programFolder = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
+    for (int click = 0; click < 2; ++click) {
+        ClickSave([&](QFileDialog& dialog) {
+            EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), programFolder) << "click " << click;
+            EXPECT_EQ(ProposedName(dialog), "Trunc32BenchReport.Txt") << "click " << click;
+            EXPECT_EQ(dialog.nameFilters(), QStringList({"Text files (*.txt)"}));
+            EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_TRUE(dialog.isSizeGripEnabled());
+            // Somewhere else, under another name, and then cancelled.
+            dialog.setDirectory(dir.path());
+            dialog.findChild<QLineEdit*>("fileNameEdit")->setText("elsewhere.txt");
+            dialog.reject();
+        });
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_TRUE(shownErrors.isEmpty());
+}
+
+TEST_F(SaveDialogDriver, CancellingWritesNothingAndLeavesAnExistingFileUntouched)
+{
+    const QString path = dir.filePath("kept.txt");
+    Put(path, "older");
+    ClickSave([&](QFileDialog& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        dialog.reject();
+    });
+    EXPECT_EQ(Contents(path), QByteArray("older"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kept.txt"}));
+}
+
+TEST_F(SaveDialogDriver, WritesTheChosenFileAsTypedWithoutAddingASuffix)
+{
+    const QString path = dir.filePath("report");
+    ClickSave([&](QFileDialog& dialog) { Choose(dialog, path); });
+    EXPECT_EQ(Contents(path), QByteArray("L1\r\nL2\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"report"}));
+    EXPECT_TRUE(shownErrors.isEmpty());
+}
+
+TEST_F(SaveDialogDriver, AsksBeforeReplacingAnExistingFile)
+{
+    const QString path = dir.filePath("existing.TXT");
+    Put(path, "older");
+
+    bool asked = false;
+    ClickSave([&](QFileDialog& dialog) {
+        AnswerOverwrite(QMessageBox::No, &asked);
+        Choose(dialog, path);
+        EXPECT_TRUE(dialog.isVisible()) << "a No keeps the dialog open";
+        dialog.reject();
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Contents(path), QByteArray("older"));
+
+    asked = false;
+    ClickSave([&](QFileDialog& dialog) {
+        AnswerOverwrite(QMessageBox::Yes, &asked);
+        Choose(dialog, path);
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Contents(path), QByteArray("L1\r\nL2\r\n"));
+}
+
+TEST_F(SaveDialogDriver, ListsTextFilesInAnyLetterCase)
+{
+    for (const char* name : {"a.txt", "B.TXT", "c.Txt", "d.doc", "e.txt.bak"})
+        Put(dir.filePath(name), "x");
+    QStringList listed;
+    ClickSave([&](QFileDialog& dialog) {
+        dialog.setDirectory(dir.path());
+        auto* view = dialog.findChild<QListView*>("listView");
+        QElapsedTimer waited;
+        waited.start();
+        // The folder is read in the background: wait until the three text files show, or give up.
+        while (waited.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            listed.clear();
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                listed.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+            if (listed.size() >= 3)
+                break;
+        }
+        dialog.reject();
+    });
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"B.TXT", "a.txt", "c.Txt"}));
+}
+
+TEST_F(SaveDialogDriver, AFileThatCannotBeCreatedShowsTheErrorWithThePath)
+{
+    const QString path = dir.filePath("missing/report.txt");
+    ClickSave([&](QFileDialog& dialog) { Choose(dialog, path); });
+    EXPECT_EQ(shownErrors, QStringList({"Cannot create file " + path + "."}));
+    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList({"L1", "L2"}));
+}
+
+} // namespace

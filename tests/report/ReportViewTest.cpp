@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "Exception.h"
+#include "MainUnit.h"
+#include "ReportView.h"
+
+namespace {
+
+// Where the characters at these indexes of line i start, in points from the line's left edge.
+QList<double> FieldStarts(TReportView& view, int i, const QList<int>& indexes)
+{
+    const QTextBlock block = view.document()->findBlockByNumber(i);
+    view.document()->documentLayout()->blockBoundingRect(block);   // lays the block out
+    const QTextLine line = block.layout()->lineAt(0);
+    QList<double> starts;
+    for (int index : indexes)
+        starts.append((line.cursorToX(index) - line.cursorToX(0)) * 72.0 / view.logicalDpiX());
+    return starts;
+}
+
+TEST(ReportView, HoldsTheLinesInOrderAndExchangesTwoOfThem)
+{
+    TReportView view;
+    EXPECT_EQ(view.Count(), 0);
+    view.Append("first");
+    view.Append("second\tDouble\t3");
+    view.Append("third");
+    EXPECT_EQ(view.Count(), 3);
+    EXPECT_EQ(view.Line(1), "second\tDouble\t3");
+    view.Exchange(0, 2);
+    EXPECT_EQ(view.Lines(), QStringList({"third", "second\tDouble\t3", "first"}));
+    view.Exchange(1, 1);
+    EXPECT_EQ(view.Lines(), QStringList({"third", "second\tDouble\t3", "first"}));
+    EXPECT_THROW(view.Exchange(2, 3), Exception);
+    EXPECT_EQ(view.toPlainText(), "third\nsecond\tDouble\t3\nfirst");
+}
+
+TEST(ReportView, ClearEmptiesTheReportAndTheNextLineBecomesLineZero)
+{
+    TMainForm form;
+    form.ClearButton->click();
+    EXPECT_EQ(form.ReportRichEdit->Count(), 0);
+    form.ReportRichEdit->Append("a\tPassed");
+    form.ReportRichEdit->Append("b\tFailed");
+    form.ClearButton->click();
+    EXPECT_EQ(form.ReportRichEdit->Count(), 0);
+    form.ReportRichEdit->Append("c\tPassed");
+    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList({"c\tPassed"}));
+}
+
+TEST(ReportView, FieldsStartAt0And120And170PointsOnEveryLineAlsoAfterClear)
+{
+    TMainForm form;
+    TReportView& view = *form.ReportRichEdit;
+    view.Append("Trunc32ExtendedRVN1\tExtended\t17");
+    view.Append("E\tDouble\t5");
+    const QList<double> expected = {0.0, 120.0, 170.0};
+    for (int i = 0; i < 2; ++i) {
+        const QString line = view.Line(i);
+        const QList<double> starts = FieldStarts(view, i, {0, int(line.indexOf(u'\t')) + 1, int(line.lastIndexOf(u'\t')) + 1});
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(starts[k], expected[k], 0.75) << "line " << i << " field " << k + 1;
+    }
+
+    form.ClearButton->click();
+    view.Append("x\tSingle\t1");
+    const QList<double> afterClear = FieldStarts(view, 0, {0, 2, 9});
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(afterClear[k], expected[k], 0.75) << "after Clear, field " << k + 1;
+}
+
+TEST(ReportView, AnAppendBeyondTheCapacityRaisesAndLeavesTheReportAsItWas)
+{
+    TReportView view;
+    EXPECT_GE(view.Capacity(), 10 * 1024 * 1024);
+    view.SetCapacity(12);   // "abcde" + break + "fghij" + the final separator
+    view.Append("abcde");
+    view.Append("fghij");
+    try {
+        view.Append("k");
+        FAIL() << "no exception";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "RichEdit line insertion error");
+    }
+    EXPECT_EQ(view.Lines(), QStringList({"abcde", "fghij"}));
+}
+
+TEST(ReportView, ASoftLineBreakStartsANewLine)
+{
+    TReportView view;
+    view.Append("ab");
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(1);
+    view.setTextCursor(cursor);
+    QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    QApplication::sendEvent(&view, &shiftEnter);
+    EXPECT_EQ(view.Lines(), QStringList({"a", "b"}));
+    EXPECT_FALSE(view.toPlainText().contains(QChar::LineSeparator));
+}
+
+} // namespace
