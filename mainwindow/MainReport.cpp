@@ -14,8 +14,6 @@
 #include "Exception.h"
 #include "MaskedConversions.h"
 #include "ReportFields.h"
-#include "ReportFile.h"
-#include "ReportPrinting.h"
 #include "ReportView.h"
 #include "X87Arithmetic.h"
 
@@ -114,7 +112,7 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
     const QStringList chosen = SaveDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    WriteReportFile(chosen.first(), ReportRichEdit->Lines());
+    ReportRichEdit->SaveToFile(chosen.first());
 }
 
 void TMainForm::PrintSpeedButtonClick(QObject* /*Sender*/)
@@ -125,5 +123,5 @@ void TMainForm::PrintSpeedButtonClick(QObject* /*Sender*/)
     // At the screen's resolution the view's pixel-sized font and its tab stops keep their size.
     QPrinter printer(defaultPrinter, QPrinter::ScreenResolution);
     printer.setDocName(QStringLiteral("Trunc Report"));
-    PrintReport(*ReportRichEdit, printer);
+    ReportRichEdit->Print(printer);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
+
 // The report view: a plain-text view whose text blocks are the report's lines, numbered from 0.
 // It owns the list operations; the commands never reach into its document themselves.
 class TReportView : public QPlainTextEdit {
@@ -25,6 +27,10 @@ public:
     void Clear();
     // The lines in order.
     QStringList Lines() const;
+    // The whole text as a plain-text file (see WriteReportFile).
+    void SaveToFile(const QString& path) const;
+    // The whole text as one job on printer, page by page (see PrintReport); returns the pages.
+    int Print(QPrinter& printer) const;
 
     // Tab stops at these distances from the left edge, in points, for every line, also after Clear.
     void SetTabStops(const QList<double>& points);
