@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTextBlock>
@@ -102,6 +103,12 @@ TEST(ReportView, ASoftLineBreakStartsANewLine)
     QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
     QApplication::sendEvent(&view, &shiftEnter);
     EXPECT_EQ(view.Lines(), QStringList({"a", "b"}));
+
+    // Pasted text too: a soft break in it starts a new line.
+    view.moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral("c\u2028d"));
+    view.paste();
+    EXPECT_EQ(view.Lines(), QStringList({"a", "bc", "d"}));
     EXPECT_FALSE(view.toPlainText().contains(QChar::LineSeparator));
 }
 
