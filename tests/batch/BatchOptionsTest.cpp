@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "BatchOptions.h"
+
+namespace {
+
+using Kind = BatchStep::Kind;
+
+std::variant<BatchOptions, UsageError> Parse(std::vector<std::string> arguments)
+{
+    return ParseBatchOptions(arguments);
+}
+
+TEST(BatchOptions, SelectionsAndCommandsKeepTheirOrderAndRepeat)
+{
+    const auto parsed = Parse({"--round", "rmUp", "--validate", "single", "--single=Trunc32SingleMWT", "--clear",
+        "--benchmark", "all", "--develop", "-2.5", "--bench-rtl", "double", "--repeat", "3", "--no-pause", "--quiet",
+        "--output", "report.txt"});
+    ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << std::get<UsageError>(parsed).message;
+    const auto& options = std::get<BatchOptions>(parsed);
+    const std::vector<std::pair<Kind, std::string>> expected = {{Kind::Round, "rmUp"}, {Kind::Validate, "single"},
+        {Kind::Single, "Trunc32SingleMWT"}, {Kind::Clear, ""}, {Kind::Benchmark, "all"}, {Kind::Develop, "-2.5"},
+        {Kind::BenchRtl, "double"}};
+    ASSERT_EQ(options.steps.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(options.steps[i].kind, expected[i].first) << i;
+        EXPECT_EQ(options.steps[i].value, expected[i].second) << i;
+    }
+    EXPECT_EQ(options.repeat, 3);
+    EXPECT_TRUE(options.noPause);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.output, "report.txt");
+}
+
+TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> mentioned;
+    } cases[] = {
+        {{"--frobnicate"}, {"'--frobnicate'", "--validate", "--precision"}},
+        {{"--round", "rmSideways"}, {"'rmSideways'", "--round", "rmNearest", "rmTruncate"}},
+        {{"--double", "Trunc32DoubleNope"}, {"'Trunc32DoubleNope'", "Trunc32DoubleRVNSSE2_2"}},
+        {{"--validate"}, {"'--validate'", "needs a value", "extended", "all"}},
+        {{"--bench-rtl", "all"}, {"'all'", "extended", "single"}},
+        {{"--repeat", "0"}, {"'0'", "--repeat"}},
+        {{"--repeat", "two"}, {"'two'"}},
+        {{"--clear=now"}, {"'--clear'", "takes no value"}},
+        {{"--precision", "extended"}, {"'extended'", "Extended"}},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = Parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << c.arguments[0];
+        for (const auto& word : c.mentioned)
+            EXPECT_NE(std::get<UsageError>(parsed).message.find(word), std::string::npos)
+                << std::get<UsageError>(parsed).message << " lacks " << word;
+    }
+}
+
+TEST(BatchOptions, InformationOptionsNeedNothingElse)
+{
+    for (const auto& [word, info] : std::vector<std::pair<std::string, BatchOptions::Info>>{
+             {"--help", BatchOptions::Info::Help}, {"--version", BatchOptions::Info::Version}, {"--list", BatchOptions::Info::List}}) {
+        const auto parsed = Parse({word});
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+        EXPECT_EQ(std::get<BatchOptions>(parsed).info, info);
+    }
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include <sstream>
+
+#include "BatchRunner.h"
+#include "MainUnit.h"
+#include "Pause.h"
+#include "RadioGroup.h"
+#include "ReportView.h"
+
+namespace {
+
+struct BatchResult {
+    int status;
+    QStringList out;
+    std::string err;
+};
+
+BatchResult RunOn(TMainForm& form, std::vector<std::string> arguments)
+{
+    const auto parsed = ParseBatchOptions(arguments);
+    EXPECT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+    std::ostringstream out, err;
+    const int status = RunBatch(form, std::get<BatchOptions>(parsed), out, err);
+    return {status, QString::fromStdString(out.str()).split(u'\n', Qt::SkipEmptyParts), err.str()};
+}
+
+TEST(BatchRunner, ValidateAllPrintsWhatTheWindowsReportHoldsAfterTheSameClick)
+{
+    TMainForm batchWindow;
+    const BatchResult batch = RunOn(batchWindow, {"--validate", "all", "--no-pause", "--quiet"});
+
+    const PauseSleep production = SetPauseSleep(PauseSleep());
+    TMainForm window;
+    window.ValidateAllButton->click();
+    SetPauseSleep(production);
+
+    EXPECT_EQ(batch.out, window.ReportRichEdit->Lines());
+    EXPECT_EQ(batch.out.size(), 11);
+    EXPECT_EQ(batch.status, window.ReportRichEdit->Lines().join(u'\n').contains(QLatin1String("\tFailed")) ? 1 : 0);
+}
+
+TEST(BatchRunner, BenchmarkSingleWritesTheWindowsLineForTheSelectedCandidate)
+{
+    TMainForm batchWindow;
+    const BatchResult batch = RunOn(batchWindow, {"--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single"});
+
+    TMainForm window;
+    window.FunctionSingleSelectionRadioGroup->Button(3)->click();
+    window.BenchmarkSingleButton->click();
+
+    const QRegularExpression benchmarkLine(QStringLiteral("^Trunc32SingleGYB1SSE3\\tSingle\\t-?\\d+$"));
+    ASSERT_EQ(batch.out.size(), 1);
+    ASSERT_EQ(window.ReportRichEdit->Count(), 1);
+    EXPECT_TRUE(benchmarkLine.match(batch.out[0]).hasMatch()) << batch.out[0].toStdString();
+    EXPECT_TRUE(benchmarkLine.match(window.ReportRichEdit->Line(0)).hasMatch());
+    EXPECT_EQ(batch.status, 0);
+    EXPECT_NE(batch.err.find("Trunc32SingleGYB1SSE3"), std::string::npos) << "progress names the candidate";
+}
+
+TEST(BatchRunner, ASettingThatMakesACandidateFailGivesStatusOne)
+{
+    // Under rmUp the low probe hands -2147483648.0 to the x87 routine, which converts it.
+    TMainForm window;
+    const BatchResult batch = RunOn(window, {"--round", "rmUp", "--validate", "single", "--no-pause", "--quiet"});
+    EXPECT_EQ(batch.out, QStringList{QStringLiteral("Trunc32SingleRVN1\tFailed")});
+    EXPECT_EQ(batch.status, 1);
+}
+
+TEST(BatchRunner, DevelopPrintsTheIFieldOrTheErrorBoxText)
+{
+    TMainForm window;
+    const BatchResult good = RunOn(window, {"--develop", "-2.5", "--develop", " 2147483647.5 "});
+    EXPECT_EQ(good.out, (QStringList{QStringLiteral("-2"), QStringLiteral("2147483647")}));
+    EXPECT_EQ(good.status, 0);
+
+    const BatchResult bad = RunOn(window, {"--develop", "12x"});
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_EQ(bad.err, "'12x' is not a valid floating point value.\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(window.IEdit->text(), QStringLiteral("2147483647"));
+}
+
+// The executable itself: usage errors, and the information options.
+BatchResult RunExecutable(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TRUNC32_BATCH_EXECUTABLE), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+        process.readAllStandardError().toStdString()};
+}
+
+TEST(BatchExecutable, BadUsageExitsWithTwoAndNamesTheWord)
+{
+    const struct {
+        QStringList arguments;
+        std::string word;
+    } cases[] = {
+        {{QStringLiteral("--bogus")}, "'--bogus'"},
+        {{QStringLiteral("--extended"), QStringLiteral("Trunc32Nothing")}, "'Trunc32Nothing'"},
+        {{QStringLiteral("--round")}, "'--round'"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = RunExecutable(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.word;
+        EXPECT_NE(result.err.find(c.word), std::string::npos) << result.err;
+    }
+}
+
+TEST(BatchExecutable, PrintsVersionAndCatalogueWithoutADisplay)
+{
+    EXPECT_EQ(RunExecutable({QStringLiteral("--version")}).out, QStringList{QStringLiteral("1.0.0.14")});
+    const BatchResult list = RunExecutable({QStringLiteral("--list")});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out.size(), 14);
+    EXPECT_TRUE(list.out.contains(QStringLiteral("  Trunc32DoubleRVNSSE2_2")));
+    const BatchResult develop = RunExecutable({QStringLiteral("--develop"), QStringLiteral("65541.9")});
+    EXPECT_EQ(develop.out, QStringList{QStringLiteral("65541")});
+    EXPECT_EQ(develop.status, 0);
+}
+
+} // namespace
