@@ -1,0 +1,142 @@
+/* The timed work of the six benchmark kernels: seven sweeps, one per element of a set. Each step
+ * compares the element with the bound, calls the routine on the element and on its negation,
+ * keeps the two results, and multiplies the element by the growth factor in the x87, loading it
+ * from and storing it back to its static storage. Nothing else runs inside the loop. A fault
+ * that a routine leaves pending fires at the loop's next x87 instruction, inside this leaf. */
+#include "AsmLeaf.inc"
+
+/* Kept across the calls in callee-saved registers:
+ *   rbx  the element being swept          r12  one past the set's last element
+ *   r13  the results r1 and r2            r14  the candidate's slot (unused by the reference) */
+
+/* Four pushes leave the stack 8 off its 16-byte alignment; frame (8 mod 16) puts it back. */
+.macro SAVE_REGISTERS frame
+    pushq   %rbx
+    .cfi_adjust_cfa_offset 8
+    .cfi_rel_offset rbx, 0
+    pushq   %r12
+    .cfi_adjust_cfa_offset 8
+    .cfi_rel_offset r12, 0
+    pushq   %r13
+    .cfi_adjust_cfa_offset 8
+    .cfi_rel_offset r13, 0
+    pushq   %r14
+    .cfi_adjust_cfa_offset 8
+    .cfi_rel_offset r14, 0
+    subq    $\frame, %rsp
+    .cfi_adjust_cfa_offset \frame
+.endm
+
+.macro RESTORE_REGISTERS frame
+    addq    $\frame, %rsp
+    .cfi_adjust_cfa_offset -\frame
+    popq    %r14
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore r14
+    popq    %r13
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore r13
+    popq    %r12
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore r12
+    popq    %rbx
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore rbx
+.endm
+
+/* An Extended goes by value in the argument area at the stack pointer, copied afresh for each
+ * call (the callee owns that area); its negation flips the sign bit, which is exact. */
+.macro CALL_EXTENDED_VALUE
+    movq    (%rbx), %rax
+    movq    %rax, (%rsp)
+    movzwl  8(%rbx), %eax
+    movq    %rax, 8(%rsp)
+    call    *(%r14)
+.endm
+
+.macro CALL_EXTENDED_NEGATION
+    movq    (%rbx), %rax
+    movq    %rax, (%rsp)
+    movzwl  8(%rbx), %eax
+    xorl    $0x8000, %eax
+    movq    %rax, 8(%rsp)
+    call    *(%r14)
+.endm
+
+/* A Double or Single goes in xmm0; its negation flips the sign bit on the way there. */
+.macro CALL_DOUBLE_VALUE
+    movsd   (%rbx), %xmm0
+    call    *(%r14)
+.endm
+
+.macro CALL_DOUBLE_NEGATION
+    movq    (%rbx), %rax
+    btcq    $63, %rax
+    movq    %rax, %xmm0
+    call    *(%r14)
+.endm
+
+.macro CALL_SINGLE_VALUE
+    movss   (%rbx), %xmm0
+    call    *(%r14)
+.endm
+
+.macro CALL_SINGLE_NEGATION
+    movl    (%rbx), %eax
+    xorl    $0x80000000, %eax
+    movd    %eax, %xmm0
+    call    *(%r14)
+.endm
+
+/* The reference core takes its argument from st(0), loaded at the element's own width. */
+.macro CALL_REFERENCE_VALUE load
+    \load   (%rbx)
+    call    RtlTrunc
+.endm
+
+.macro CALL_REFERENCE_NEGATION load
+    \load   (%rbx)
+    fchs
+    call    RtlTrunc
+.endm
+
+/* name(set, results, slot): the seven sweeps over set, elements width bytes apart. */
+.macro SWEEP_LEAF name, width, load, store, frame, callValue, callNegation
+LEAF(\name)
+    SAVE_REGISTERS \frame
+    movq    %rdi, %rbx
+    leaq    7*\width(%rdi), %r12
+    movq    %rsi, %r13
+    movq    %rdx, %r14
+1:  /* a step: the element below 2^31 is handed over, then grows */
+    flds    BenchUpperBound(%rip)
+    \load   (%rbx)
+    fcomip  %st(1), %st
+    fstp    %st(0)
+    jae     2f
+    \callValue
+    movl    %eax, (%r13)
+    \callNegation
+    movl    %eax, 4(%r13)
+    \load   (%rbx)
+    fmuls   BenchGrowthFactor(%rip)
+    \store  (%rbx)
+    jmp     1b
+2:  /* this sweep is over: the next element */
+    addq    $\width, %rbx
+    cmpq    %r12, %rbx
+    jb      1b
+    fwait
+    RESTORE_REGISTERS \frame
+    ret
+END_LEAF(\name)
+.endm
+
+SWEEP_LEAF SweepExtendedCandidate, 16, fldt, fstpt, 24, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION
+SWEEP_LEAF SweepDoubleCandidate,    8, fldl, fstpl,  8, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION
+SWEEP_LEAF SweepSingleCandidate,    4, flds, fstps,  8, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION
+SWEEP_LEAF SweepExtendedReference, 16, fldt, fstpt,  8, "CALL_REFERENCE_VALUE fldt", "CALL_REFERENCE_NEGATION fldt"
+SWEEP_LEAF SweepDoubleReference,    8, fldl, fstpl,  8, "CALL_REFERENCE_VALUE fldl", "CALL_REFERENCE_NEGATION fldl"
+SWEEP_LEAF SweepSingleReference,    4, flds, fstps,  8, "CALL_REFERENCE_VALUE flds", "CALL_REFERENCE_NEGATION flds"
+
+END_OF_ASM_UNIT

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "Extended.h"
+#include "Trunc32Types.h"
+
+// The sweep's constants, each stored at the width the x87 loads it from.
+extern "C" {
+extern const float BenchStartValue;        // bits 0x0554AD2E: the Single nearest to 1e-35
+extern const float BenchGrowthFactor;      // bits 0x3F800019: 1 + 25 * 2^-23
+extern const float BenchUpperBound;        // bits 0x4F000000: 2^31
+extern const double BenchScoreScale;       // 30.0
+extern const float BenchScoreFactors[3];   // 24.0, 60.0, 60.0: days to seconds
+}
+
+// The sweep sets, one per input type, seven elements each, in static storage. A candidate kernel
+// and the reference kernel of a type share its set; every run resets it before timing.
+extern std::array<Extended, 7> ExtendedAccumulators;
+extern std::array<double, 7> DoubleAccumulators;
+extern std::array<float, 7> SingleAccumulators;
+
+// The routine's last results: r1 for the value, r2 for its negation.
+struct SweepResults {
+    std::int32_t r1;
+    std::int32_t r2;
+};
+
+// The seven sweeps of one kernel run, the timed work and nothing else. The candidate leaves call
+// the routine in *slot, read afresh at every call; the reference leaves call the reference core
+// (keeping the low 32 bits of its result). A routine's error leaves the sweep where it stopped.
+extern "C" {
+void SweepExtendedCandidate(Extended* set, SweepResults* results, const TTrunc32ExtendedFunction* slot);
+void SweepDoubleCandidate(double* set, SweepResults* results, const TTrunc32DoubleFunction* slot);
+void SweepSingleCandidate(float* set, SweepResults* results, const TTrunc32SingleFunction* slot);
+void SweepExtendedReference(Extended* set, SweepResults* results);
+void SweepDoubleReference(double* set, SweepResults* results);
+void SweepSingleReference(float* set, SweepResults* results);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QStringList>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ControlWord.h"
+#include "Exception.h"
+#include "MainUnit.h"
+#include "Progress.h"
+#include "RadioGroup.h"
+#include "ReportView.h"
+#include "SweepRoutines.h"
+#include "TimeOfDay.h"
+
+// Steps of one sweep from the start value to 2^31, by the rounding that grows the value.
+inline constexpr std::int64_t NearestSteps = 34'251'758;        // Extended and Double, at Double or Extended precision
+inline constexpr std::int64_t SingleNearestSteps = 34'256'675;  // Single values, and every type at Single precision
+inline constexpr std::int64_t SingleDownSteps = 34'750'662;     // Single values, rounding down or toward zero
+inline constexpr std::int64_t SingleUpSteps = 33'762'777;       // Single values, rounding up
+
+// Calls of one kernel run: seven sweeps, two calls a step.
+constexpr std::uint64_t CallsOfRun(std::int64_t steps) { return static_cast<std::uint64_t>(7 * 2 * steps); }
+
+// A time of day as the clock reads it.
+constexpr double Reading(int hours, int minutes, int seconds, int milliseconds)
+{
+    return (hours * 3'600'000 + minutes * 60'000 + seconds * 1'000 + milliseconds) / 86'400'000.0;
+}
+
+// A window as at start-up, the progress recorded, the counter emptied, the clock and the control
+// word put back afterwards.
+class BenchmarkTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        startWord_ = Get8087CW();
+        previousHook_ = SetProgressHook([this](const ProgressEvent& event) { events.push_back(event); });
+        CountedCalls = 0;
+    }
+
+    void TearDown() override
+    {
+        SetTimeOfDayClock(std::move(previousClock_));
+        SetProgressHook(std::move(previousHook_));
+        Set8087CW(startWord_);
+    }
+
+    // Selects the precision and rounding items with these texts, as a user's clicks would.
+    void Select(const std::string& precision, const std::string& rounding)
+    {
+        SelectText(*form.Set8087PrecisionRadioGroup, precision);
+        SelectText(*form.SetRoundModeRadioGroup, rounding);
+    }
+
+    static void SelectText(TRadioGroup& group, const std::string& text)
+    {
+        for (int i = 0; i < group.ItemCount(); ++i)
+            if (group.ItemText(i).toStdString() == text) {
+                group.SetItemIndex(i);
+                return;
+            }
+        ADD_FAILURE() << "no item " << text;
+    }
+
+    // The clock reads these times of day in turn; a read beyond them fails the test.
+    void ScriptClock(std::vector<double> readings)
+    {
+        previousClock_ = SetTimeOfDayClock([this, readings, next = std::size_t{0}]() mutable {
+            resultFieldAtReadings.append(form.IEdit->text());
+            if (next < readings.size())
+                return readings[next++];
+            ADD_FAILURE() << "the clock was read more than " << readings.size() << " times";
+            return readings.back();
+        });
+    }
+
+    // Every reading of the clock raises, as a failing run would.
+    void BreakClock()
+    {
+        previousClock_ = SetTimeOfDayClock([]() -> double { throw Exception("The clock has stopped"); });
+    }
+
+    // Every text IEdit takes from now on.
+    void RecordResultField()
+    {
+        QObject::connect(form.IEdit, &QLineEdit::textChanged, [this](const QString& text) { resultTexts.append(text); });
+    }
+
+    std::vector<ProgressEvent> EventsOf(ProgressEvent::Kind kind) const
+    {
+        std::vector<ProgressEvent> selected;
+        for (const ProgressEvent& event : events)
+            if (event.kind == kind)
+                selected.push_back(event);
+        return selected;
+    }
+
+    TMainForm form;
+    std::vector<ProgressEvent> events;
+    QStringList resultTexts;             // IEdit's texts, once RecordResultField has run
+    QStringList resultFieldAtReadings;   // IEdit's text at each reading of a scripted clock
+
+private:
+    std::uint16_t startWord_ = 0;
+    ProgressHook previousHook_;
+    TimeOfDayClock previousClock_;
+};

@@ -1,0 +1,72 @@
+/* The benchmark tests' own routines: counting candidates that truncate correctly, and routines
+ * that go wrong on some value of a sweep, each in one way. */
+#include "Trunc32Leaf.inc"
+
+    .bss
+    .p2align 3
+    .globl CountedCalls
+CountedCalls:
+    .zero 8
+
+/* name: counts the call, then jumps to a correct truncation with the argument untouched. */
+.macro COUNTING_LEAF name, truncation
+LEAF(\name)
+    incq    CountedCalls(%rip)
+    jmp     \truncation
+END_LEAF(\name)
+.endm
+
+COUNTING_LEAF CountingExtended, Trunc32ExtendedGYBSSE3_1
+COUNTING_LEAF CountingDouble,   Trunc32DoubleGYBSSE3
+COUNTING_LEAF CountingSingle,   Trunc32SingleGYB1SSE3
+
+/* OverflowsFrom2To20Extended: raises "Integer owerflow" (a C++ throw) once |x| reaches 2^20. */
+LEAF(OverflowsFrom2To20Extended)
+    movzwl  16(%rsp), %eax
+    andl    $0x7FFF, %eax
+    cmpl    $0x3FFF + 20, %eax
+    jae     Trunc32RaiseIntegerOverflow
+    jmp     Trunc32ExtendedGYBSSE3_1
+END_LEAF(OverflowsFrom2To20Extended)
+
+/* FaultsFrom32768Single: a 16-bit FISTTP, so the invalid-operation fault from 32768 up. */
+LEAF(FaultsFrom32768Single)
+    FLD_SINGLE_ARGUMENT
+    fisttps RZ_RESULT
+    fwait
+    movswl  RZ_RESULT, %eax
+    ret
+END_LEAF(FaultsFrom32768Single)
+
+/* LeavesPendingOnNegativeDouble: truncates a positive value; for a negative one it leaves the
+ * square root of -1 unwaited (an invalid operation pending, a register occupied) and returns 0. */
+LEAF(LeavesPendingOnNegativeDouble)
+    movq    %xmm0, %rax
+    testq   %rax, %rax
+    js      1f
+    jmp     Trunc32DoubleGYBSSE3
+1:
+    fld1
+    fchs
+    fsqrt
+    xorl    %eax, %eax
+    ret
+END_LEAF(LeavesPendingOnNegativeDouble)
+
+/* ReturnsZeroDouble: 0 for every value, so r2 is 0. */
+LEAF(ReturnsZeroDouble)
+    xorl    %eax, %eax
+    ret
+END_LEAF(ReturnsZeroDouble)
+
+/* ReturnsMinimumOrMinusOneExtended: -2147483648 for a positive value, -1 for a negative one. */
+LEAF(ReturnsMinimumOrMinusOneExtended)
+    movl    $0x80000000, %eax
+    testw   $0x8000, 16(%rsp)
+    jz      1f
+    movl    $-1, %eax
+1:
+    ret
+END_LEAF(ReturnsMinimumOrMinusOneExtended)
+
+END_OF_ASM_UNIT

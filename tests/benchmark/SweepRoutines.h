@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Correct candidates (a GYB routine each) that count their calls in CountedCalls.
+std::int32_t CountingExtended(long double x);
+std::int32_t CountingDouble(double x);
+std::int32_t CountingSingle(float x);
+extern std::uint64_t CountedCalls;
+
+// Routines that go wrong on some value of a sweep.
+std::int32_t OverflowsFrom2To20Extended(long double x);        // throws "Integer owerflow" from 2^20
+std::int32_t FaultsFrom32768Single(float x);                   // invalid-operation fault from 32768
+std::int32_t LeavesPendingOnNegativeDouble(double x);          // a fault pending after a negative value
+std::int32_t ReturnsZeroDouble(double x);                      // r2 = 0
+std::int32_t ReturnsMinimumOrMinusOneExtended(long double x);  // r1 = -2^31, r2 = -1
+}
