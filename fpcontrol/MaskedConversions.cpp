@@ -44,14 +44,17 @@ Extended AsExtended(long double value)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Blanks are the control characters and the space; bytes of multi-byte characters are not.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
 // The text in the C library's own syntax, or nothing when it breaks the accepted grammar.
 std::optional<std::string> NormalisedNumber(std::string_view text, std::string_view decimalSeparator)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && text[begin] == ' ')
+    while (begin < end && IsBlank(text[begin]))
         ++begin;
-    while (end > begin && text[end - 1] == ' ')
+    while (end > begin && IsBlank(text[end - 1]))
         --end;
     const std::string_view number = text.substr(begin, end - begin);
 

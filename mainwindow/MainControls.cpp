@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@
 
 #include "Catalogue.h"
 #include "ErrorBox.h"
+#include "Pictures.h"
 #include "RadioGroup.h"
 #include "ReportView.h"
 #include "Selections.h"
@@ -94,6 +96,32 @@ const ControlRow controlTable[] = {
 
 #undef CONTROL
 
+// The four edits and the report view: tooltip colours, the window's font, and no tab stop (the
+// user reaches them with the mouse). All stay editable.
+void ApplyFieldLook(QWidget& field, const QFont& font)
+{
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+    field.setPalette(palette);
+    field.setFont(font);
+    field.setFocusPolicy(Qt::ClickFocus);
+}
+
+// The widgets the Tab key visits for a control: a radio group's items (only its checked one
+// takes the Tab key), or the control itself.
+QWidgetList TabChainOf(QWidget* control)
+{
+    QWidgetList chain;
+    if (auto* group = qobject_cast<TRadioGroup*>(control)) {
+        for (int i = 0; i < group->ItemCount(); ++i)
+            chain.append(group->Button(i));
+    } else {
+        chain.append(control);
+    }
+    return chain;
+}
+
 } // namespace
 
 void TMainForm::CreateControls()
@@ -108,6 +136,12 @@ void TMainForm::CreateControls()
             label->adjustSize();
         } else {
             widget->setGeometry(row.place);
+        }
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<TReportView*>(widget))
+            ApplyFieldLook(*widget, font());
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setText(caption);
@@ -129,6 +163,22 @@ void TMainForm::CreateControls()
     connect(CloseBitBtn, &QAbstractButton::clicked, this, &QWidget::close);
     CloseBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    for (auto [button, picture] : {std::pair{SaveReportSpeedButton, Picture::SaveReport}, {PrintSpeedButton, Picture::Print}}) {
+        button->setIcon(PictureIcon(picture));
+        button->setIconSize(QSize(16, 16));
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+
+    const QWidgetList tabOrder = {BenchmarkAllButton, ValidateAllButton, DevelopButton,
+        FunctionExtendedSelectionRadioGroup, Set8087PrecisionRadioGroup, SetRoundModeRadioGroup,
+        ValidateExtendedButton, BenchmarkExtendedButton, CloseBitBtn, FunctionDoubleSelectionRadioGroup,
+        FunctionSingleSelectionRadioGroup, BenchmarkDoubleButton, BenchmarkSingleButton, ValidateDoubleButton,
+        ValidateSingleButton, BenchExtendedRTLButton, BenchDoubleRTLButton, BenchSingleRTLButton, ClearButton};
+    QWidgetList chain;
+    for (QWidget* control : tabOrder)
+        chain.append(TabChainOf(control));
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));

@@ -5,11 +5,14 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include "Catalogue.h"
 #include "Invokers.h"
 #include "MaskedConversions.h"
+#include "Pictures.h"
 #include "ReportView.h"
 
 TMainForm* MainForm = nullptr;
@@ -32,7 +35,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     if (MainForm == nullptr)
         MainForm = this;
     setWindowTitle(QStringLiteral("Trunc32 Benchmark & Validation for Quorvix Version 1.0"));
+    setWindowIcon(ApplicationIcon());
+    // Requested by name; where the family is missing the system substitutes its nearest font.
     QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
     setBackgroundRole(QPalette::Button);
@@ -40,6 +46,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     resize(690, 570);
     CreateControls();
     FormCreate(this);
+    // Centred on the screen it first shows on (the frame is not known before it shows).
+    if (const QScreen* shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
+    BenchmarkAllButton->setFocus(Qt::OtherFocusReason);
 }
 
 TMainForm::~TMainForm()

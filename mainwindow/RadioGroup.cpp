@@ -8,7 +8,9 @@
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), buttons_(new QButtonGroup(this))
 {
-    new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 2, 2);
+    layout->setSpacing(0);
     connect(buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::UserClicked);
 }
 
@@ -26,6 +28,7 @@ void TRadioGroup::SetItems(const QStringList& items)
         layout()->addWidget(button);
         items_.append(button);
     }
+    UpdateTabStop();
 }
 
 int TRadioGroup::ItemCount() const { return static_cast<int>(items_.size()); }
@@ -40,6 +43,15 @@ QString TRadioGroup::SelectedText() const { return ItemText(itemIndex_); }
 QRadioButton* TRadioGroup::Button(int index) const
 {
     return index >= 0 && index < ItemCount() ? items_[index] : nullptr;
+}
+
+QRadioButton* TRadioGroup::TabStop() const { return Button(itemIndex_ >= 0 ? itemIndex_ : 0); }
+
+void TRadioGroup::UpdateTabStop()
+{
+    const QRadioButton* stop = TabStop();
+    for (QRadioButton* button : items_)
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TRadioGroup::LoadItemIndex(int index)
@@ -69,6 +81,7 @@ void TRadioGroup::ShowSelection(int index)
     } else {
         items_[index]->setChecked(true);
     }
+    UpdateTabStop();
 }
 
 void TRadioGroup::UserClicked(int index)
@@ -76,6 +89,7 @@ void TRadioGroup::UserClicked(int index)
     if (index == itemIndex_)
         return;
     itemIndex_ = index;
+    UpdateTabStop();
     if (clickHandler_)
         RunGuarded(clickHandler_);
 }

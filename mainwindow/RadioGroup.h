@@ -12,6 +12,8 @@ class QRadioButton;
 // the user or from code, runs the group's click handler whenever the selection changes, and
 // nothing when it does not. A selection from code calls the handler directly, so its exception
 // reaches the code that selected; a user's click runs it through the error-box guard.
+// In the tab chain the group is one stop, its checked item (the first when none is checked);
+// the arrow keys move among the items and select, as a user's click does.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
 
@@ -36,8 +38,12 @@ public:
 
     QRadioButton* Button(int index) const;
 
+    // The button that the Tab key lands on.
+    QRadioButton* TabStop() const;
+
 private:
     void ShowSelection(int index);
+    void UpdateTabStop();
     void UserClicked(int index);
 
     QButtonGroup* buttons_;
