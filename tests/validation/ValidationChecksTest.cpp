@@ -150,7 +150,7 @@ TEST_F(ValidationTest, GrowthSweepsStartAtTheirTinyValueAndEndBelow2To31)
         EXPECT_EQ(RecordedFirstArguments[0], start);
         const double last = -RecordedValue(RecordedLastArgument, type);
         EXPECT_LT(last, 2147483647.0);
-        EXPECT_GT(last, 2147483647.0 / 1.0001);   // within one factor of the bound
+        EXPECT_GT(last, 2147483647.0 / 1.0001);   // close below it
     }
 }
 

@@ -1,6 +1,9 @@
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWindow>
+
 #include <functional>
 
-#include "Catalogue.h"
 #include "X87State.h"
 #include "ValidationFixture.h"
 
@@ -79,8 +82,28 @@ TEST_P(PlantedRoutineTest, IsRejectedByTheCheckThatShouldCatchItAndNoEarlierOne)
 INSTANTIATE_TEST_SUITE_P(Planted, PlantedRoutineTest, testing::ValuesIn(plantedCases),
     [](const testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
 
+// Shows the window and counts its paint events from then on.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& window)
+    {
+        window.show();
+        for (int i = 0; i < 100 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        window.installEventFilter(this);
+    }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 TEST_F(ValidationTest, ACommandRunTwiceAppendsTwoLinesAndTheSecondColourReplacesTheFirst)
 {
+    PaintCounter counter(form);
     Trunc32DoubleFunction = PlantedDoubleFloors;
     form.ValidateDoubleButtonClick(nullptr);
     EXPECT_EQ(ErrorFieldColour(), Red);
@@ -93,18 +116,16 @@ TEST_F(ValidationTest, ACommandRunTwiceAppendsTwoLinesAndTheSecondColourReplaces
     EXPECT_EQ(form.ErrorEdit->text(), QString());
     EXPECT_EQ(ChecksReached(), QStringList{DoubleChecks[0]} + DoubleChecks);
     EXPECT_EQ(Selected(), StartUpSetting);
+    // Only the second run's two stepping checks repainted; the commands themselves do not.
+    EXPECT_EQ(counter.paints, 2 * 12);
 }
 
-// The names of the catalogue, in order, each followed by its outcome.
+// The catalogue's names in order, each followed by its outcome.
 QStringList CatalogueLines(const QStringList& outcomes)
 {
-    QStringList names;
-    for (const auto& entry : ExtendedCatalogue)
-        names.append(QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
-    for (const auto& entry : DoubleCatalogue)
-        names.append(QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
-    for (const auto& entry : SingleCatalogue)
-        names.append(QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+    const QStringList names = {"Trunc32ExtendedRVN1", "Trunc32ExtendedMWT", "Trunc32ExtendedGYBSSE3_1",
+        "Trunc32DoubleRVN1", "Trunc32DoubleMWT", "Trunc32DoubleRVNSSE2_2", "Trunc32DoubleGYBSSE3",
+        "Trunc32SingleRVN1", "Trunc32SingleMWT", "Trunc32SingleRVNSSE_2", "Trunc32SingleGYB1SSE3"};
     QStringList lines;
     for (qsizetype i = 0; i < names.size(); ++i)
         lines.append(names[i] + '\t' + outcomes[i]);
@@ -132,12 +153,14 @@ TEST_F(ValidationTest, ValidateAllOverTheStartUpWindowPassesTheElevenCandidatesI
 }
 
 // Item 0 is already selected, so Validate All's first selection of each type runs no handler and
-// validates what the slot holds; a candidate that raises fails and the command goes on.
+// validates what the slot holds; a candidate that raises fails, and the command goes on without
+// repainting after that line.
 TEST_F(ValidationTest, ValidateAllValidatesTheRoutineInTheSlotWhenItsEntryIsAlreadySelected)
 {
     Trunc32ExtendedFunction = RecordingExtended;
     Trunc32DoubleFunction = LeavesInvalidPending;
     Trunc32SingleFunction = PlantedSingleStoresSixteenBits;
+    PaintCounter counter(form);
 
     form.ValidateAllButtonClick(nullptr);
 
@@ -146,6 +169,8 @@ TEST_F(ValidationTest, ValidateAllValidatesTheRoutineInTheSlotWhenItsEntryIsAlre
     outcomes[3] = outcomes[7] = "Failed";
     EXPECT_EQ(form.ReportRichEdit->Lines(), CatalogueLines(outcomes));
     EXPECT_EQ(X87StackDepth(), 0);
+    // Nine suites ran to their end: twelve repaints in each of two checks, and one after the line.
+    EXPECT_EQ(counter.paints, 9 * (2 * 12 + 1));
 }
 
 } // namespace
