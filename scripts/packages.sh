@@ -4,12 +4,12 @@ TRUNC32_PACKAGES=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core
   xvfb xdotool imagemagick
-  cups printer-driver-cups-pdf poppler-utils
+  cups cups-filters poppler-utils
 )
 
 trunc32_install_packages() {
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${TRUNC32_PACKAGES[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${TRUNC32_PACKAGES[@]}"
 }
