@@ -11,5 +11,5 @@ trunc32_install_packages() {
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${TRUNC32_PACKAGES[@]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${TRUNC32_PACKAGES[@]}"
 }
