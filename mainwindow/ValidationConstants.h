@@ -14,7 +14,7 @@
 constexpr float SingleWithBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 constexpr double DoubleWithBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
-// The single constants that steps, step bounds and probes add or subtract.
+// The single constants: the steps, the bound of CheckSingleSteps, and what the probes add or subtract.
 inline constexpr float Single1 = SingleWithBits(0x3F800000);
 inline constexpr float Single2 = SingleWithBits(0x40000000);
 inline constexpr float Single65 = SingleWithBits(0x42820000);
