@@ -11,9 +11,7 @@ namespace {
 
 void ShowMessageBox(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok,
-        QApplication::activeWindow());
-    box.exec();
+    MakeErrorBox(text, QApplication::activeWindow())->exec();
 }
 
 ErrorPresenter& Presenter()
@@ -23,6 +21,15 @@ ErrorPresenter& Presenter()
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QApplication::applicationName(), text,
+        QMessageBox::Ok, parent);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    return box;
+}
 
 QString ErrorBoxText(const QString& message)
 {

@@ -3,6 +3,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
 
 // The standard error box: what an exception that leaves an event handler becomes. No exception
 // crosses the Qt event loop: every handler a user triggers runs inside RunGuarded.
@@ -18,3 +22,7 @@ QString ErrorBoxText(const QString& message);
 // batch runner put their own in its place. Returns the presenter that was in force.
 using ErrorPresenter = std::function<void(const QString& text)>;
 ErrorPresenter SetErrorPresenter(ErrorPresenter presenter);
+
+// The box the default presenter shows: critical icon, one OK button, and the application title
+// as caption (the executable's file name, since the program sets none).
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* parent);

@@ -9,7 +9,7 @@
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), buttons_(new QButtonGroup(this))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 2, 2);
+    layout->setContentsMargins(2, 2, 0, 2);
     layout->setSpacing(0);
     connect(buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::UserClicked);
 }

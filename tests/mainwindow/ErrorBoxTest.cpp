@@ -1,0 +1,99 @@
+// The standard error box: its text rule, the guard around handlers, and the box itself.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <stdexcept>
+
+#include "ErrorBox.h"
+#include "Exception.h"
+
+namespace {
+
+TEST(ErrorBoxTextTest, AppendsAFullStopWhenTheLastCharacterLiesAboveIt)
+{
+    const struct {
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {"Integer owerflow", "Integer owerflow."},
+        {"'' is not a valid floating point value", "'' is not a valid floating point value."},
+        {"ends in a digit 5", "ends in a digit 5."},
+        {"ends in a slash /", "ends in a slash /."},   // '/' lies just above '.'
+        {"already ends.", "already ends."},
+        {"ends in a hyphen -", "ends in a hyphen -"},   // '-' lies just below '.'
+        {"asks?", "asks?."},                             // '?' lies above '.'
+        {"exclaims!", "exclaims!"},
+        {"(in brackets)", "(in brackets)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorBoxText(QString::fromLatin1(c.message)), QString::fromLatin1(c.text)) << c.message;
+    EXPECT_EQ(ErrorBoxText(QStringLiteral("caf\u00E9")), QStringLiteral("caf\u00E9."));
+}
+
+class GuardTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = SetErrorPresenter([this](const QString& text) { presented.append(text); });
+    }
+    void TearDown() override { SetErrorPresenter(std::move(previous_)); }
+
+    QStringList presented;
+
+private:
+    ErrorPresenter previous_;
+};
+
+TEST_F(GuardTest, WhateverLeavesAHandlerIsPresentedOnceAndGoesNoFurther)
+{
+    EXPECT_NO_THROW(RunGuarded([] { throw Exception("Invalid function selected"); }));
+    EXPECT_NO_THROW(RunGuarded([] { throw EProcessorFault("Invalid floating point operation"); }));
+    EXPECT_NO_THROW(RunGuarded([] { throw std::runtime_error("from the library"); }));
+    EXPECT_NO_THROW(RunGuarded([] { throw 42; }));
+    EXPECT_EQ(presented, QStringList({"Invalid function selected.", "Invalid floating point operation.",
+                             "from the library.", "Unknown error."}));
+}
+
+TEST_F(GuardTest, AHandlerThatReturnsPresentsNothingAndKeepsWhatItChanged)
+{
+    int changed = 0;
+    RunGuarded([&] { changed = 1; });
+    RunGuarded([&] {
+        changed = 2;
+        throw Exception("late");
+        changed = 3;
+    });
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(presented, QStringList({"late."}));
+}
+
+TEST_F(GuardTest, SetErrorPresenterHandsBackTheOneInForce)
+{
+    QStringList other;
+    ErrorPresenter mine = SetErrorPresenter([&](const QString& text) { other.append(text); });
+    RunGuarded([] { throw Exception("to the other"); });
+    SetErrorPresenter(std::move(mine));
+    RunGuarded([] { throw Exception("to mine"); });
+    EXPECT_EQ(other, QStringList({"to the other."}));
+    EXPECT_EQ(presented, QStringList({"to mine."}));
+}
+
+TEST(ErrorBoxTest, IsCriticalWithOneOkButtonAndTheExecutablesNameAsCaption)
+{
+    const auto box = MakeErrorBox(QStringLiteral("Integer owerflow."), nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->text(), "Integer owerflow.");
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_EQ(box->windowTitle(), executable);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+}
+
+} // namespace
