@@ -148,6 +148,15 @@ INSTANTIATE_TEST_SUITE_P(Settings, ReferenceSweepTest, testing::Values(
     SweepCase{Type::Single, "Double", "rmUp", std::nullopt, {"2147478016", "-2147478016"}}),
     SweepCaseName);
 
+TEST_F(BenchmarkTest, TheCandidateKernelReadsTheSlotAtEveryCall)
+{
+    Trunc32SingleFunction = SwitchesToCountingSingle;
+
+    form.RunSingleBenchmark();
+
+    EXPECT_EQ(CountedCalls, CallsOfRun(SingleNearestSteps) - 1);
+}
+
 // A routine that goes wrong on some value of the sweep, and the error the kernel then raises.
 struct FailingRoutine {
     const char* name;

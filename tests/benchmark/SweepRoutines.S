@@ -20,6 +20,14 @@ COUNTING_LEAF CountingExtended, Trunc32ExtendedGYBSSE3_1
 COUNTING_LEAF CountingDouble,   Trunc32DoubleGYBSSE3
 COUNTING_LEAF CountingSingle,   Trunc32SingleGYB1SSE3
 
+/* SwitchesToCountingSingle: puts CountingSingle into the Single slot, then truncates, so a
+ * kernel that reads the slot at every call calls CountingSingle from the next call on. */
+LEAF(SwitchesToCountingSingle)
+    leaq    CountingSingle(%rip), %rax
+    movq    %rax, Trunc32SingleFunction(%rip)
+    jmp     Trunc32SingleGYB1SSE3
+END_LEAF(SwitchesToCountingSingle)
+
 /* OverflowsFrom2To20Extended: raises "Integer owerflow" (a C++ throw) once |x| reaches 2^20. */
 LEAF(OverflowsFrom2To20Extended)
     movzwl  16(%rsp), %eax

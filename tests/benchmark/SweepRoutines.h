@@ -9,6 +9,9 @@ std::int32_t CountingDouble(double x);
 std::int32_t CountingSingle(float x);
 extern std::uint64_t CountedCalls;
 
+// A correct candidate that puts CountingSingle into Trunc32SingleFunction.
+std::int32_t SwitchesToCountingSingle(float x);
+
 // Routines that go wrong on some value of a sweep.
 std::int32_t OverflowsFrom2To20Extended(long double x);        // throws "Integer owerflow" from 2^20
 std::int32_t FaultsFrom32768Single(float x);                   // invalid-operation fault from 32768
