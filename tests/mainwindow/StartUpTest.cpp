@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <string>
@@ -220,6 +222,38 @@ TEST_F(StartUpTest, CloseButtonClosesTheWindowAlsoWithAReport)
     form.CloseBitBtn->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(presented.isEmpty());
+}
+
+// What a long command relies on between its items: the new report line and field texts on the
+// screen at once, and the input queued meanwhile left for the event loop.
+TEST_F(StartUpTest, RepaintNowPaintsWhatChangedAtOnceAndHandlesNoQueuedInput)
+{
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    struct PaintCounter : QObject {
+        QList<QObject*> painted;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted.append(watched);
+            return false;
+        }
+    } counter;
+    form.ReportRichEdit->viewport()->installEventFilter(&counter);
+    form.BenchEdit->installEventFilter(&counter);
+    form.ReportRichEdit->Append(QStringLiteral("Trunc32ExtendedRVN1\tPassed"));
+    form.BenchEdit->setText(QStringLiteral("1.5"));
+    form.XEdit->setText(QStringLiteral("typed"));
+    QCoreApplication::postEvent(form.XEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier));
+
+    form.RepaintNow();
+
+    EXPECT_TRUE(counter.painted.contains(form.ReportRichEdit->viewport()));
+    EXPECT_TRUE(counter.painted.contains(form.BenchEdit));
+    EXPECT_EQ(form.XEdit->text(), "typed");   // the queued key waits for the event loop
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.XEdit->text(), "type");    // and the loop handles it afterwards
 }
 
 // Each picture: 16 x 16 in at most 16 colours, its grey twin beside it, the lower-left olive

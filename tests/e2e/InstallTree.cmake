@@ -1,0 +1,20 @@
+# Installs into a fresh prefix and checks the desktop entry, the icon and the executable.
+# usage: cmake -DBUILD_DIR=<build tree> -DPREFIX=<empty directory> -P InstallTree.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}" RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(installed bin/trunc32bench share/applications/trunc32bench.desktop share/icons/hicolor/32x32/apps/trunc32bench.xpm)
+  if(NOT EXISTS "${PREFIX}/${installed}")
+    message(FATAL_ERROR "not installed: ${installed}")
+  endif()
+endforeach()
+file(STRINGS "${PREFIX}/share/applications/trunc32bench.desktop" entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=trunc32bench" "Icon=trunc32bench" "X-FileVersion=1.0.0.14"
+        "X-ProductVersion=1.0.0.0" "X-CompanyName=Quorvix" "X-FileDescription=" "X-ProductName=")
+  list(FIND entry "${line}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the desktop entry lacks the line \"${line}\"")
+  endif()
+endforeach()
