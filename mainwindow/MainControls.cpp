@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <type_traits>
+#include <utility>
 
 #include "Catalogue.h"
 #include "ErrorBox.h"
@@ -163,12 +164,17 @@ void TMainForm::CreateControls()
     connect(CloseBitBtn, &QAbstractButton::clicked, this, &QWidget::close);
     CloseBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    for (auto [button, picture] : {std::pair{SaveReportSpeedButton, Picture::SaveReport}, {PrintSpeedButton, Picture::Print}}) {
+    const std::pair<QToolButton*, Picture> pictures[] = {
+        {SaveReportSpeedButton, Picture::SaveReport},
+        {PrintSpeedButton, Picture::Print},
+    };
+    for (auto [button, picture] : pictures) {
         button->setIcon(PictureIcon(picture));
         button->setIconSize(QSize(16, 16));
         button->setFocusPolicy(Qt::NoFocus);
     }
 
+    // The Tab key's order; the fields and the picture buttons are not in it.
     const QWidgetList tabOrder = {BenchmarkAllButton, ValidateAllButton, DevelopButton,
         FunctionExtendedSelectionRadioGroup, Set8087PrecisionRadioGroup, SetRoundModeRadioGroup,
         ValidateExtendedButton, BenchmarkExtendedButton, CloseBitBtn, FunctionDoubleSelectionRadioGroup,

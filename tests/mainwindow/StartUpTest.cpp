@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -106,6 +107,8 @@ struct PlacedControl {
 TEST_F(StartUpTest, ControlsSitWhereTheTableSaysInClientCoordinates)
 {
     EXPECT_EQ(form.size(), QSize(690, 570));
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE((form.geometry().center() - screen.center()).manhattanLength(), 1);
     const PlacedControl placed[] = {
         {"XEdit", {24, 72, 121, 21}},
         {"DevelopButton", {48, 144, 75, 25}},
