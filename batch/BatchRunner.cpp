@@ -59,12 +59,11 @@ QPushButton* ButtonFor(TMainForm& form, Kind kind, const std::string& target)
     }
 }
 
-// A user's click on the item whose text is value.
+// A user's click on the item whose text is value (the options accept only the items' texts).
 void Select(TRadioGroup& group, const std::string& value)
 {
-    for (int i = 0; i < group.ItemCount(); ++i)
-        if (group.ItemText(i) == QString::fromStdString(value))
-            group.Button(i)->click();
+    if (QRadioButton* item = group.Button(group.IndexOf(QString::fromStdString(value))))
+        item->click();
 }
 
 // Puts the error box and the progress hook back when the run ends.

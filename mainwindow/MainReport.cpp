@@ -5,13 +5,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QLocale>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <array>
 
 #include "Exception.h"
+#include "LocaleNumbers.h"
 #include "MaskedConversions.h"
 #include "ReportFields.h"
 #include "ReportView.h"
@@ -43,8 +43,7 @@ bool OutOfTypeOrder(const QString& upper, const QString& lower)
 // same masked guard, so a typed value beyond the double range becomes an infinity.
 double ScoreOf(const QString& field)
 {
-    const std::string separator = QLocale().decimalPoint().toStdString();
-    return ExtendedToDouble(StrToExtended(field.toStdString(), separator));
+    return ExtendedToDouble(TextToExtended(field));
 }
 
 } // namespace

@@ -4,26 +4,19 @@
 
 #include <QFrame>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 
 #include "Catalogue.h"
 #include "Invokers.h"
-#include "MaskedConversions.h"
+#include "LocaleNumbers.h"
 #include "Pictures.h"
 #include "ReportView.h"
 
 TMainForm* MainForm = nullptr;
 
 namespace {
-
-// The locale's decimal separator, as the conversions take it.
-std::string DecimalSeparator()
-{
-    return QLocale().decimalPoint().toStdString();
-}
 
 // The Extended nearest to 458792/7, the value the X field starts with.
 constexpr Extended InitialX = MakeExtended(0x400F, 0x8002DB6DB6DB6DB7);
@@ -72,7 +65,7 @@ void TMainForm::FormCreate(QObject* /*Sender*/)
     Trunc32ExtendedFunction = ExtendedCatalogue[0].routine;
     Trunc32DoubleFunction = DoubleCatalogue[0].routine;
     Trunc32SingleFunction = SingleCatalogue[0].routine;
-    XEdit->setText(QString::fromStdString(FormatGeneral15(InitialX, DecimalSeparator())));
+    XEdit->setText(ExtendedToText(InitialX));
     IEdit->clear();
     ErrorEdit->clear();
     BenchEdit->clear();
@@ -82,7 +75,7 @@ void TMainForm::FormCreate(QObject* /*Sender*/)
 
 void TMainForm::DevelopButtonClick(QObject* /*Sender*/)
 {
-    const Extended x = StrToExtended(XEdit->text().toStdString(), DecimalSeparator());
+    const Extended x = TextToExtended(XEdit->text());
     const std::int32_t result = Invoke(Trunc32ExtendedFunction, x);
     IEdit->setText(QString::number(result));
 }

@@ -40,6 +40,14 @@ QString TRadioGroup::ItemText(int index) const
 
 QString TRadioGroup::SelectedText() const { return ItemText(itemIndex_); }
 
+int TRadioGroup::IndexOf(const QString& text) const
+{
+    for (int i = 0; i < ItemCount(); ++i)
+        if (items_[i]->text() == text)
+            return i;
+    return -1;
+}
+
 QRadioButton* TRadioGroup::Button(int index) const
 {
     return index >= 0 && index < ItemCount() ? items_[index] : nullptr;

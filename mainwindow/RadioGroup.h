@@ -34,6 +34,9 @@ public:
     // The text of the selected item, or an empty text when none is selected.
     QString SelectedText() const;
 
+    // The index of the item with this text, or -1.
+    int IndexOf(const QString& text) const;
+
     void SetClickHandler(std::function<void()> handler) { clickHandler_ = std::move(handler); }
 
     QRadioButton* Button(int index) const;

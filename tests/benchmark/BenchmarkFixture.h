@@ -60,12 +60,11 @@ protected:
 
     static void SelectText(TRadioGroup& group, const std::string& text)
     {
-        for (int i = 0; i < group.ItemCount(); ++i)
-            if (group.ItemText(i).toStdString() == text) {
-                group.SetItemIndex(i);
-                return;
-            }
-        ADD_FAILURE() << "no item " << text;
+        const int index = group.IndexOf(QString::fromStdString(text));
+        if (index < 0)
+            ADD_FAILURE() << "no item " << text;
+        else
+            group.SetItemIndex(index);
     }
 
     // The clock reads these times of day in turn; a read beyond them fails the test.

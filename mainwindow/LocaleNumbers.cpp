@@ -1,0 +1,24 @@
+#include "LocaleNumbers.h"
+
+#include <QLocale>
+
+#include "MaskedConversions.h"
+
+namespace {
+
+std::string DecimalSeparator()
+{
+    return QLocale().decimalPoint().toStdString();
+}
+
+} // namespace
+
+Extended TextToExtended(const QString& text)
+{
+    return StrToExtended(text.toStdString(), DecimalSeparator());
+}
+
+QString ExtendedToText(const Extended& x)
+{
+    return QString::fromStdString(FormatGeneral15(x, DecimalSeparator()));
+}
