@@ -3,7 +3,7 @@ TRUNC32_PACKAGES=(
   cmake make g++ binutils
   libgtest-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core
-  xvfb xdotool imagemagick
+  xvfb x11-utils xdotool imagemagick
   cups cups-filters poppler-utils
 )
 
