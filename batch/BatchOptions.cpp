@@ -11,15 +11,12 @@ namespace {
 
 using Kind = BatchStep::Kind;
 
+// The texts the window's groups show for a list, as the options accept them.
 template <class List> std::vector<std::string> NamesOf(const List& list)
 {
     std::vector<std::string> names;
-    for (const auto& entry : list) {
-        if constexpr (requires { entry.name; })
-            names.emplace_back(entry.name);
-        else
-            names.emplace_back(entry.text);
-    }
+    for (const QString& text : ItemTexts(list))
+        names.push_back(text.toStdString());
     return names;
 }
 
