@@ -46,6 +46,21 @@ bool IsFloatingPointCode(int code)
     std::abort();
 }
 
+// The message of the error a floating-point fault of this si_code becomes.
+const char* FaultMessage(int signal, int code)
+{
+    if (signal == SIGILL)
+        return "Illegal instruction: the processor does not support an instruction of this routine";
+    switch (code) {
+    case FPE_FLTINV: return "Invalid floating point operation";
+    case FPE_FLTDIV: return "Floating point division by zero";
+    case FPE_FLTOVF: return "Floating point overflow";
+    case FPE_FLTUND: return "Floating point underflow";
+    case FPE_FLTRES: return "Floating point inexact result";
+    default: return "Floating point error";
+    }
+}
+
 // SA_NODEFER keeps the signal deliverable after a throw has left the handler for good.
 void OnProcessorFault(int signal, siginfo_t* info, void* context)
 {
@@ -73,20 +88,6 @@ void Install(int signal)
 }
 
 } // namespace
-
-const char* FaultMessage(int signal, int code)
-{
-    if (signal == SIGILL)
-        return "Illegal instruction: the processor does not support an instruction of this routine";
-    switch (code) {
-    case FPE_FLTINV: return "Invalid floating point operation";
-    case FPE_FLTDIV: return "Floating point division by zero";
-    case FPE_FLTOVF: return "Floating point overflow";
-    case FPE_FLTUND: return "Floating point underflow";
-    case FPE_FLTRES: return "Floating point inexact result";
-    default: return "Floating point error";
-    }
-}
 
 void StartFloatingPointControl()
 {

@@ -5,6 +5,3 @@
 // Reinit8087 before it throws, so the catcher finds Default8087CW in force and an empty register
 // stack. Call before anything else, once per process.
 void StartFloatingPointControl();
-
-// The message of the error a floating-point fault of this si_code becomes.
-const char* FaultMessage(int signal, int code);

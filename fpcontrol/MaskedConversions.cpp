@@ -102,14 +102,15 @@ locale_t ClassicLocale()
     return classic;
 }
 
-} // namespace
-
+// The message of a text that does not convert.
 std::string InvalidFloatMessage(std::string_view text)
 {
     std::string message = "'";
     message.append(text).append("' is not a valid floating point value");
     return message;
 }
+
+} // namespace
 
 Extended StrToExtended(std::string_view text, std::string_view decimalSeparator)
 {

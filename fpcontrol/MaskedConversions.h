@@ -20,6 +20,3 @@ double ExtendedToDouble(const Extended& x);
 
 // The general number format with 15 significant digits ("65541.7142857143", "1E20", "1.5E-7").
 std::string FormatGeneral15(const Extended& x, std::string_view decimalSeparator);
-
-// The message of a text that does not convert.
-std::string InvalidFloatMessage(std::string_view text);
