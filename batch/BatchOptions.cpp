@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Catalogue.h"
+#include "ItemTexts.h"
 #include "Selections.h"
 
 namespace {

@@ -10,12 +10,14 @@
 
 #include "Catalogue.h"
 #include "ErrorBox.h"
+#include "InputTypes.h"
 #include "MainUnit.h"
 #include "Pause.h"
 #include "Progress.h"
 #include "RadioGroup.h"
 #include "ReportFile.h"
 #include "ReportView.h"
+#include "WindowTypes.h"
 
 namespace {
 
@@ -30,33 +32,37 @@ int FailedLines(const TReportView& report)
     return failed;
 }
 
+// The window's control that a step clicks: a selection's radio group, or a command's button.
 TRadioGroup* GroupFor(TMainForm& form, Kind kind)
 {
     switch (kind) {
     case Kind::Precision: return form.Set8087PrecisionRadioGroup;
     case Kind::Round: return form.SetRoundModeRadioGroup;
-    case Kind::Extended: return form.FunctionExtendedSelectionRadioGroup;
-    case Kind::Double: return form.FunctionDoubleSelectionRadioGroup;
-    case Kind::Single: return form.FunctionSingleSelectionRadioGroup;
+    case Kind::Extended: return form.*WindowRowOf(InputType::Extended).catalogueGroup;
+    case Kind::Double: return form.*WindowRowOf(InputType::Double).catalogueGroup;
+    case Kind::Single: return form.*WindowRowOf(InputType::Single).catalogueGroup;
     default: return nullptr;
     }
 }
 
+// The command's target as the options name it: a type's word in lower case, or "all".
 QPushButton* ButtonFor(TMainForm& form, Kind kind, const std::string& target)
 {
-    const std::map<std::string, QPushButton*> validate = {{"extended", form.ValidateExtendedButton},
-        {"double", form.ValidateDoubleButton}, {"single", form.ValidateSingleButton}, {"all", form.ValidateAllButton}};
-    const std::map<std::string, QPushButton*> benchmark = {{"extended", form.BenchmarkExtendedButton},
-        {"double", form.BenchmarkDoubleButton}, {"single", form.BenchmarkSingleButton}, {"all", form.BenchmarkAllButton}};
-    const std::map<std::string, QPushButton*> reference = {{"extended", form.BenchExtendedRTLButton},
-        {"double", form.BenchDoubleRTLButton}, {"single", form.BenchSingleRTLButton}};
-    switch (kind) {
-    case Kind::Validate: return validate.at(target);
-    case Kind::Benchmark: return benchmark.at(target);
-    case Kind::BenchRtl: return reference.at(target);
-    case Kind::Clear: return form.ClearButton;
-    default: return nullptr;
+    if (kind == Kind::Clear)
+        return form.ClearButton;
+    if (target == "all")
+        return kind == Kind::Validate ? form.ValidateAllButton : form.BenchmarkAllButton;
+    for (const WindowTypeRow& row : WindowTypes) {
+        if (QString::fromLatin1(WordOf(row.type).data()).toLower().toStdString() != target)
+            continue;
+        switch (kind) {
+        case Kind::Validate: return form.*row.validateButton;
+        case Kind::Benchmark: return form.*row.benchmarkButton;
+        case Kind::BenchRtl: return form.*row.referenceButton;
+        default: return nullptr;
+        }
     }
+    return nullptr;
 }
 
 // A user's click on the item whose text is value (the options accept only the items' texts).
@@ -66,71 +72,33 @@ void Select(TRadioGroup& group, const std::string& value)
         item->click();
 }
 
-// Puts the error box and the progress hook back when the run ends.
-class ConsoleSeams {
+// The run's progress lines on err: a candidate started, and ended with its outcome and seconds.
+class ProgressPrinter {
 public:
-    ConsoleSeams(std::ostream& err, bool quiet, bool& errorRaised)
-    {
-        previousPresenter_ = SetErrorPresenter([&err, &errorRaised](const QString& text) {
-            err << text.toStdString() << '\n';
-            errorRaised = true;
-        });
-        previousHook_ = SetProgressHook(quiet ? ProgressHook() : ProgressHook([this, &err](const ProgressEvent& event) {
-            Print(err, event);
-        }));
-    }
-    ~ConsoleSeams()
-    {
-        SetErrorPresenter(std::move(previousPresenter_));
-        SetProgressHook(std::move(previousHook_));
-    }
-    ConsoleSeams(const ConsoleSeams&) = delete;
-    ConsoleSeams& operator=(const ConsoleSeams&) = delete;
+    explicit ProgressPrinter(std::ostream& err) : err_(err) {}
 
-private:
-    void Print(std::ostream& err, const ProgressEvent& event)
+    void operator()(const ProgressEvent& event)
     {
         const std::string name = event.candidate.toStdString();
         switch (event.kind) {
         case ProgressEvent::Kind::CandidateStarted:
             started_[name].start();
-            err << name << ": started\n";
+            err_ << name << ": started\n";
             break;
         case ProgressEvent::Kind::CheckReached:
             break;
         case ProgressEvent::Kind::CandidateEnded: {
             const double seconds = started_[name].isValid() ? started_[name].elapsed() / 1000.0 : 0.0;
-            err << name << ": " << event.detail.toStdString() << " (" << QString::number(seconds, 'f', 1).toStdString() << " s)\n";
+            err_ << name << ": " << event.detail.toStdString() << " (" << QString::number(seconds, 'f', 1).toStdString() << " s)\n";
             break;
         }
         }
-        err.flush();
+        err_.flush();
     }
-
-    ErrorPresenter previousPresenter_;
-    ProgressHook previousHook_;
-    std::map<std::string, QElapsedTimer> started_;
-};
-
-// --no-pause: the pauses between settings exist so a person can watch; results don't depend on them.
-class PausesSkipped {
-public:
-    explicit PausesSkipped(bool skip) : skip_(skip)
-    {
-        if (skip_)
-            previous_ = SetPauseSleep(PauseSleep());
-    }
-    ~PausesSkipped()
-    {
-        if (skip_)
-            SetPauseSleep(std::move(previous_));
-    }
-    PausesSkipped(const PausesSkipped&) = delete;
-    PausesSkipped& operator=(const PausesSkipped&) = delete;
 
 private:
-    bool skip_;
-    PauseSleep previous_;
+    std::ostream& err_;
+    std::map<std::string, QElapsedTimer> started_;
 };
 
 } // namespace
@@ -151,8 +119,15 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
 {
     bool errorRaised = false;
     bool failedWritten = false;
-    ConsoleSeams seams(err, options.quiet, errorRaised);
-    const PausesSkipped pauses(options.noPause);
+    const auto presenter = ErrorPresenter().Replace([&err, &errorRaised](const QString& text) {
+        err << text.toStdString() << '\n';
+        errorRaised = true;
+    });
+    using Hook = Seam<void(const ProgressEvent&)>::Function;
+    const auto progress = ProgressHook().Replace(options.quiet ? Hook() : Hook(ProgressPrinter(err)));
+    // --no-pause: the pauses between settings exist so a person can watch; results don't depend on them.
+    using Sleep = Seam<void(std::chrono::milliseconds)>::Function;
+    const auto pauses = PauseSleep().Replace(options.noPause ? Sleep() : PauseSleep().Current());
 
     for (int round = 0; round < options.repeat; ++round) {
         for (const BatchStep& step : options.steps) {

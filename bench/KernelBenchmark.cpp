@@ -7,7 +7,7 @@
 //   kernel_bench ratios     the kernels against the loops only
 //   kernel_bench ranking    the scores against candidate_bench only
 
-#include <QApplication>
+#include "Application.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -203,10 +203,7 @@ void CompareScoresWithCandidateBench(TMainForm& form)
 
 int main(int argc, char** argv)
 {
-    StartFloatingPointControl();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    const auto application = StartApplication(argc, argv, Platform::OffscreenByDefault);
     TMainForm form;
 
     const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

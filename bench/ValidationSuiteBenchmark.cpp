@@ -3,7 +3,7 @@
 // but no comparison and no check around them. A ratio near 1 means a sweep does nothing but the
 // calls and the comparison.
 
-#include <QApplication>
+#include "Application.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,7 +34,7 @@ struct Sink {
 template <class T> void Convert(Sink& sink, const T& value)
 {
     sink.sum += RtlTrunc(value);
-    sink.sum += Invoke(CheckedType<T>::Candidate(), value);
+    sink.sum += Invoke(ActiveCandidate<T>(), value);
 }
 
 template <class T, class Bound, class Advance> void ConvertSweep(Sink& sink, const T& start, const Bound& bound, Advance advance)
@@ -69,7 +69,7 @@ template <class T> void ConvertProbe(const ProbeOperands<T>& operands)
     T value;
     operands.combine(&value, &operands.base, &operands.operand);
     try {
-        Invoke(CheckedType<T>::Candidate(), value);
+        Invoke(ActiveCandidate<T>(), value);
     } catch (...) {
     }
 }
@@ -103,7 +103,7 @@ template <class T> std::int64_t ConvertSuite()
     ConvertProbe(Type::BelowRange);
     UnderEverySetting([&sink] {
         sink.sum += Get8087CW();
-        Invoke(Type::Candidate(), Type::One);
+        Invoke(ActiveCandidate<T>(), Type::One);
         sink.sum += Get8087CW();
     });
     UnderEverySetting([&sink] { ConvertGrowth(sink, Type::GrowthStart, Type::AllModesFactor, Type::Top); });
@@ -142,12 +142,9 @@ const TypeUnderTest typesUnderTest[] = {
 
 int main(int argc, char** argv)
 {
-    StartFloatingPointControl();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    const auto application = StartApplication(argc, argv, Platform::OffscreenByDefault);
     TMainForm form;
-    SetPauseSleep({});
+    const auto noPauses = PauseSleep().Replace({});
 
     std::printf("%-9s %-25s %9s %9s %7s  %s\n", "type", "candidate", "suite s", "bare s", "ratio", "suite");
     for (const TypeUnderTest& t : typesUnderTest) {

@@ -26,3 +26,9 @@ void ApplyRoundingSelection(int itemIndex)
 {
     SetRoundMode(RoundingControlFor(itemIndex));
 }
+
+std::string SettingName(const Setting& setting)
+{
+    return std::string(PrecisionItems[static_cast<std::size_t>(setting.precision)].text) + "/"
+        + std::string(RoundingItems[static_cast<std::size_t>(setting.rounding)].text);
+}

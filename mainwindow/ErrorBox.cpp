@@ -14,13 +14,13 @@ void ShowMessageBox(const QString& text)
     MakeErrorBox(text, QApplication::activeWindow())->exec();
 }
 
-ErrorPresenter& Presenter()
+} // namespace
+
+Seam<void(const QString& text)>& ErrorPresenter()
 {
-    static ErrorPresenter presenter = ShowMessageBox;
+    static Seam<void(const QString& text)> presenter(ShowMessageBox);
     return presenter;
 }
-
-} // namespace
 
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* parent)
 {
@@ -38,13 +38,6 @@ QString ErrorBoxText(const QString& message)
     return message;
 }
 
-ErrorPresenter SetErrorPresenter(ErrorPresenter presenter)
-{
-    ErrorPresenter previous = std::move(Presenter());
-    Presenter() = std::move(presenter);
-    return previous;
-}
-
 void RunGuarded(const std::function<void()>& handler)
 {
     QString message;
@@ -58,5 +51,6 @@ void RunGuarded(const std::function<void()>& handler)
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    Presenter()(ErrorBoxText(message));
+    if (const auto& present = ErrorPresenter().Current())
+        present(ErrorBoxText(message));
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "Seam.h"
+
 class QMessageBox;
 class QWidget;
 
@@ -19,9 +21,8 @@ void RunGuarded(const std::function<void()>& handler);
 QString ErrorBoxText(const QString& message);
 
 // How an escaped error is presented: a modal critical message box by default; tests and the
-// batch runner put their own in its place. Returns the presenter that was in force.
-using ErrorPresenter = std::function<void(const QString& text)>;
-ErrorPresenter SetErrorPresenter(ErrorPresenter presenter);
+// batch runner put their own in its place.
+Seam<void(const QString& text)>& ErrorPresenter();
 
 // The box the default presenter shows: critical icon, one OK button, and the application title
 // as caption (the executable's file name, since the program sets none).

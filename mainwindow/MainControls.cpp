@@ -17,6 +17,7 @@
 
 #include "Catalogue.h"
 #include "ErrorBox.h"
+#include "ItemTexts.h"
 #include "Pictures.h"
 #include "RadioGroup.h"
 #include "ReportView.h"

@@ -1,4 +1,4 @@
-// The report commands: the two ordering passes, "Clear", save and print.
+// The report commands: the two ordering passes, "Clear", save and print, handed to report/.
 
 #include "MainUnit.h"
 
@@ -8,84 +8,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include <array>
-
 #include "Exception.h"
-#include "LocaleNumbers.h"
-#include "MaskedConversions.h"
-#include "ReportFields.h"
+#include "ReportFile.h"
+#include "ReportOrdering.h"
+#include "ReportPrinting.h"
 #include "ReportView.h"
-#include "X87Arithmetic.h"
 
-namespace {
-
-// Second fields of two adjacent lines that stand the wrong way round by type.
-struct TypeInversion {
-    const char* upper;
-    const char* lower;
-};
-constexpr std::array<TypeInversion, 3> TypeInversions = {{
-    {"Single", "Extended"},
-    {"Double", "Extended"},
-    {"Single", "Double"},
-}};
-
-bool OutOfTypeOrder(const QString& upper, const QString& lower)
-{
-    for (const TypeInversion& inversion : TypeInversions)
-        if (upper == QLatin1String(inversion.upper) && lower == QLatin1String(inversion.lower))
-            return true;
-    const QLatin1String failed("Failed");
-    return upper == failed && lower != failed;
-}
-
-// A last field as a number: the conversion of "Develop", then rounded to double inside the
-// same masked guard, so a typed value beyond the double range becomes an infinity.
-double ScoreOf(const QString& field)
-{
-    return ExtendedToDouble(TextToExtended(field));
-}
-
-} // namespace
-
-void TMainForm::SortReportByType()
-{
-    bool exchanged;
-    do {
-        exchanged = false;
-        const int n = ReportRichEdit->Count();
-        for (int i = 0; i + 1 < n; ++i) {
-            // Read afresh: earlier steps of this pass may have moved these lines.
-            const QString upper = SecondField(ReportRichEdit->Line(i));
-            const QString lower = SecondField(ReportRichEdit->Line(i + 1));
-            if (OutOfTypeOrder(upper, lower)) {
-                ReportRichEdit->Exchange(i, i + 1);
-                exchanged = true;
-            }
-        }
-    } while (exchanged);
-}
-
-void TMainForm::SortReportByScore()
-{
-    bool exchanged;
-    do {
-        exchanged = false;
-        const int n = ReportRichEdit->Count();
-        for (int i = 0; i + 1 < n; ++i) {
-            const QString upper = ReportRichEdit->Line(i);
-            const QString lower = ReportRichEdit->Line(i + 1);
-            // Both fields convert before anything is compared, so every line's last field is
-            // checked in every pass.
-            const double upperScore = ScoreOf(LastField(upper));
-            const double lowerScore = ScoreOf(LastField(lower));
-            if (X87LessDouble(&lowerScore, &upperScore) && SecondField(upper) == SecondField(lower)) {
-                ReportRichEdit->Exchange(i, i + 1);
-                exchanged = true;
-            }
-        }
-    } while (exchanged);
-}
+void TMainForm::SortReportByType() { ::SortReportByType(*ReportRichEdit); }
+void TMainForm::SortReportByScore() { ::SortReportByScore(*ReportRichEdit); }
 
 void TMainForm::ClearButtonClick(QObject* /*Sender*/)
 {
@@ -111,7 +41,7 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
     const QStringList chosen = SaveDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    ReportRichEdit->SaveToFile(chosen.first());
+    WriteReportFile(chosen.first(), ReportRichEdit->Lines());
 }
 
 void TMainForm::PrintSpeedButtonClick(QObject* /*Sender*/)
@@ -122,5 +52,7 @@ void TMainForm::PrintSpeedButtonClick(QObject* /*Sender*/)
     // At the screen's resolution the view's pixel-sized font and its tab stops keep their size.
     QPrinter printer(defaultPrinter, QPrinter::ScreenResolution);
     printer.setDocName(QStringLiteral("Trunc Report"));
-    ReportRichEdit->Print(printer);
+    PaintReport(*ReportRichEdit->document(), ReportRichEdit->font(), printer);
+    if (printer.printerState() == QPrinter::Error)
+        throw Exception("Printing failed");
 }

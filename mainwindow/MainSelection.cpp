@@ -8,10 +8,6 @@
 #include "RadioGroup.h"
 #include "Selections.h"
 
-TTrunc32ExtendedFunction Trunc32ExtendedFunction = ExtendedCatalogue[0].routine;
-TTrunc32DoubleFunction Trunc32DoubleFunction = DoubleCatalogue[0].routine;
-TTrunc32SingleFunction Trunc32SingleFunction = SingleCatalogue[0].routine;
-
 namespace {
 
 // The routine of the group's selected entry into the slot; no entry selected raises.

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "ActiveCandidates.h"
 #include "Trunc32Types.h"
 
 class QFileDialog;
@@ -12,17 +13,18 @@ class QPushButton;
 class QToolButton;
 class TRadioGroup;
 class TReportView;
+struct BenchmarkFrontEnd;
+struct CatalogueSelection;
+struct CheckContext;
+struct ReportSink;
+struct ValidationFrontEnd;
 
-// The active candidate of each input type. Callers read a slot afresh at every call.
-extern TTrunc32ExtendedFunction Trunc32ExtendedFunction;
-extern TTrunc32DoubleFunction Trunc32DoubleFunction;
-extern TTrunc32SingleFunction Trunc32SingleFunction;
-
-// The tool's one window. Its state is its controls; the active candidates live in the slots, the
-// x87 settings in the control word and the report in the lines of ReportRichEdit. The handlers'
-// bodies live in the file of their subsystem: selections (MainSelection.cpp), validation
-// (MainValidation*.cpp), benchmarks (MainBenchmark*.cpp), the report (MainReport*.cpp), and the
-// window itself with FormCreate and "Develop" (MainWindow.cpp).
+// The tool's one window. Its state is its controls; the active candidates live in the slots
+// (ActiveCandidates.h), the x87 settings in the control word and the report in the lines of
+// ReportRichEdit. The handlers' bodies live in the file of their subsystem and hand the work to
+// its engine: selections (MainSelection.cpp), validation (MainValidation.cpp, engine in
+// validation/), benchmarks (MainBenchmark.cpp, benchmark/), the report (MainReport.cpp, report/),
+// and the window itself with FormCreate and "Develop" (MainWindow.cpp).
 class TMainForm : public QWidget {
     Q_OBJECT
 
@@ -126,6 +128,13 @@ private:
     // The two ordering passes that "Benchmark All" runs after each candidate's line.
     void SortReportByType();
     void SortReportByScore();
+
+    // The window as the engines see it.
+    ReportSink ReportSinkOf();
+    CatalogueSelection CatalogueOf();
+    CheckContext CheckContextOf();
+    ValidationFrontEnd ValidationFrontEndOf();
+    BenchmarkFrontEnd BenchmarkFrontEndOf();
 
     void CreateControls();
     void resizeEvent(QResizeEvent* event) override;

@@ -8,8 +8,6 @@
 #include <QTextOption>
 
 #include "Exception.h"
-#include "ReportFile.h"
-#include "ReportPrinting.h"
 
 TReportView::TReportView(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -81,16 +79,6 @@ QStringList TReportView::Lines() const
     for (int i = 0; i < count; ++i)
         lines.append(Line(i));
     return lines;
-}
-
-void TReportView::SaveToFile(const QString& path) const
-{
-    WriteReportFile(path, Lines());
-}
-
-int TReportView::Print(QPrinter& printer) const
-{
-    return PrintReport(*this, printer);
 }
 
 // Set on the document's default option, which every block takes, so no line is without them.

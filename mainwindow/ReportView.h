@@ -5,11 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-class QPrinter;
+#include "ReportOrdering.h"
 
 // The report view: a plain-text view whose text blocks are the report's lines, numbered from 0.
 // It owns the list operations; the commands never reach into its document themselves.
-class TReportView : public QPlainTextEdit {
+class TReportView : public QPlainTextEdit, public ReportLineList {
     Q_OBJECT
 
 public:
@@ -18,20 +18,15 @@ public:
 
     explicit TReportView(QWidget* parent = nullptr);
 
-    int Count() const;
-    QString Line(int index) const;
+    int Count() const override;
+    QString Line(int index) const override;
     // Raises "RichEdit line insertion error", leaving the report as it was, when the line would
     // take the text beyond the capacity.
     void Append(const QString& line);
-    void Exchange(int i, int j);
+    void Exchange(int i, int j) override;
     void Clear();
     // The lines in order.
     QStringList Lines() const;
-    // The whole text as a plain-text file (see WriteReportFile).
-    void SaveToFile(const QString& path) const;
-    // The whole text as one job on printer, page by page (see PrintReport); returns the pages.
-    int Print(QPrinter& printer) const;
-
     // Tab stops at these distances from the left edge, in points, for every line, also after Clear.
     void SetTabStops(const QList<double>& points);
 

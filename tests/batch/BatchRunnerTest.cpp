@@ -36,10 +36,11 @@ TEST(BatchRunner, ValidateAllPrintsWhatTheWindowsReportHoldsAfterTheSameClick)
     TMainForm batchWindow;
     const BatchResult batch = RunOn(batchWindow, {"--validate", "all", "--no-pause", "--quiet"});
 
-    const PauseSleep production = SetPauseSleep(PauseSleep());
     TMainForm window;
-    window.ValidateAllButton->click();
-    SetPauseSleep(production);
+    {
+        const auto noPauses = PauseSleep().Replace({});
+        window.ValidateAllButton->click();
+    }
 
     EXPECT_EQ(batch.out, window.ReportRichEdit->Lines());
     EXPECT_EQ(batch.out.size(), 11);

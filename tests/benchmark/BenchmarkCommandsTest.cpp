@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Catalogue.h"
+#include "ItemTexts.h"
 #include "ReportLines.h"
 
 namespace {
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, SingleCommandTest, testing::Values(
 
 TEST_F(BenchmarkTest, ACandidateCommandTurnsAnErrorOfAnyClassIntoTheFailedLine)
 {
-    SetTimeOfDayClock([]() -> double { throw std::runtime_error("not an Exception"); });
+    UseClock([]() -> double { throw std::runtime_error("not an Exception"); });
     form.BenchEdit->setText("earlier score");
 
     form.BenchmarkDoubleButtonClick(nullptr);
@@ -146,7 +147,7 @@ std::vector<TypeGroup> TypeGroups()
 TEST_F(BenchmarkTest, BenchmarkAllOnAnEmptyReportLeavesEachTypeGroupOrderedByScore)
 {
     QStringList captionsWhileRunning;
-    SetProgressHook([&](const ProgressEvent& event) {
+    const auto hook = ProgressHook().Replace([&](const ProgressEvent& event) {
         events.push_back(event);
         captionsWhileRunning.append(form.BenchmarkAllButton->text());
     });

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "ReportView.h"
 #include "SweepRoutines.h"
 #include "TimeOfDay.h"
+#include "WindowFixture.h"
 
 // Steps of one sweep from the start value to 2^31, by the rounding that grows the value.
 inline constexpr std::int64_t NearestSteps = 34'251'758;        // Extended and Double, at Double or Extended precision
@@ -35,21 +38,9 @@ constexpr double Reading(int hours, int minutes, int seconds, int milliseconds)
 
 // A window as at start-up, the progress recorded, the counter emptied, the clock and the control
 // word put back afterwards.
-class BenchmarkTest : public testing::Test {
+class BenchmarkTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        startWord_ = Get8087CW();
-        previousHook_ = SetProgressHook([this](const ProgressEvent& event) { events.push_back(event); });
-        CountedCalls = 0;
-    }
-
-    void TearDown() override
-    {
-        SetTimeOfDayClock(std::move(previousClock_));
-        SetProgressHook(std::move(previousHook_));
-        Set8087CW(startWord_);
-    }
+    BenchmarkTest() { CountedCalls = 0; }
 
     // Selects the precision and rounding items with these texts, as a user's clicks would.
     void Select(const std::string& precision, const std::string& rounding)
@@ -58,19 +49,17 @@ protected:
         SelectText(*form.SetRoundModeRadioGroup, rounding);
     }
 
-    static void SelectText(TRadioGroup& group, const std::string& text)
+    // The kernels read this clock until the test ends.
+    void UseClock(std::function<double()> clock)
     {
-        const int index = group.IndexOf(QString::fromStdString(text));
-        if (index < 0)
-            ADD_FAILURE() << "no item " << text;
-        else
-            group.SetItemIndex(index);
+        clock_.reset();
+        clock_.emplace(TimeOfDayClock(), std::move(clock));
     }
 
     // The clock reads these times of day in turn; a read beyond them fails the test.
     void ScriptClock(std::vector<double> readings)
     {
-        previousClock_ = SetTimeOfDayClock([this, readings, next = std::size_t{0}]() mutable {
+        UseClock([this, readings, next = std::size_t{0}]() mutable {
             resultFieldAtReadings.append(form.IEdit->text());
             if (next < readings.size())
                 return readings[next++];
@@ -82,7 +71,7 @@ protected:
     // Every reading of the clock raises, as a failing run would.
     void BreakClock()
     {
-        previousClock_ = SetTimeOfDayClock([]() -> double { throw Exception("The clock has stopped"); });
+        UseClock([]() -> double { throw Exception("The clock has stopped"); });
     }
 
     // Every text IEdit takes from now on.
@@ -100,13 +89,12 @@ protected:
         return selected;
     }
 
-    TMainForm form;
     std::vector<ProgressEvent> events;
     QStringList resultTexts;             // IEdit's texts, once RecordResultField has run
     QStringList resultFieldAtReadings;   // IEdit's text at each reading of a scripted clock
 
 private:
-    std::uint16_t startWord_ = 0;
-    ProgressHook previousHook_;
-    TimeOfDayClock previousClock_;
+    const Seam<void(const ProgressEvent&)>::Override progress_ =
+        ProgressHook().Replace([this](const ProgressEvent& event) { events.push_back(event); });
+    std::optional<Seam<double()>::Override> clock_;
 };

@@ -90,7 +90,7 @@ TEST_P(Candidate, TruncatesOrRefusesTheEdgeCasesAlikeUnderEverySetting)
         for (const auto& c : trunc32Cases) {
             if ((c.types & TypeBit(candidate.type)) == 0)
                 continue;
-            SCOPED_TRACE(setting.Name() + " " + c.what);
+            SCOPED_TRACE(SettingName(setting) + " " + c.what);
             ExpectTrunc32(candidate, candidate.sse ? c.sse : c.x87, [&] { return CallWith(candidate, c.value); });
         }
     });
@@ -104,7 +104,7 @@ TEST_P(ExtendedCandidate, RefusesAnUnsupportedEncoding)
     const Extended unnormal = MakeExtended(0x4001, 0x2800000000000000);   // integer bit clear
     const Extended pseudoInfinity = MakeExtended(0x7FFF, 0x0000000000000000);
     ForEachSetting([&](const Setting& setting) {
-        SCOPED_TRACE(setting.Name());
+        SCOPED_TRACE(SettingName(setting));
         const auto routine = std::get<TTrunc32ExtendedFunction>(candidate.routine);
         ExpectTrunc32(candidate, std::nullopt, [&] { return Invoke(routine, unnormal); });
         ExpectTrunc32(candidate, std::nullopt, [&] { return Invoke(routine, pseudoInfinity); });

@@ -73,17 +73,17 @@ TEST_P(CandidateAgainstTestFloat, AgreesWithEveryVectorUnderEverySetting)
             try {
                 const std::int32_t result = CallWithBits(candidate, v.input);
                 if (mustRaise || static_cast<std::uint32_t>(result) != v.result) {
-                    ADD_FAILURE() << setting.Name() << " " << v.input << ": returned " << result;
+                    ADD_FAILURE() << SettingName(setting) << " " << v.input << ": returned " << result;
                     ++mismatches;
                 }
             } catch (const Exception& error) {
                 if (!mustRaise) {
-                    ADD_FAILURE() << setting.Name() << " " << v.input << ": raised " << error.Message();
+                    ADD_FAILURE() << SettingName(setting) << " " << v.input << ": raised " << error.Message();
                     ++mismatches;
                 }
             }
             if (Get8087CW() != before || X87StackDepth() != 0) {
-                ADD_FAILURE() << setting.Name() << " " << v.input << ": control word or stack changed";
+                ADD_FAILURE() << SettingName(setting) << " " << v.input << ": control word or stack changed";
                 ++mismatches;
             }
             if (mismatches > 10)

@@ -71,7 +71,7 @@ TEST_F(ControlWordTest, DefaultTracksEverySet8087CW)
         EXPECT_EQ(Default8087CW, word);
     }
     ForEachSetting([](const Setting& setting) {
-        SCOPED_TRACE(setting.Name());
+        SCOPED_TRACE(SettingName(setting));
         const std::uint16_t inForce = Get8087CW();
         Set8087CW(Default8087CW);
         EXPECT_EQ(Get8087CW(), inForce);

@@ -59,7 +59,7 @@ TEST(RtlTrunc, TruncatesExactlyOrFaultsUnderEverySettingThroughAllThreeEntryPoin
 {
     ForEachSetting([](const Setting& setting) {
         for (const auto& c : referenceCases) {
-            SCOPED_TRACE(setting.Name() + " " + c.what);
+            SCOPED_TRACE(SettingName(setting) + " " + c.what);
             const Extended extended = ExtendedFromDouble(c.value);
             ExpectReference(c, [&] { return RtlTrunc(extended); });
             ExpectReference(c, [&] { return RtlTrunc(c.value); });
@@ -74,7 +74,7 @@ TEST(RtlTrunc, KeepsEvery64BitBitOfTheExtendedSignificand)
     // 2^62 + 1 needs all 64 significand bits: a double would lose the 1.
     const Extended x = MakeExtended(0x403D, 0x8000000000000002);
     ForEachSetting([&](const Setting& setting) {
-        SCOPED_TRACE(setting.Name());
+        SCOPED_TRACE(SettingName(setting));
         EXPECT_EQ(RtlTrunc(x), (std::int64_t{1} << 62) + 1);
         EXPECT_EQ(RtlTrunc(Negated(x)), -((std::int64_t{1} << 62) + 1));
     });
@@ -83,7 +83,7 @@ TEST(RtlTrunc, KeepsEvery64BitBitOfTheExtendedSignificand)
 TEST(RtlTrunc, AfterAFaultTheCallerFindsTheDefaultWordInForce)
 {
     ForEachSetting([](const Setting& setting) {
-        SCOPED_TRACE(setting.Name());
+        SCOPED_TRACE(SettingName(setting));
         const std::uint16_t selected = Get8087CW();
         EXPECT_THROW(RtlTrunc(NaN), EProcessorFault);
         EXPECT_EQ(Get8087CW(), selected);

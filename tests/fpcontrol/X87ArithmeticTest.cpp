@@ -51,9 +51,9 @@ TYPED_TEST(X87ArithmeticTest, SumsRoundByRoundingModeAndTheNarrowerOfPrecisionAn
     const float tiny = std::ldexp(1.0f, -70);
     const T one = One<T>();
     ForEachSetting([&](const Setting& setting) {
-        SCOPED_TRACE(setting.Name());
-        const int p = std::min(PrecisionBits[setting.precisionIndex], WidthBits<T>);
-        const int rc = setting.roundingIndex;
+        SCOPED_TRACE(SettingName(setting));
+        const int p = std::min(PrecisionBits[setting.precision], WidthBits<T>);
+        const int rc = setting.rounding;
         T sum, difference;
         X87<T>::AddSingle(&sum, &one, &tiny);
         X87<T>::SubSingle(&difference, &one, &tiny);
@@ -68,17 +68,17 @@ TYPED_TEST(X87ArithmeticTest, ProductsRoundOnlyWhereTheSignificandIsTooShort)
     using T = TypeParam;
     const T factor = OnePlus<T>(12);
     ForEachSetting([&](const Setting& setting) {
-        SCOPED_TRACE(setting.Name());
-        const int p = std::min(PrecisionBits[setting.precisionIndex], WidthBits<T>);
+        SCOPED_TRACE(SettingName(setting));
+        const int p = std::min(PrecisionBits[setting.precision], WidthBits<T>);
         T product;
         X87<T>::Mul(&product, &factor, &factor);
         T expected;
         if constexpr (std::is_same_v<T, Extended>)
             expected = p > 24 ? MakeExtended(0x3FFF, 0x8000000000000000u | (std::uint64_t{1} << 52) | (std::uint64_t{1} << 39))
-                              : MakeExtended(0x3FFF, 0x8000000000000000u | (std::uint64_t{1} << 52) | (setting.roundingIndex == Up ? std::uint64_t{1} << 40 : 0));
+                              : MakeExtended(0x3FFF, 0x8000000000000000u | (std::uint64_t{1} << 52) | (setting.rounding == Up ? std::uint64_t{1} << 40 : 0));
         else
             expected = static_cast<T>(p > 24 ? std::ldexp(1.0, -11) + std::ldexp(1.0, -24) + 1.0
-                                             : std::ldexp(1.0, -11) + (setting.roundingIndex == Up ? std::ldexp(1.0, -23) : 0.0) + 1.0);
+                                             : std::ldexp(1.0, -11) + (setting.rounding == Up ? std::ldexp(1.0, -23) : 0.0) + 1.0);
         EXPECT_TRUE(SameBits(product, expected));
     });
 }
@@ -90,7 +90,7 @@ TYPED_TEST(X87ArithmeticTest, NegationIsAnExactSignChangeAndComparisonIsExact)
     const T below = OneMinus<T>(WidthBits<T>);   // the largest value below 1
     const T one = One<T>();
     ForEachSetting([&](const Setting& setting) {
-        SCOPED_TRACE(setting.Name());
+        SCOPED_TRACE(SettingName(setting));
         T negated;
         X87<T>::Negate(&negated, &zero);
         if constexpr (std::is_same_v<T, Extended>)
@@ -121,9 +121,9 @@ TEST(X87Arithmetic, DifferenceOfDoublesRoundsByTheSetting)
     const double one = 1.0;
     const double tiny = std::ldexp(1.0, -60);
     ForEachSetting([&](const Setting& setting) {
-        SCOPED_TRACE(setting.Name());
-        const int p = std::min(PrecisionBits[setting.precisionIndex], 53);
-        const int rc = setting.roundingIndex;
+        SCOPED_TRACE(SettingName(setting));
+        const int p = std::min(PrecisionBits[setting.precision], 53);
+        const int rc = setting.rounding;
         double difference;
         X87SubDouble(&difference, &one, &tiny);
         EXPECT_EQ(difference, rc == Down || rc == Truncate ? OneMinus<double>(p) : 1.0);

@@ -9,7 +9,7 @@
 #include "Catalogue.h"
 #include "Exception.h"
 #include "Invokers.h"
-#include "MaskedConversions.h"
+#include "NumberText.h"
 #include "WindowFixture.h"
 
 namespace {

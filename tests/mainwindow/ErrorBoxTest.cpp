@@ -38,16 +38,11 @@ TEST(ErrorBoxTextTest, AppendsAFullStopWhenTheLastCharacterLiesAboveIt)
 
 class GuardTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous_ = SetErrorPresenter([this](const QString& text) { presented.append(text); });
-    }
-    void TearDown() override { SetErrorPresenter(std::move(previous_)); }
-
     QStringList presented;
 
 private:
-    ErrorPresenter previous_;
+    const Seam<void(const QString&)>::Override presenter_ =
+        ErrorPresenter().Replace([this](const QString& text) { presented.append(text); });
 };
 
 TEST_F(GuardTest, WhateverLeavesAHandlerIsPresentedOnceAndGoesNoFurther)
@@ -73,12 +68,13 @@ TEST_F(GuardTest, AHandlerThatReturnsPresentsNothingAndKeepsWhatItChanged)
     EXPECT_EQ(presented, QStringList({"late."}));
 }
 
-TEST_F(GuardTest, SetErrorPresenterHandsBackTheOneInForce)
+TEST_F(GuardTest, AReplacedPresenterHandsBackTheOneInForceWhenItsScopeEnds)
 {
     QStringList other;
-    ErrorPresenter mine = SetErrorPresenter([&](const QString& text) { other.append(text); });
-    RunGuarded([] { throw Exception("to the other"); });
-    SetErrorPresenter(std::move(mine));
+    {
+        const auto replaced = ErrorPresenter().Replace([&](const QString& text) { other.append(text); });
+        RunGuarded([] { throw Exception("to the other"); });
+    }
     RunGuarded([] { throw Exception("to mine"); });
     EXPECT_EQ(other, QStringList({"to the other."}));
     EXPECT_EQ(presented, QStringList({"to mine."}));

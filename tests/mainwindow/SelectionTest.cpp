@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Catalogue.h"
+#include "ItemTexts.h"
 #include "Exception.h"
 #include "WindowFixture.h"
 
@@ -132,9 +133,7 @@ protected:
             if (raise)
                 throw Exception("raised by the handler");
         });
-        previous_ = SetErrorPresenter([this](const QString& text) { presented.append(text); });
     }
-    void TearDown() override { SetErrorPresenter(std::move(previous_)); }
 
     TRadioGroup group;
     int runs = 0;
@@ -143,7 +142,8 @@ protected:
     QStringList presented;
 
 private:
-    ErrorPresenter previous_;
+    const Seam<void(const QString&)>::Override presenter_ =
+        ErrorPresenter().Replace([this](const QString& text) { presented.append(text); });
 };
 
 TEST_F(RadioGroupRuleTest, LoadingTheInitialSelectionRunsNothing)

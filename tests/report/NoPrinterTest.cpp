@@ -17,11 +17,10 @@ TEST(PrintWithoutPrinter, ShowsThatThereIsNoDefaultPrinterAndKeepsTheReport)
     ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
 
     QStringList shown;
-    const ErrorPresenter previous = SetErrorPresenter([&](const QString& text) { shown.append(text); });
+    const auto presenter = ErrorPresenter().Replace([&](const QString& text) { shown.append(text); });
     TMainForm form;
     form.ReportRichEdit->Append("Trunc32ExtendedRVN1\tPassed");
     form.PrintSpeedButton->click();
-    SetErrorPresenter(previous);
 
     EXPECT_EQ(shown, QStringList({"There is no default printer currently selected."}));
     EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList({"Trunc32ExtendedRVN1\tPassed"}));

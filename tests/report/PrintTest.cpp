@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
@@ -49,9 +51,8 @@ protected:
     {
         ASSERT_TRUE(cups->Failure().isEmpty()) << cups->Failure().toStdString();
         ASSERT_EQ(QPrinterInfo::defaultPrinterName(), PrivateCupsd::QueueName);
-        previousPresenter = SetErrorPresenter([this](const QString& text) { shownErrors.append(text); });
+        presenter_.emplace(ErrorPresenter(), [this](const QString& text) { shownErrors.append(text); });
     }
-    void TearDown() override { SetErrorPresenter(previousPresenter); }
 
     // Clicks Print and waits for the job to leave the queue; returns its page-log line.
     QString PrintAndWait()
@@ -73,7 +74,7 @@ protected:
     int LaidOutPages()
     {
         QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::ScreenResolution);
-        return std::max(1, LayOutForPrinter(*form.ReportRichEdit, printer)->pageCount());
+        return std::max(1, LayOutForPaper(*form.ReportRichEdit->document(), form.ReportRichEdit->font(), printer)->pageCount());
     }
 
     static int PdfPages(const QString& pdf)
@@ -85,7 +86,7 @@ protected:
     static inline PrivateCupsd* cups = nullptr;
     TMainForm form;
     QStringList shownErrors;
-    ErrorPresenter previousPresenter;
+    std::optional<Seam<void(const QString&)>::Override> presenter_;
 };
 
 TEST_F(PrintOnDefaultPrinter, PrintsEveryLineAsOneJobNamedTruncReportOverAsManyPagesAsTheLayoutNeeds)

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -105,11 +106,10 @@ class SaveDialogDriver : public testing::Test {
 protected:
     SaveDialogDriver()
     {
-        previousPresenter = SetErrorPresenter([this](const QString& text) { shownErrors.append(text); });
+        presenter_.emplace(ErrorPresenter(), [this](const QString& text) { shownErrors.append(text); });
         form.ReportRichEdit->Append("L1");
         form.ReportRichEdit->Append("L2");
     }
-    ~SaveDialogDriver() override { SetErrorPresenter(previousPresenter); }
 
     // Clicks the save button and runs act on the dialog once it shows.
     void ClickSave(const std::function<void(QFileDialog&)>& act)
@@ -149,7 +149,7 @@ protected:
 
     TMainForm form;
     QStringList shownErrors;
-    ErrorPresenter previousPresenter;
+    std::optional<Seam<void(const QString&)>::Override> presenter_;
     QTemporaryDir dir;
 };
 

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "Extended.h"
+#include "InputTypes.h"
 #include "Invokers.h"
 #include "Trunc32GYBUnit.h"
 #include "Trunc32MWTUnit.h"
 #include "Trunc32RVNUnit.h"
-
-enum class InputType { Extended, Double, Single };
 
 using AnyTrunc32Function = std::variant<TTrunc32ExtendedFunction, TTrunc32DoubleFunction, TTrunc32SingleFunction>;
 

@@ -1,20 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "Selections.h"
-
-// One of the twelve precision and rounding selections.
-struct Setting {
-    int precisionIndex;
-    int roundingIndex;
-    std::string Name() const
-    {
-        return std::string(PrecisionItems[static_cast<std::size_t>(precisionIndex)].text) + "/"
-            + std::string(RoundingItems[static_cast<std::size_t>(roundingIndex)].text);
-    }
-};
 
 // Runs body under each of the twelve selections, in the window's order, then puts the start-up
 // selection ("Extended", "rmNearest") back.
@@ -27,10 +15,9 @@ inline void ForEachSetting(const std::function<void(const Setting&)>& body)
             ApplyRoundingSelection(0);
         }
     } restore;
-    for (int p = 0; p < static_cast<int>(PrecisionItems.size()); ++p)
-        for (int r = 0; r < static_cast<int>(RoundingItems.size()); ++r) {
-            ApplyPrecisionSelection(p);
-            ApplyRoundingSelection(r);
-            body(Setting{p, r});
-        }
+    for (const Setting& setting : TwelveSettings) {
+        ApplyPrecisionSelection(setting.precision);
+        ApplyRoundingSelection(setting.rounding);
+        body(setting);
+    }
 }

@@ -43,7 +43,7 @@ TEST_F(ValidationTest, StepSweepsVisitEveryHundredBelowTheBoundAtDoubleOrExtende
 TEST_F(ValidationTest, SingleStepsVisitEveryHundredBelow2To24UnderEverySetting)
 {
     PutRecordingCandidateInSlot(InputType::Single);
-    for (const SelectedSetting& setting : TwelveSettings()) {
+    for (const SelectedSetting& setting : TwelveSelectedSettings()) {
         SCOPED_TRACE(setting.precision + "/" + setting.rounding);
         Select(setting);
         RecordedCallCount = 0;
@@ -204,7 +204,7 @@ double ProbeValue(InputType type, Probe probe, const SelectedSetting& setting)
 TEST_F(ValidationTest, EachProbeHandsOverItsValueUnderEachSettingAndFailsOnlyOnMinus2To31)
 {
     for (const ProbeCase& c : probeCases)
-        for (const SelectedSetting& setting : TwelveSettings()) {
+        for (const SelectedSetting& setting : TwelveSelectedSettings()) {
             SCOPED_TRACE(std::string(c.check) + " under " + setting.precision + "/" + setting.rounding);
             Select(setting);
             PutRecordingCandidateInSlot(c.type);
@@ -252,7 +252,7 @@ TEST_F(ValidationTest, ControlWordCheckPausesBeforeEachOfTheTwelveSettingsThenSe
 
     EXPECT_TRUE(form.CheckDoubleKeepsControlWord());
 
-    const std::vector<SelectedSetting> expected = TwelveSettings();
+    const std::vector<SelectedSetting> expected = TwelveSelectedSettings();
     const int precisionControls[] = {0, 2, 3};
     ASSERT_EQ(pauses.size(), expected.size());
     for (std::size_t i = 0; i < pauses.size(); ++i) {
@@ -269,11 +269,13 @@ TEST_F(ValidationTest, ControlWordCheckPausesBeforeEachOfTheTwelveSettingsThenSe
 
 TEST_F(ValidationTest, TheProductionPauseSleepsAtLeast400Milliseconds)
 {
-    const PauseSleep recording = SetPauseSleep(productionSleep);
-    const auto start = std::chrono::steady_clock::now();
-    PauseBeforeSetting();
-    const auto slept = std::chrono::steady_clock::now() - start;
-    SetPauseSleep(recording);
+    std::chrono::steady_clock::duration slept{};
+    {
+        const auto production = PauseSleep().Replace(productionSleep);
+        const auto start = std::chrono::steady_clock::now();
+        PauseBeforeSetting();
+        slept = std::chrono::steady_clock::now() - start;
+    }
     EXPECT_GE(slept, std::chrono::milliseconds(400));
 }
 

@@ -18,6 +18,8 @@
 #include "AllCandidates.h"
 #include "ControlWord.h"
 #include "MainUnit.h"
+#include "Selections.h"
+#include "WindowFixture.h"
 #include "Pause.h"
 #include "PlantedRoutines.h"
 #include "Progress.h"
@@ -44,24 +46,9 @@ struct RecordedPause {
 
 // A window as at start-up, with a sleep that records instead of sleeping, the progress recorded,
 // the recording candidates' record emptied, and the control word put back afterwards.
-class ValidationTest : public testing::Test {
+class ValidationTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        startWord_ = Get8087CW();
-        productionSleep = SetPauseSleep([this](std::chrono::milliseconds duration) {
-            pauses.push_back({duration, Selected(), Get8087CW()});
-        });
-        previousHook_ = SetProgressHook([this](const ProgressEvent& event) { events.push_back(event); });
-        RecordedCallCount = 0;
-    }
-
-    void TearDown() override
-    {
-        SetPauseSleep(std::move(productionSleep));
-        SetProgressHook(std::move(previousHook_));
-        Set8087CW(startWord_);
-    }
+    ValidationTest() { RecordedCallCount = 0; }
 
     // Selects the items with these texts, as a user's clicks would.
     void Select(const SelectedSetting& setting)
@@ -88,32 +75,24 @@ protected:
 
     QColor ErrorFieldColour() const { return form.ErrorEdit->palette().color(QPalette::Base); }
 
-    static void SelectText(TRadioGroup& group, const std::string& text)
-    {
-        const int index = group.IndexOf(QString::fromStdString(text));
-        if (index < 0)
-            ADD_FAILURE() << "no item " << text;
-        else
-            group.SetItemIndex(index);
-    }
-
-    TMainForm form;
     std::vector<RecordedPause> pauses;
     std::vector<ProgressEvent> events;
-    PauseSleep productionSleep;   // the sleep in force before the test
+    const Seam<void(std::chrono::milliseconds)>::Function productionSleep = PauseSleep().Current();   // in force before the test
 
 private:
-    std::uint16_t startWord_ = 0;
-    ProgressHook previousHook_;
+    const Seam<void(std::chrono::milliseconds)>::Override sleep_ = PauseSleep().Replace(
+        [this](std::chrono::milliseconds duration) { pauses.push_back({duration, Selected(), Get8087CW()}); });
+    const Seam<void(const ProgressEvent&)>::Override progress_ =
+        ProgressHook().Replace([this](const ProgressEvent& event) { events.push_back(event); });
 };
 
-// The twelve settings in the order the checks step through them.
-inline std::vector<SelectedSetting> TwelveSettings()
+// The twelve settings in the order the checks step through them, as the items name them.
+inline std::vector<SelectedSetting> TwelveSelectedSettings()
 {
     std::vector<SelectedSetting> settings;
-    for (const char* precision : {"Single", "Double", "Extended"})
-        for (const char* rounding : {"rmNearest", "rmDown", "rmUp", "rmTruncate"})
-            settings.push_back({precision, rounding});
+    for (const Setting& setting : TwelveSettings)
+        settings.push_back({std::string(PrecisionItems[static_cast<std::size_t>(setting.precision)].text),
+            std::string(RoundingItems[static_cast<std::size_t>(setting.rounding)].text)});
     return settings;
 }
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <functional>
+#include "Seam.h"
 
 // What the long commands report as they go. The window ignores it; the batch runner prints it.
 struct ProgressEvent {
@@ -12,9 +12,7 @@ struct ProgressEvent {
     QString detail;      // the check reached, or the outcome: "Passed", "Failed" or the score text
 };
 
-using ProgressHook = std::function<void(const ProgressEvent&)>;
-
-// Puts hook in place (an empty hook ignores everything); returns the hook that was in force.
-ProgressHook SetProgressHook(ProgressHook hook);
+// Where progress goes: nowhere by default (an empty hook ignores everything).
+Seam<void(const ProgressEvent&)>& ProgressHook();
 
 void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QString& detail = {});

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "Extended.h"
-#include "MainUnit.h"
+#include "InputTypes.h"
 #include "X87Arithmetic.h"
 
-// What the checks of one input type work with: the type's slot, read afresh at every call, and
-// the operands of its sweeps and probes, bit for bit. Every value a candidate receives is made
-// from these by the x87 at run time; none is folded here.
+// What the checks of one input type work with: the operands of its sweeps and probes, bit for
+// bit. Every value a candidate receives is made from these by the x87 at run time; none is
+// folded here.
 
 constexpr float SingleWithBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 constexpr double DoubleWithBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
@@ -36,7 +36,6 @@ template <class T> struct ProbeOperands {
 template <class T> struct CheckedType;
 
 template <> struct CheckedType<Extended> {
-    static TTrunc32ExtendedFunction Candidate() { return Trunc32ExtendedFunction; }
     static constexpr Extended One = MakeExtended(0x3FFF, 0x8000000000000000);
     static constexpr Extended GrowthStart = MakeExtended(0x3F2A, 0xA87FEA27A539E9A5);        // nearest 1e-64
     static constexpr Extended GrowthFactor = MakeExtended(0x3FFF, 0x800053E2D6238DA4);       // nearest 1.00001
@@ -47,7 +46,6 @@ template <> struct CheckedType<Extended> {
 };
 
 template <> struct CheckedType<double> {
-    static TTrunc32DoubleFunction Candidate() { return Trunc32DoubleFunction; }
     static constexpr double One = DoubleWithBits(0x3FF0000000000000);
     static constexpr double GrowthStart = DoubleWithBits(0x32A50FFD44F4A73D);       // nearest 1e-64
     static constexpr double GrowthFactor = DoubleWithBits(0x3FF0000A7C5AC472);      // nearest 1.00001
@@ -58,7 +56,6 @@ template <> struct CheckedType<double> {
 };
 
 template <> struct CheckedType<float> {
-    static TTrunc32SingleFunction Candidate() { return Trunc32SingleFunction; }
     static constexpr float One = Single1;
     static constexpr float GrowthStart = SingleWithBits(0x000116C2);       // 71362 * 2^-149, nearest 1e-40
     static constexpr float GrowthFactor = SingleWithBits(0x3F800054);      // 1 + 84 * 2^-23, nearest 1.00001

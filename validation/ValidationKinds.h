@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QLineEdit>
-#include <QString>
-
 #include <bit>
 #include <cstdint>
+#include <functional>
 
 #include "ControlWord.h"
+#include "InputTypes.h"
 #include "Invokers.h"
-#include "MainUnit.h"
 #include "Pause.h"
-#include "RadioGroup.h"
 #include "RtlTrunc.h"
+#include "Selections.h"
 #include "ValidationConstants.h"
 #include "X87Arithmetic.h"
 
@@ -26,7 +24,7 @@ enum class Agreement { Whole64Bits, Low32Bits };
 template <Agreement agreement, class T> bool CandidateAgrees(const T& value)
 {
     const std::int64_t reference = RtlTrunc(value);
-    const std::int32_t result = Invoke(CheckedType<T>::Candidate(), value);
+    const std::int32_t result = Invoke(ActiveCandidate<T>(), value);
     if constexpr (agreement == Agreement::Whole64Bits)
         return result == reference;
     else
@@ -80,15 +78,27 @@ template <class T, class Bound> bool StepSweep(const float& step, const Bound& b
     return Sweep<Agreement::Whole64Bits>(zero, bound, [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); });
 }
 
+// What the checks need of the front end that runs them.
+struct CheckContext {
+    // The precision and rounding items selected now.
+    std::function<Setting()> selected;
+    // Selects the precision item, then the rounding item, as a user's clicks would.
+    std::function<void(const Setting&)> select;
+    // Paints the front end at once.
+    std::function<void()> repaint;
+    // Shows the value a probe's candidate returned (the window's result field).
+    std::function<void(std::int32_t)> showProbeResult;
+};
+
 // Passes when the candidate refuses the probe's value by raising, whatever it raises; a value it
-// returns goes into the result field and fails the probe.
-template <class T> bool OverflowProbe(QLineEdit& resultField, const ProbeOperands<T>& operands)
+// returns is shown as the probe's result and fails the probe.
+template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOperands<T>& operands)
 {
     T value;
     operands.combine(&value, &operands.base, &operands.operand);
     try {
-        const std::int32_t result = Invoke(CheckedType<T>::Candidate(), value);
-        resultField.setText(QString::number(result));
+        const std::int32_t result = Invoke(ActiveCandidate<T>(), value);
+        context.showProbeResult(result);
         return false;
     } catch (...) {
         return true;
@@ -99,51 +109,41 @@ template <class T> bool OverflowProbe(QLineEdit& resultField, const ProbeOperand
 template <class T> bool KeepsControlWord()
 {
     const std::uint16_t before = Get8087CW();
-    Invoke(CheckedType<T>::Candidate(), CheckedType<T>::One);
+    Invoke(ActiveCandidate<T>(), CheckedType<T>::One);
     return Get8087CW() == before;
 }
 
 // What a check that steps through the settings does with the user's selection when its test fails.
 enum class OnFailure { SelectSavedItems, StayAtFailingSetting };
 
-// Runs test under each of the twelve settings, selected through the groups as a user's clicks
-// would, each after the pause and a repaint. The saved items are selected again when every test
-// passed, and on a failure if asked; an exception leaves the groups where it found them.
-template <class Test> bool UnderEverySetting(TMainForm& form, OnFailure onFailure, Test test)
+// Runs test under each of the twelve settings, selected as a user's clicks would, each after the
+// pause and a repaint. The saved items are selected again when every test passed, and on a failure
+// if asked; an exception leaves the selection where it found it.
+template <class Test> bool UnderEverySetting(const CheckContext& context, OnFailure onFailure, Test test)
 {
-    TRadioGroup& precision = *form.Set8087PrecisionRadioGroup;
-    TRadioGroup& rounding = *form.SetRoundModeRadioGroup;
-    const int savedPrecision = precision.ItemIndex();
-    const int savedRounding = rounding.ItemIndex();
-    const auto selectSavedItems = [&] {
-        precision.SetItemIndex(savedPrecision);
-        rounding.SetItemIndex(savedRounding);
-    };
-    for (int p = 0; p < precision.ItemCount(); ++p) {
-        precision.SetItemIndex(p);
-        for (int r = 0; r < rounding.ItemCount(); ++r) {
-            rounding.SetItemIndex(r);
-            PauseBeforeSetting();
-            form.RepaintNow();
-            if (!test()) {
-                if (onFailure == OnFailure::SelectSavedItems)
-                    selectSavedItems();
-                return false;
-            }
+    const Setting saved = context.selected();
+    for (const Setting& setting : TwelveSettings) {
+        context.select(setting);
+        PauseBeforeSetting();
+        context.repaint();
+        if (!test()) {
+            if (onFailure == OnFailure::SelectSavedItems)
+                context.select(saved);
+            return false;
         }
     }
-    selectSavedItems();
+    context.select(saved);
     return true;
 }
 
-template <class T> bool ControlWordCheck(TMainForm& form)
+template <class T> bool ControlWordCheck(const CheckContext& context)
 {
-    return UnderEverySetting(form, OnFailure::SelectSavedItems, [] { return KeepsControlWord<T>(); });
+    return UnderEverySetting(context, OnFailure::SelectSavedItems, [] { return KeepsControlWord<T>(); });
 }
 
-template <class T> bool AllSettingsSweep(TMainForm& form)
+template <class T> bool AllSettingsSweep(const CheckContext& context)
 {
     using Type = CheckedType<T>;
-    return UnderEverySetting(form, OnFailure::StayAtFailingSetting,
+    return UnderEverySetting(context, OnFailure::StayAtFailingSetting,
         [] { return GrowthSweep<Agreement::Low32Bits>(Type::GrowthStart, Type::AllModesFactor, Type::Top); });
 }

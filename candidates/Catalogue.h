@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 #include <array>
 #include <string_view>
 
@@ -35,16 +33,3 @@ inline constexpr std::array<CatalogueEntry<TTrunc32SingleFunction>, 4> SingleCat
     {"Trunc32SingleRVNSSE_2", Trunc32SingleRVNSSE_2},
     {"Trunc32SingleGYB1SSE3", Trunc32SingleGYB1SSE3},
 }};
-
-// The item texts of a list of names (a catalogue, or the precision and rounding items).
-template <class List> QStringList ItemTexts(const List& list)
-{
-    QStringList texts;
-    for (const auto& entry : list) {
-        if constexpr (requires { entry.name; })
-            texts.append(QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
-        else
-            texts.append(QString::fromLatin1(entry.text.data(), static_cast<qsizetype>(entry.text.size())));
-    }
-    return texts;
-}

@@ -1,14 +1,13 @@
 // The six timing kernels: one run shape over the input type and the routine called. The clock
 // brackets the seven sweeps alone; the reset comes before it and the display after it.
 
-#include "MainUnit.h"
-
-#include <QLineEdit>
+#include "BenchmarkKernels.h"
 
 #include <bit>
 #include <type_traits>
 
 #include "BenchmarkSweeps.h"
+#include "InputTypes.h"
 #include "IntegerDivision.h"
 #include "TimeOfDay.h"
 #include "X87Arithmetic.h"
@@ -50,21 +49,21 @@ double Score(double t0, double t1)
     return score;
 }
 
-// The last results as IEdit shows them: r1 div r2, or for Single r1 and then r2.
-template <class T> void ShowResults(QLineEdit& field, const SweepResults& results)
+// The last results as the window's result field shows them: r1 div r2, or for Single r1 and then r2.
+template <class T> void ShowResults(const ResultDisplay& showResult, const SweepResults& results)
 {
     if constexpr (std::is_same_v<T, float>) {
-        field.setText(QString::number(results.r1));
-        field.setText(QString::number(results.r2));
+        showResult(QString::number(results.r1));
+        showResult(QString::number(results.r2));
     } else {
-        field.setText(QString::number(Int32Div(results.r1, results.r2)));
+        showResult(QString::number(Int32Div(results.r1, results.r2)));
     }
 }
 
 // One run: reset the set, time the seven sweeps, score them, show the last results. An error of
 // the routine leaves at once, with the field as it was.
 template <class T, class Sweeps>
-double RunKernel(QLineEdit& resultField, std::array<T, 7>& set, Sweeps sweeps)
+double RunKernel(const ResultDisplay& showResult, std::array<T, 7>& set, Sweeps sweeps)
 {
     set.fill(StartValue<T>());
     SweepResults results{1, 2};
@@ -72,33 +71,44 @@ double RunKernel(QLineEdit& resultField, std::array<T, 7>& set, Sweeps sweeps)
     sweeps(set.data(), &results);
     const double t1 = TimeOfDay();
     const double score = Score(t0, t1);
-    ShowResults<T>(resultField, results);
+    ShowResults<T>(showResult, results);
     return score;
 }
 
+// Each type's sweep set and its two sweep leaves.
+template <class T> struct KernelOf;
+template <> struct KernelOf<Extended> {
+    static constexpr auto& Set = ExtendedAccumulators;
+    static constexpr auto Candidate = SweepExtendedCandidate;
+    static constexpr auto Reference = SweepExtendedReference;
+};
+template <> struct KernelOf<double> {
+    static constexpr auto& Set = DoubleAccumulators;
+    static constexpr auto Candidate = SweepDoubleCandidate;
+    static constexpr auto Reference = SweepDoubleReference;
+};
+template <> struct KernelOf<float> {
+    static constexpr auto& Set = SingleAccumulators;
+    static constexpr auto Candidate = SweepSingleCandidate;
+    static constexpr auto Reference = SweepSingleReference;
+};
+
 } // namespace
 
-double TMainForm::RunExtendedBenchmark()
+template <class T> double RunCandidateKernel(const ResultDisplay& showResult)
 {
-    return RunKernel(*IEdit, ExtendedAccumulators, [](Extended* set, SweepResults* results) {
-        SweepExtendedCandidate(set, results, &Trunc32ExtendedFunction);
-    });
+    return RunKernel(showResult, KernelOf<T>::Set,
+        [](T* set, SweepResults* results) { KernelOf<T>::Candidate(set, results, InputTypeRow<T>::Slot); });
 }
 
-double TMainForm::RunDoubleBenchmark()
+template <class T> double RunReferenceKernel(const ResultDisplay& showResult)
 {
-    return RunKernel(*IEdit, DoubleAccumulators, [](double* set, SweepResults* results) {
-        SweepDoubleCandidate(set, results, &Trunc32DoubleFunction);
-    });
+    return RunKernel(showResult, KernelOf<T>::Set, KernelOf<T>::Reference);
 }
 
-double TMainForm::RunSingleBenchmark()
-{
-    return RunKernel(*IEdit, SingleAccumulators, [](float* set, SweepResults* results) {
-        SweepSingleCandidate(set, results, &Trunc32SingleFunction);
-    });
-}
-
-double TMainForm::RunExtendedRTLBenchmark() { return RunKernel(*IEdit, ExtendedAccumulators, SweepExtendedReference); }
-double TMainForm::RunDoubleRTLBenchmark() { return RunKernel(*IEdit, DoubleAccumulators, SweepDoubleReference); }
-double TMainForm::RunSingleRTLBenchmark() { return RunKernel(*IEdit, SingleAccumulators, SweepSingleReference); }
+template double RunCandidateKernel<Extended>(const ResultDisplay&);
+template double RunCandidateKernel<double>(const ResultDisplay&);
+template double RunCandidateKernel<float>(const ResultDisplay&);
+template double RunReferenceKernel<Extended>(const ResultDisplay&);
+template double RunReferenceKernel<double>(const ResultDisplay&);
+template double RunReferenceKernel<float>(const ResultDisplay&);

@@ -7,24 +7,20 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
 
+#include "ActiveCandidates.h"
 #include "ControlWord.h"
 #include "ErrorBox.h"
 #include "MainUnit.h"
 #include "RadioGroup.h"
 
-// A window as at start-up, with the error box replaced by a recorder and the control word and
-// slots put back afterwards.
+// A window as at start-up, with the error box replaced by a recorder, and the control word and
+// the slots put back afterwards.
 class WindowTest : public testing::Test {
 protected:
-    void SetUp() override
+    ~WindowTest() override
     {
-        previousPresenter_ = SetErrorPresenter([this](const QString& text) { presented.append(text); });
-    }
-
-    void TearDown() override
-    {
-        SetErrorPresenter(std::move(previousPresenter_));
         Set8087CW(startWord_);
         Trunc32ExtendedFunction = extended_;
         Trunc32DoubleFunction = double_;
@@ -38,16 +34,29 @@ protected:
         form.DevelopButton->click();
     }
 
+    // Selects the item with this text, as a selection from code does.
+    static void SelectText(TRadioGroup& group, const std::string& text)
+    {
+        const int index = group.IndexOf(QString::fromStdString(text));
+        if (index < 0)
+            ADD_FAILURE() << "no item " << text;
+        else
+            group.SetItemIndex(index);
+    }
+
     static std::uint16_t PrecisionField(std::uint16_t word) { return (word >> 8) & 3; }
     static std::uint16_t RoundingField(std::uint16_t word) { return (word >> 10) & 3; }
 
+    QStringList presented;   // what reached the error box, in order
+
+private:
     const std::uint16_t startWord_ = Get8087CW();
     const TTrunc32ExtendedFunction extended_ = Trunc32ExtendedFunction;
     const TTrunc32DoubleFunction double_ = Trunc32DoubleFunction;
     const TTrunc32SingleFunction single_ = Trunc32SingleFunction;
-    TMainForm form;
-    QStringList presented;   // what reached the error box, in order
+    const Seam<void(const QString&)>::Override presenter_ =
+        ErrorPresenter().Replace([this](const QString& text) { presented.append(text); });
 
-private:
-    ErrorPresenter previousPresenter_;
+protected:
+    TMainForm form;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
+
+#include "Seam.h"
 
 // The pause before each of the twelve settings of a control-word check or all-settings sweep,
 // so that the user can watch the selection move.
@@ -11,6 +12,5 @@ inline constexpr std::chrono::milliseconds SettingPause{400};
 void PauseBeforeSetting();
 
 // How the pause sleeps: the thread's own sleep by default; tests put a shorter or a recording one
-// in its place (an empty one does not sleep). Returns the sleep that was in force.
-using PauseSleep = std::function<void(std::chrono::milliseconds)>;
-PauseSleep SetPauseSleep(PauseSleep sleep);
+// in its place, and an empty one does not sleep.
+Seam<void(std::chrono::milliseconds)>& PauseSleep();

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "MaskedConversions.h"
+#include "NumberText.h"
 
 namespace {
 

@@ -1,0 +1,85 @@
+// The seven benchmark commands. A candidate's run is guarded: any error gives the candidate its
+// failed line and goes no further. A reference run is not: its error reaches the error box.
+
+#include "BenchmarkCommands.h"
+
+#include "Progress.h"
+#include "ReportLines.h"
+
+namespace {
+
+const QString FailedOutcome = QStringLiteral("Failed");
+
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString TypeWord(InputType type) { return Latin1(WordOf(type)); }
+
+// Runs the type's candidate kernel, shows the score and appends the line; returns the score text.
+QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name)
+{
+    ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
+    const double score = WithValueType(type, [&]<class T>() { return RunCandidateKernel<T>(frontEnd.showResult); });
+    frontEnd.showScore(ScoreText(score));
+    frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(score)));
+    return ScoreText(score);
+}
+
+// Selects each entry of the type's catalogue in turn and times it, ordering the report after
+// each line; the last entry stays selected and active.
+void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, InputType type)
+{
+    const CatalogueSelection& catalogue = frontEnd.catalogue;
+    const int count = WithValueType(type, []<class T>() { return static_cast<int>(InputTypeRow<T>::Catalogue.size()); });
+    for (int i = 0; i < count; ++i) {
+        // The entry's own text names the failed line should its selection fail.
+        QString name = catalogue.entryName(type, i);
+        QString outcome = FailedOutcome;
+        try {
+            catalogue.select(type, i);
+            name = catalogue.selectedName(type);
+            const QString scoreText = TimeCandidate(frontEnd, type, name);
+            frontEnd.orderReport();
+            frontEnd.report.repaint();
+            outcome = scoreText;
+        } catch (...) {
+            frontEnd.report.append(FailedBenchmarkLine(name));
+            frontEnd.report.repaint();
+        }
+        ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome);
+    }
+}
+
+} // namespace
+
+void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, InputType type)
+{
+    QString name;
+    QString outcome = FailedOutcome;
+    try {
+        name = frontEnd.catalogue.selectedName(type);
+        outcome = TimeCandidate(frontEnd, type, name);
+    } catch (...) {
+        frontEnd.report.append(FailedBenchmarkLine(name));
+    }
+    ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome);
+}
+
+void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type)
+{
+    const QString name = WithValueType(type, []<class T>() { return Latin1(InputTypeRow<T>::ReferenceName); });
+    ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
+    const double score = WithValueType(type, [&]<class T>() { return RunReferenceKernel<T>(frontEnd.showResult); });
+    frontEnd.showScore(ScoreText(score));
+    frontEnd.report.append(ReferenceBenchmarkLine(name, TypeWord(type), ScoreText(score)));
+    ReportProgress(ProgressEvent::Kind::CandidateEnded, name, ScoreText(score));
+}
+
+void BenchmarkAll(const BenchmarkFrontEnd& frontEnd)
+{
+    for (InputType type : InputTypes) {
+        BenchmarkReference(frontEnd, type);
+        frontEnd.report.repaint();
+    }
+    for (InputType type : InputTypes)
+        BenchmarkCatalogue(frontEnd, type);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+#include "BenchmarkKernels.h"
+#include "CommandSeams.h"
+#include "InputTypes.h"
+
+// What the benchmark commands need of their front end.
+struct BenchmarkFrontEnd {
+    ResultDisplay showResult;                            // a kernel's last results
+    std::function<void(const QString& score)> showScore;
+    ReportSink report;
+    CatalogueSelection catalogue;
+    std::function<void()> orderReport;                   // the two ordering passes of Benchmark All
+};
+
+// Times the routine in the type's slot, named by the entry selected before the run. Any error
+// gives the candidate its failed line.
+void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, InputType type);
+
+// Times the type's reference. Its errors are not caught.
+void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type);
+
+// The three references, each followed by a repaint, then each entry of the three catalogues in
+// turn, the report ordered after each line; the last entry of each type stays selected.
+void BenchmarkAll(const BenchmarkFrontEnd& frontEnd);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The six timing kernels: for each input type, the routine in its slot or the reference. A run
+// resets the type's sweep set, times the seven sweeps, shows the last results through showResult
+// (r1 div r2, or for Single r1 and then r2) and returns the score: thirty times the elapsed
+// seconds. An error of the routine leaves at once, before anything is shown.
+using ResultDisplay = std::function<void(const QString& text)>;
+
+template <class T> double RunCandidateKernel(const ResultDisplay& showResult);
+template <class T> double RunReferenceKernel(const ResultDisplay& showResult);

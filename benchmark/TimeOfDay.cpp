@@ -1,0 +1,26 @@
+#include "TimeOfDay.h"
+
+#include <QTime>
+
+namespace {
+
+constexpr double MillisecondsPerDay = 86'400'000.0;
+
+} // namespace
+
+Seam<double()>& TimeOfDayClock()
+{
+    static Seam<double()> clock;
+    return clock;
+}
+
+double SystemTimeOfDay()
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / MillisecondsPerDay;
+}
+
+double TimeOfDay()
+{
+    const auto& clock = TimeOfDayClock().Current();
+    return clock ? clock() : SystemTimeOfDay();
+}

@@ -1,0 +1,13 @@
+#include "Progress.h"
+
+Seam<void(const ProgressEvent&)>& ProgressHook()
+{
+    static Seam<void(const ProgressEvent&)> hook;
+    return hook;
+}
+
+void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QString& detail)
+{
+    if (const auto& hook = ProgressHook().Current())
+        hook(ProgressEvent{kind, candidate, detail});
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The report's lines as the ordering passes see them, numbered from 0.
+class ReportLineList {
+public:
+    virtual int Count() const = 0;
+    virtual QString Line(int index) const = 0;
+    virtual void Exchange(int i, int j) = 0;
+
+protected:
+    ~ReportLineList() = default;
+};
+
+// Exchanges adjacent lines whose second fields stand the wrong way round by type (Extended,
+// Double, Single, "Failed" last) until a pass exchanges none.
+void SortReportByType(ReportLineList& report);
+
+// Exchanges adjacent lines of the same second field whose last fields, as numbers, stand the wrong
+// way round, until a pass exchanges none. A last field that is not a number raises.
+void SortReportByScore(ReportLineList& report);

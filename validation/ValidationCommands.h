@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+#include "CommandSeams.h"
+#include "InputTypes.h"
+#include "ValidationKinds.h"
+
+// What the validation commands need of their front end.
+struct ValidationFrontEnd {
+    CheckContext checks;
+    ReportSink report;
+    CatalogueSelection catalogue;
+    // Shows a single-type command's outcome (the window colours its error field).
+    std::function<void(bool passed)> showOutcome;
+};
+
+// Validates the routine in the type's slot under the setting in force: one report line, the
+// outcome shown. Any error around the candidate fails it.
+void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type);
+
+// Selects each entry of the three catalogues in turn and validates it, with a repaint after each
+// passed or failed line; the last entry of each type stays selected.
+void ValidateAll(const ValidationFrontEnd& frontEnd);
