@@ -1,9 +1,12 @@
 #include "BatchOptions.h"
 
-#include <algorithm>
-#include <charconv>
-#include <functional>
+#include <QCommandLineParser>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <map>
+
+#include "ArgumentText.h"
 #include "Catalogue.h"
 #include "ItemTexts.h"
 #include "Selections.h"
@@ -12,121 +15,157 @@ namespace {
 
 using Kind = BatchStep::Kind;
 
-// The texts the window's groups show for a list, as the options accept them.
-template <class List> std::vector<std::string> NamesOf(const List& list)
+QStringList Targets(bool withAll)
 {
-    std::vector<std::string> names;
-    for (const QString& text : ItemTexts(list))
-        names.push_back(text.toStdString());
-    return names;
+    QStringList targets{QStringLiteral("extended"), QStringLiteral("double"), QStringLiteral("single")};
+    if (withAll)
+        targets.append(QStringLiteral("all"));
+    return targets;
 }
 
-// What an option takes: the accepted values (none listed: any value), and where it goes.
+// What an option takes: its value (none: a flag), the accepted values (none listed: any value),
+// and where it goes.
 struct OptionRow {
-    std::string name;
-    enum class Role { Step, Repeat, Output, Flag, Info } role;
-    Kind kind;
-    std::vector<std::string> accepted;
-    bool BatchOptions::*flag;
-    BatchOptions::Info info;
+    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Info };
+    QString name;
+    Role role;
+    QString valueName;   // empty: the option takes no value
+    QStringList accepted;
+    QString description;
+    Kind kind = Kind::Clear;
+    BatchOptions::Info info = BatchOptions::Info::None;
 };
 
 const std::vector<OptionRow>& OptionTable()
 {
     using Role = OptionRow::Role;
     static const std::vector<OptionRow> table = {
-        {"--precision", Role::Step, Kind::Precision, NamesOf(PrecisionItems), nullptr, {}},
-        {"--round", Role::Step, Kind::Round, NamesOf(RoundingItems), nullptr, {}},
-        {"--extended", Role::Step, Kind::Extended, NamesOf(ExtendedCatalogue), nullptr, {}},
-        {"--double", Role::Step, Kind::Double, NamesOf(DoubleCatalogue), nullptr, {}},
-        {"--single", Role::Step, Kind::Single, NamesOf(SingleCatalogue), nullptr, {}},
-        {"--validate", Role::Step, Kind::Validate, {"extended", "double", "single", "all"}, nullptr, {}},
-        {"--benchmark", Role::Step, Kind::Benchmark, {"extended", "double", "single", "all"}, nullptr, {}},
-        {"--bench-rtl", Role::Step, Kind::BenchRtl, {"extended", "double", "single"}, nullptr, {}},
-        {"--develop", Role::Step, Kind::Develop, {}, nullptr, {}},
-        {"--clear", Role::Step, Kind::Clear, {}, nullptr, {}},
-        {"--repeat", Role::Repeat, Kind::Clear, {}, nullptr, {}},
-        {"--output", Role::Output, Kind::Clear, {}, nullptr, {}},
-        {"--no-pause", Role::Flag, Kind::Clear, {}, &BatchOptions::noPause, {}},
-        {"--quiet", Role::Flag, Kind::Clear, {}, &BatchOptions::quiet, {}},
-        {"--list", Role::Info, Kind::Clear, {}, nullptr, BatchOptions::Info::List},
-        {"--help", Role::Info, Kind::Clear, {}, nullptr, BatchOptions::Info::Help},
-        {"--version", Role::Info, Kind::Clear, {}, nullptr, BatchOptions::Info::Version},
+        {"precision", Role::Step, "item", ItemTexts(PrecisionItems), "Selects the x87 precision, as a click on its item.", Kind::Precision},
+        {"round", Role::Step, "item", ItemTexts(RoundingItems), "Selects the rounding mode, as a click on its item.", Kind::Round},
+        {"extended", Role::Step, "name", ItemTexts(ExtendedCatalogue), "Selects the Extended candidate (see --list).", Kind::Extended},
+        {"double", Role::Step, "name", ItemTexts(DoubleCatalogue), "Selects the Double candidate.", Kind::Double},
+        {"single", Role::Step, "name", ItemTexts(SingleCatalogue), "Selects the Single candidate.", Kind::Single},
+        {"validate", Role::Step, "type", Targets(true), "Validates the type's active candidate, or all candidates.", Kind::Validate},
+        {"benchmark", Role::Step, "type", Targets(true), "Times the type's active candidate, or everything.", Kind::Benchmark},
+        {"bench-rtl", Role::Step, "type", Targets(false), "Times the type's reference.", Kind::BenchRtl},
+        {"develop", Role::Step, "value", {}, "Converts value with the active Extended candidate and prints the result.", Kind::Develop},
+        {"clear", Role::Step, {}, {}, "Empties the report.", Kind::Clear},
+        {"repeat", Role::Repeat, "n", {}, "Runs the whole list n times."},
+        {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output."},
+        {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
+        {"no-pause", Role::NoPause, {}, {}, "Skips those pauses (the default)."},
+        {"quiet", Role::Quiet, {}, {}, "Prints no progress on standard error."},
+        {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
+        {"help", Role::Info, {}, {}, "Prints this text.", Kind::Clear, BatchOptions::Info::Help},
+        {"version", Role::Info, {}, {}, "Prints the version.", Kind::Clear, BatchOptions::Info::Version},
     };
     return table;
 }
 
-bool TakesValue(const OptionRow& row)
+const OptionRow* RowNamed(const QString& name)
 {
-    using Role = OptionRow::Role;
-    return (row.role == Role::Step && row.kind != Kind::Clear) || row.role == Role::Repeat || row.role == Role::Output;
+    const auto& table = OptionTable();
+    const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.name == name; });
+    return row == table.end() ? nullptr : &*row;
 }
 
-std::string Joined(const std::vector<std::string>& words)
-{
-    std::string text;
-    for (const auto& word : words)
-        text += (text.empty() ? "" : ", ") + word;
-    return text;
-}
+QString Joined(const QStringList& words) { return words.join(QStringLiteral(", ")); }
 
-std::vector<std::string> OptionNames()
+QStringList OptionNames()
 {
-    std::vector<std::string> names;
-    for (const auto& row : OptionTable())
-        names.push_back(row.name);
+    QStringList names;
+    for (const OptionRow& row : OptionTable())
+        names.append("--" + row.name);
     return names;
+}
+
+void AddOptions(QCommandLineParser& parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionRow& row : OptionTable()) {
+        QString description = row.description;
+        if (!row.accepted.isEmpty() && row.role == OptionRow::Role::Step && row.kind != Kind::Extended
+            && row.kind != Kind::Double && row.kind != Kind::Single)
+            description += " One of: " + row.accepted.join(u'|') + '.';
+        parser.addOption(QCommandLineOption(row.name, description, row.valueName));
+    }
+}
+
+// The parser's own message names the option it stopped at: say what that option takes.
+UsageError ParseError(const QCommandLineParser& parser)
+{
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString word = parser.unknownOptionNames().first();
+        return {QStringLiteral("unknown option '%1%2'; accepted options: %3")
+                    .arg(word.size() == 1 ? "-" : "--", word, Joined(OptionNames()))
+                    .toStdString()};
+    }
+    for (const OptionRow& row : OptionTable()) {
+        if (!parser.errorText().contains("'--" + row.name + "'"))
+            continue;
+        if (row.valueName.isEmpty())
+            return {QStringLiteral("option '--%1' takes no value").arg(row.name).toStdString()};
+        return {QStringLiteral("option '--%1' needs a value%2")
+                    .arg(row.name, row.accepted.isEmpty() ? QString() : ": one of " + Joined(row.accepted))
+                    .toStdString()};
+    }
+    return {parser.errorText().toStdString()};
 }
 
 } // namespace
 
 std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::string>& arguments)
 {
-    BatchOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string word = arguments[i];
-        std::optional<std::string> value;
-        if (const auto equals = word.find('='); word.starts_with("--") && equals != std::string::npos) {
-            value = word.substr(equals + 1);
-            word = word.substr(0, equals);
-        }
-        const auto& table = OptionTable();
-        const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.name == word; });
-        if (row == table.end())
-            return UsageError{"unknown option '" + word + "'; accepted options: " + Joined(OptionNames())};
-        if (!TakesValue(*row)) {
-            if (value)
-                return UsageError{"option '" + word + "' takes no value"};
-        } else if (!value) {
-            if (i + 1 >= arguments.size())
-                return UsageError{"option '" + word + "' needs a value"
-                    + (row->accepted.empty() ? std::string() : ": one of " + Joined(row->accepted))};
-            value = arguments[++i];
-        }
-        if (!row->accepted.empty() && std::find(row->accepted.begin(), row->accepted.end(), *value) == row->accepted.end())
-            return UsageError{"unknown value '" + *value + "' for " + word + "; accepted: " + Joined(row->accepted)};
+    if (arguments.empty())
+        return UsageError{BatchUsage(), true};
+    QStringList words{QStringLiteral("trunc32bench-batch")};
+    for (const std::string& argument : arguments)
+        words.append(ArgumentToText(argument));
+    QCommandLineParser parser;
+    AddOptions(parser);
+    if (!parser.parse(words))
+        return ParseError(parser);
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError{QStringLiteral("unexpected word '%1'; accepted options: %2")
+                              .arg(parser.positionalArguments().first(), Joined(OptionNames()))
+                              .toStdString()};
 
-        switch (row->role) {
+    BatchOptions options;
+    std::map<QString, qsizetype> taken;   // how many values of each option the steps took so far
+    for (const QString& name : parser.optionNames()) {
+        const OptionRow& row = *RowNamed(name);
+        const QString value = row.valueName.isEmpty() ? QString() : parser.values(name).value(taken[name]++);
+        if (!row.accepted.isEmpty() && !row.accepted.contains(value))
+            return UsageError{QStringLiteral("unknown value '%1' for --%2; accepted: %3")
+                                  .arg(value, name, Joined(row.accepted))
+                                  .toStdString()};
+        switch (row.role) {
         case OptionRow::Role::Step:
-            options.steps.push_back({row->kind, value.value_or("")});
+            options.steps.push_back({row.kind, value.toStdString()});
             break;
         case OptionRow::Role::Repeat: {
-            int repeat = 0;
-            const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), repeat);
-            if (error != std::errc() || end != value->data() + value->size() || repeat < 1)
-                return UsageError{"bad value '" + *value + "' for --repeat; accepted: a whole number from 1"};
+            bool whole = false;
+            const int repeat = value.toInt(&whole);
+            if (!whole || repeat < 1 || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
+                return UsageError{"bad value '" + value.toStdString() + "' for --repeat; accepted: a whole number from 1"};
             options.repeat = repeat;
             break;
         }
         case OptionRow::Role::Output:
-            options.output = *value;
+            options.output = TextToArgument(value).toStdString();
             break;
-        case OptionRow::Role::Flag:
-            options.*(row->flag) = true;
+        case OptionRow::Role::Pause:
+            options.pause = true;
+            break;
+        case OptionRow::Role::NoPause:
+            options.pause = false;
+            break;
+        case OptionRow::Role::Quiet:
+            options.quiet = true;
             break;
         case OptionRow::Role::Info:
             if (options.info == BatchOptions::Info::None)
-                options.info = row->info;
+                options.info = row.info;
             break;
         }
     }
@@ -135,28 +174,18 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
 
 std::string BatchUsage()
 {
-    return "Usage: trunc32bench-batch [OPTION VALUE]...\n"
-           "Runs the window's commands without a display, in the order given, and writes the report.\n"
-           "\n"
-           "Selections (as clicks in the window):\n"
-           "  --precision Single|Double|Extended\n"
-           "  --round rmNearest|rmDown|rmUp|rmTruncate\n"
-           "  --extended NAME, --double NAME, --single NAME   a candidate of the catalogue (see --list)\n"
-           "Commands (repeatable):\n"
-           "  --validate extended|double|single|all\n"
-           "  --benchmark extended|double|single|all\n"
-           "  --bench-rtl extended|double|single\n"
-           "  --develop VALUE    converts VALUE with the active Extended candidate and prints the I field\n"
-           "  --clear            empties the report\n"
-           "Running:\n"
-           "  --repeat N         runs the whole list N times\n"
-           "  --no-pause         skips the 400 ms pauses between settings\n"
-           "  --output FILE      writes the report to FILE (CR LF lines) instead of standard output\n"
-           "  --quiet            no progress on standard error\n"
-           "  --list             prints the catalogue\n"
-           "  --help             prints this text\n"
-           "  --version          prints the version\n"
-           "\n"
-           "Exit status: 0 when no report line written by the run is \"Failed\", 1 when one is or when a\n"
-           "command raised an error, 2 for bad usage.\n";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs the window's commands without a display, in the order given, and writes the report."));
+    AddOptions(parser);
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: trunc32bench-batch [options]"));
+    text += QStringLiteral(
+        "\nExit status:\n"
+        "  0  every candidate the run validated passed, and nothing went wrong\n"
+        "  1  a candidate failed (a \"Failed\" line was written)\n"
+        "  2  bad usage\n"
+        "  3  any other error: a file could not be written, or a command raised an error\n"
+        "     (also when a candidate failed as well)\n");
+    return text.toStdString();
 }

@@ -16,17 +16,23 @@ struct BatchOptions {
     enum class Info { None, Help, Version, List };
     std::vector<BatchStep> steps;
     int repeat = 1;
-    bool noPause = false;
+    bool pause = false;                  // the 400 ms pauses between settings, for a watching person
     bool quiet = false;
-    std::optional<std::string> output;
+    std::optional<std::string> output;   // the file name's bytes, exactly as given
     Info info = Info::None;
 };
 
 // Bad usage, with a message that names the bad word and the accepted ones.
 struct UsageError {
     std::string message;
+    bool isUsage = false;   // the message is the whole usage text
 };
 
+// The words after the program's name, as bytes.
 std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::string>& arguments);
 
+// What --help prints: the options, then the exit statuses.
 std::string BatchUsage();
+
+// The exit statuses.
+enum ExitStatus { ExitPassed = 0, ExitFailed = 1, ExitUsage = 2, ExitError = 3 };

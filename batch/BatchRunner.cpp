@@ -125,9 +125,9 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     });
     using Hook = Seam<void(const ProgressEvent&)>::Function;
     const auto progress = ProgressHook().Replace(options.quiet ? Hook() : Hook(ProgressPrinter(err)));
-    // --no-pause: the pauses between settings exist so a person can watch; results don't depend on them.
+    // Pauses only with --pause: they exist so a person can watch; results don't depend on them.
     using Sleep = Seam<void(std::chrono::milliseconds)>::Function;
-    const auto pauses = PauseSleep().Replace(options.noPause ? Sleep() : PauseSleep().Current());
+    const auto pauses = PauseSleep().Replace(options.pause ? PauseSleep().Current() : Sleep());
 
     for (int round = 0; round < options.repeat; ++round) {
         for (const BatchStep& step : options.steps) {
@@ -162,5 +162,7 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
             out << line.toStdString() << '\n';
     }
     out.flush();
-    return failedWritten || errorRaised ? 1 : 0;
+    if (errorRaised)
+        return ExitError;
+    return failedWritten ? ExitFailed : ExitPassed;
 }

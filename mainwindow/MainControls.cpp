@@ -3,7 +3,6 @@
 
 #include "MainUnit.h"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,7 +185,4 @@ void TMainForm::CreateControls()
         chain.append(TabChainOf(control));
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 }

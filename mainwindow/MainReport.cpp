@@ -24,8 +24,13 @@ void TMainForm::ClearButtonClick(QObject* /*Sender*/)
 
 void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
 {
-    // Qt's own dialog, so the behaviour is the same on every desktop. Folder, filter and name
+    // Qt's own dialog, so the behaviour is the same on every desktop. It keeps its state in the
+    // user's settings, so it is made only once the user asks to save. Folder, filter and name
     // are set on every click: each save proposes the same name in the program's folder.
+    if (!SaveDialog1) {
+        SaveDialog1 = new QFileDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    }
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);

@@ -27,7 +27,7 @@ TEST(BatchOptions, SelectionsAndCommandsKeepTheirOrderAndRepeat)
         EXPECT_EQ(options.steps[i].value, expected[i].second) << i;
     }
     EXPECT_EQ(options.repeat, 3);
-    EXPECT_TRUE(options.noPause);
+    EXPECT_FALSE(options.pause);
     EXPECT_TRUE(options.quiet);
     EXPECT_EQ(options.output, "report.txt");
 }
@@ -54,6 +54,46 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         for (const auto& word : c.mentioned)
             EXPECT_NE(std::get<UsageError>(parsed).message.find(word), std::string::npos)
                 << std::get<UsageError>(parsed).message << " lacks " << word;
+    }
+}
+
+TEST(BatchOptions, PausesOnlyWhenAskedTheLastWordWinning)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        bool pause;
+    } cases[] = {
+        {{"--clear"}, false},
+        {{"--pause"}, true},
+        {{"--no-pause"}, false},
+        {{"--pause", "--no-pause"}, false},
+        {{"--no-pause", "--pause"}, true},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = Parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+        EXPECT_EQ(std::get<BatchOptions>(parsed).pause, c.pause) << c.arguments.back();
+    }
+}
+
+TEST(BatchOptions, NoWordsAtAllIsBadUsageThatShowsTheUsage)
+{
+    const auto parsed = Parse({});
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+    EXPECT_TRUE(std::get<UsageError>(parsed).isUsage);
+    EXPECT_NE(std::get<UsageError>(parsed).message.find("--validate"), std::string::npos);
+    EXPECT_NE(std::get<UsageError>(parsed).message.find("Exit status"), std::string::npos);
+}
+
+TEST(BatchOptions, AnOutputNameKeepsItsBytesEvenWhenTheyAreNotUtf8)
+{
+    for (const std::string name : {"r\xE9sum\xE9.txt", "caf\xC3\xA9.txt", "\xC3", "a\xED\xA0\x80z", "\xF0\x9F\x98\x80\xFF"}) {
+        const auto parsed = Parse({"--output", name});
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+        EXPECT_EQ(std::get<BatchOptions>(parsed).output, name);
+        const auto joined = Parse({"--output=" + name});
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(joined));
+        EXPECT_EQ(std::get<BatchOptions>(joined).output, name);
     }
 }
 

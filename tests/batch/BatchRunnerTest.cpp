@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -84,14 +86,15 @@ TEST(BatchRunner, DevelopPrintsTheIFieldOrTheErrorBoxText)
     const BatchResult bad = RunOn(window, {"--develop", "12x"});
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_EQ(bad.err, "'12x' is not a valid floating point value.\n");
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, ExitError);
     EXPECT_EQ(window.IEdit->text(), QStringLiteral("2147483647"));
 }
 
 // The executable itself: usage errors, and the information options.
-BatchResult RunExecutable(const QStringList& arguments)
+BatchResult RunExecutable(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TRUNC32_BATCH_EXECUTABLE), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
@@ -125,6 +128,29 @@ TEST(BatchExecutable, PrintsVersionAndCatalogueWithoutADisplay)
     const BatchResult develop = RunExecutable({QStringLiteral("--develop"), QStringLiteral("65541.9")});
     EXPECT_EQ(develop.out, QStringList{QStringLiteral("65541")});
     EXPECT_EQ(develop.status, 0);
+}
+
+TEST(BatchExecutable, WritesNoFileItWasNotAskedForAndNothingButItsOwnLinesOnStandardError)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const BatchResult run = RunExecutable({QStringLiteral("--develop"), QStringLiteral("7.9"), QStringLiteral("--clear")}, environment);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QStringList{QStringLiteral("7")});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST(BatchExecutable, NoWordsAtAllPrintsTheUsageOnStandardErrorAndExitsWithTwo)
+{
+    const BatchResult run = RunExecutable({});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_NE(run.err.find("Usage: trunc32bench-batch"), std::string::npos) << run.err;
 }
 
 } // namespace

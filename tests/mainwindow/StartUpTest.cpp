@@ -1,12 +1,14 @@
 // The window right after start-up: contents, selections, control word, geometry and look.
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -81,7 +83,7 @@ TEST_F(StartUpTest, EveryControlIsFoundByItsName)
         form.Set8087PrecisionRadioGroup, form.SetRoundModeRadioGroup, form.IEdit, form.XEdit, form.Label1,
         form.Label2, form.ValidateExtendedButton, form.BenchmarkExtendedButton, form.Panel1,
         form.SaveReportSpeedButton, form.PrintSpeedButton, form.CloseBitBtn, form.Label3, form.ErrorEdit,
-        form.BenchEdit, form.SaveDialog1, form.FunctionDoubleSelectionRadioGroup,
+        form.BenchEdit, form.FunctionDoubleSelectionRadioGroup,
         form.FunctionSingleSelectionRadioGroup, form.ValidateAllButton, form.BenchmarkAllButton, form.Label4,
         form.Label5, form.BenchmarkDoubleButton, form.BenchmarkSingleButton, form.ValidateDoubleButton,
         form.ValidateSingleButton, form.BenchExtendedRTLButton, form.BenchDoubleRTLButton,
@@ -93,10 +95,28 @@ TEST_F(StartUpTest, EveryControlIsFoundByItsName)
         names.append(control->objectName());
     }
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 33);
+    EXPECT_EQ(names.size(), 32);
     EXPECT_EQ(form.XEdit->objectName(), "XEdit");
     EXPECT_EQ(form.ReportRichEdit->objectName(), "ReportRichEdit");
-    EXPECT_EQ(form.SaveDialog1->objectName(), "SaveDialog1");
+    // The save dialog stores its state in the user's settings: it is made when Save is first clicked.
+    EXPECT_EQ(form.SaveDialog1, nullptr);
+}
+
+// Qt settles the settings' folder at their first use in a process: this holds run on its own,
+// as ctest runs it.
+TEST(StartUpFiles, StartingShowingAndClosingTheWindowWritesNoFile)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    {
+        TMainForm form;
+        form.show();
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 struct PlacedControl {

@@ -1,0 +1,69 @@
+#include "ArgumentText.h"
+
+namespace {
+
+constexpr char16_t EscapedByteBase = 0xDC00;
+
+// The length of the valid UTF-8 sequence that starts at bytes[i], or 0.
+std::size_t ValidSequenceLength(std::string_view bytes, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, minimum = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, minimum = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, minimum = 0x10000;
+    else
+        return 0;
+    if (i + length > bytes.size())
+        return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+QString ArgumentToText(std::string_view bytes)
+{
+    QString text;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (const std::size_t length = ValidSequenceLength(bytes, i)) {
+            text += QString::fromUtf8(bytes.data() + i, static_cast<qsizetype>(length));
+            i += length;
+        } else {
+            text += QChar(static_cast<char16_t>(EscapedByteBase + static_cast<unsigned char>(bytes[i])));
+            ++i;
+        }
+    }
+    return text;
+}
+
+QByteArray TextToArgument(const QString& text)
+{
+    QByteArray bytes;
+    qsizetype start = 0;
+    const auto flush = [&](qsizetype end) { bytes += QStringView(text).mid(start, end - start).toUtf8(); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit >= EscapedByteBase + 0x80 && unit <= EscapedByteBase + 0xFF) {
+            flush(i);
+            bytes += static_cast<char>(unit - EscapedByteBase);
+            start = i + 1;
+        }
+    }
+    flush(text.size());
+    return bytes;
+}
