@@ -25,5 +25,7 @@ QString ErrorBoxText(const QString& message);
 Seam<void(const QString& text)>& ErrorPresenter();
 
 // The box the default presenter shows: critical icon, one OK button, and the application title
-// as caption (the executable's file name, since the program sets none).
+// as caption (the executable's file name, since the program sets none). A quoted part of the
+// text longer than 81 characters shows its first and last 40 around "…", so the box stays on
+// the screen; the presenter's other users get the text whole.
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* parent);

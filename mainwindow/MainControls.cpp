@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -140,6 +141,10 @@ void TMainForm::CreateControls()
         }
         if (qobject_cast<QLineEdit*>(widget) || qobject_cast<TReportView*>(widget))
             ApplyFieldLook(*widget, font());
+        // A line edit cuts what is typed or pasted at 32,767 characters by default, and "Develop"
+        // would convert the cut text: the fields take any length.
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->setMaxLength(std::numeric_limits<int>::max());
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             button->setAutoDefault(false);
             button->setDefault(false);

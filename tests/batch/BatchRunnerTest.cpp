@@ -145,6 +145,20 @@ TEST(BatchExecutable, WritesNoFileItWasNotAskedForAndNothingButItsOwnLinesOnStan
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+TEST(BatchExecutable, DevelopTakesTheWholeValueHoweverLong)
+{
+    const QString one = "0." + QString(40'000, u'0') + "1e40001";
+    const BatchResult good = RunExecutable({QStringLiteral("--develop"), one});
+    EXPECT_EQ(good.out, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(good.status, 0);
+
+    const QString invalid = '7' + QString(40'000, u' ') + 'x';
+    const BatchResult bad = RunExecutable({QStringLiteral("--develop"), invalid});
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_EQ(QString::fromStdString(bad.err), "'" + invalid + "' is not a valid floating point value.\n");
+    EXPECT_EQ(bad.status, 3);
+}
+
 TEST(BatchExecutable, NoWordsAtAllPrintsTheUsageOnStandardErrorAndExitsWithTwo)
 {
     const BatchResult run = RunExecutable({});

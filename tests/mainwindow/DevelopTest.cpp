@@ -225,6 +225,34 @@ TEST_F(DevelopTest, ATextThatDoesNotConvertShowsTheConversionMessageAndKeepsTheI
     }
 }
 
+// "0.000…0001e<n>" is exactly 1 whatever its length; "7<blanks>x" is never a number.
+QString LongOne(int length)
+{
+    const int exponentDigits = static_cast<int>(QString::number(length - 10).size());
+    const int zeros = length - 4 - exponentDigits;
+    return "0." + QString(zeros, u'0') + "1e" + QString::number(zeros + 1);
+}
+QString LongInvalid(int length) { return '7' + QString(length - 2, u' ') + 'x'; }
+
+TEST_F(DevelopTest, ConvertsTheWholeTextHoweverLongTypedOrPasted)
+{
+    for (int length : {40'000, 100'000}) {
+        const QString one = LongOne(length);
+        ASSERT_EQ(one.size(), length);
+        Develop(one);
+        EXPECT_EQ(form.XEdit->text().size(), length);
+        EXPECT_EQ(form.IEdit->text(), "1") << length;
+
+        form.IEdit->setText("untouched");
+        form.XEdit->clear();
+        form.XEdit->insert(LongInvalid(length));   // as a paste inserts it
+        form.DevelopButton->click();
+        EXPECT_EQ(form.IEdit->text(), "untouched") << length;
+        ASSERT_EQ(presented.size(), 1);
+        EXPECT_EQ(presented.takeFirst(), "'" + LongInvalid(length) + "' is not a valid floating point value.");
+    }
+}
+
 // The user's locale writes and reads the separator; the grammar takes no other.
 class CommaLocaleTest : public WindowTest {
 protected:

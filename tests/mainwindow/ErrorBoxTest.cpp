@@ -92,4 +92,24 @@ TEST(ErrorBoxTest, IsCriticalWithOneOkButtonAndTheExecutablesNameAsCaption)
     EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
 }
 
+TEST(ErrorBoxTest, ShowsALongQuotedValueByItsEndsAroundAnEllipsis)
+{
+    const QString head(40, u'1');
+    const QString tail(40, u'9');
+    const QString longValue = head + QString(99'920, u'0') + tail;
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"'" + longValue + "' is not a valid floating point value.", "'" + head + u'\u2026' + tail + "' is not a valid floating point value."},
+        {"'" + QString(81, u'5') + "' fits.", "'" + QString(81, u'5') + "' fits."},
+        {"'" + QString(82, u'5') + "' and '" + QString(82, u'6') + "'.",
+            "'" + QString(40, u'5') + u'\u2026' + QString(40, u'5') + "' and '" + QString(40, u'6') + u'\u2026' + QString(40, u'6') + "'."},
+        {"no quotes at all", "no quotes at all"},
+        {"one ' quote only", "one ' quote only"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeErrorBox(c.text, nullptr)->text(), c.shown) << c.text.left(100).toStdString();
+}
+
 } // namespace
