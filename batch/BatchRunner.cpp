@@ -152,7 +152,7 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     const QStringList lines = form.ReportRichEdit->Lines();
     if (options.output) {
         try {
-            WriteReportFile(QString::fromStdString(*options.output), lines);
+            WriteReportFile(QByteArray::fromStdString(*options.output), lines);
         } catch (const std::exception& error) {
             err << error.what() << '\n';
             errorRaised = true;

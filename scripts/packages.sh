@@ -1,10 +1,12 @@
 # The Debian packages the build, the tests and the window need; sourced by the two scripts.
+# (util-linux: setpriv, with which the save tests run the writer as nobody.)
 TRUNC32_PACKAGES=(
   cmake make g++ binutils
   libgtest-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core
   xvfb x11-utils xdotool imagemagick
   cups cups-filters poppler-utils
+  util-linux
 )
 
 trunc32_install_packages() {

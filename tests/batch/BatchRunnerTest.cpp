@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
 #include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <chrono>
+#include <dirent.h>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "BatchRunner.h"
+#include "ChildProcess.h"
+#include "FifoReader.h"
 #include "MainUnit.h"
 #include "Pause.h"
 #include "RadioGroup.h"
@@ -165,6 +171,57 @@ TEST(BatchExecutable, NoWordsAtAllPrintsTheUsageOnStandardErrorAndExitsWithTwo)
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_NE(run.err.find("Usage: trunc32bench-batch"), std::string::npos) << run.err;
+}
+
+// The name after --output is bytes: one that is not valid UTF-8 is created, or named in the
+// error, exactly as given.
+TEST(BatchExecutable, OutputNameIsUsedAsTheBytesGiven)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string name = folder + "/r\xe9sum\xe9.txt";
+    const ChildResult saved = RunChild({TRUNC32_BATCH_EXECUTABLE, "--clear", "--output", name});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    struct stat status;
+    ASSERT_EQ(lstat(name.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_size, 0);
+    // Nothing else, such as a name with U+FFFD in it; counted by readdir, as QDir skips names
+    // that are not valid UTF-8.
+    int entries = 0;
+    DIR* listing = opendir(folder.c_str());
+    while (listing && readdir(listing))
+        ++entries;
+    if (listing)
+        closedir(listing);
+    EXPECT_EQ(entries, 3) << "., .. and the report";
+    unlink(name.c_str());   // QTemporaryDir cannot remove it
+
+    const std::string missing = folder + "/missing/r\xe9sum\xe9.txt";
+    const ChildResult failed = RunChild({TRUNC32_BATCH_EXECUTABLE, "--clear", "--output", missing});
+    EXPECT_EQ(failed.status, 3);
+    const std::string message = "Cannot create file " + missing + "\n";
+    EXPECT_EQ(failed.err, message);
+}
+
+// A FIFO stays a FIFO: the report goes through it to a reader that attaches after the runner
+// has started.
+TEST(BatchExecutable, OutputToAFifoReachesAReaderThatAttachesLater)
+{
+    QTemporaryDir dir;
+    const std::string fifo = QFile::encodeName(dir.filePath("pipe")).toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FifoReader reader(fifo, std::chrono::milliseconds(300));
+    const ChildResult run =
+        RunChild({TRUNC32_BATCH_EXECUTABLE, "--validate", "single", "--no-pause", "--quiet", "--output", fifo});
+    const QString read = QString::fromStdString(reader.Finish());
+
+    const QRegularExpression validationLine(QStringLiteral("^Trunc32SingleRVN1\t(Passed|Failed)\r\n$"));
+    EXPECT_TRUE(validationLine.match(read).hasMatch()) << read.toStdString();
+    EXPECT_EQ(run.status, read.contains(QLatin1String("Failed")) ? 1 : 0) << run.err;
+    struct stat status;
+    ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 } // namespace

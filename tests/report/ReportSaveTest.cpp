@@ -79,7 +79,8 @@ TEST(ReportFile, APathThatCannotBeCreatedRaisesWithThePathAndTouchesNothing)
 }
 
 // A write that fails part-way (here: beyond the process's file size limit) leaves the previous
-// report in place instead of a truncated file.
+// report in place instead of a truncated file. SIGXFSZ keeps its default action, which would end
+// this process: the writer itself turns it into a failed write.
 TEST(ReportFile, AFailedWriteLeavesAnExistingFileAsItWas)
 {
     QTemporaryDir dir;
@@ -88,13 +89,12 @@ TEST(ReportFile, AFailedWriteLeavesAnExistingFileAsItWas)
 
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     struct rlimit small = saved;
     small.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const std::string message = WriteError(path, QStringList(100, "Trunc32ExtendedRVN1\tExtended\t17"));
     setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(message, "Failed to Save Stream");
     EXPECT_EQ(Contents(path), QByteArray("the previous report\r\n"));

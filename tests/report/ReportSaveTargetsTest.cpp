@@ -1,0 +1,318 @@
+// Saving over every kind of target: what the folder holds afterwards (names, kinds, bytes, owners,
+// modes) and the message. Each save runs in a child, as this user or as nobody, so a file size
+// limit or another user applies to it alone.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <functional>
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "ChildProcess.h"
+#include "FifoReader.h"
+
+namespace {
+
+enum class User { Me, Nobody };
+enum class Outcome { Saved, CannotCreate, FailedToSave };
+
+struct SaveTarget {
+    const char* name;
+    User user;
+    bool needsRoot;   // to give a file another owner, make a device node, or become nobody
+    std::function<std::string(const std::string& folder)> make;   // returns the name to save to
+    Outcome outcome;
+    std::vector<std::string> after;   // the folder's entries afterwards, as Describe shows them
+    long fileSizeLimit = 0;
+    bool fifoReader = false;
+};
+
+void PrintTo(const SaveTarget& target, std::ostream* os)
+{
+    *os << target.name;
+}
+
+const QStringList ShortReport = {"L1", "L2"};
+const std::string ShortReportBytes = "L1\r\nL2\r\n";
+// Far beyond the 64-byte file size limit of the cases that have one.
+const QStringList LongReport(100, "Trunc32ExtendedRVN1\tExtended\t17");
+
+struct passwd Nobody()
+{
+    const struct passwd* nobody = getpwnam("nobody");
+    return nobody ? *nobody : passwd{};
+}
+
+std::string Escaped(const std::string& bytes)
+{
+    std::string shown;
+    for (const unsigned char c : bytes) {
+        if (c == '\r')
+            shown += "\\r";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c < 0x20 || c >= 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            shown += hex;
+        } else
+            shown += char(c);
+    }
+    return shown;
+}
+
+std::string Owner(uid_t uid, gid_t gid)
+{
+    const struct passwd nobody = Nobody();
+    auto user = [&](uid_t id) { return id == geteuid() ? "me" : id == nobody.pw_uid ? "nobody" : std::to_string(id); };
+    auto group = [&](gid_t id) { return id == getegid() ? "me" : id == nobody.pw_gid ? "nobody" : std::to_string(id); };
+    return user(uid) + ":" + group(gid);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[4096];
+    ssize_t got;
+    while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, size_t(got));
+    if (fd >= 0)
+        close(fd);
+    return bytes;
+}
+
+// One line per entry, sorted: "<name> <kind> <mode> <owner> <bytes or device> [<n> links]".
+std::vector<std::string> Describe(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return {"<no folder>"};
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat status;
+        lstat(path.c_str(), &status);
+        std::string line = Escaped(name);
+        if (S_ISLNK(status.st_mode)) {
+            char target[4096];
+            const ssize_t length = readlink(path.c_str(), target, sizeof target);
+            entries.push_back(line + " -> " + Escaped(std::string(target, size_t(std::max<ssize_t>(length, 0)))));
+            continue;
+        }
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
+        const char* kind = S_ISREG(status.st_mode) ? "file" : S_ISDIR(status.st_mode) ? "folder"
+            : S_ISCHR(status.st_mode) ? "char" : S_ISFIFO(status.st_mode) ? "fifo" : "other";
+        line += std::string(" ") + kind + " " + mode + " " + Owner(status.st_uid, status.st_gid);
+        if (S_ISREG(status.st_mode))
+            line += " \"" + Escaped(ReadAll(path)) + "\"";
+        if (S_ISCHR(status.st_mode))
+            line += " " + std::to_string(major(status.st_rdev)) + "," + std::to_string(minor(status.st_rdev));
+        if (S_ISREG(status.st_mode) && status.st_nlink > 1)
+            line += " " + std::to_string(status.st_nlink) + " links";
+        entries.push_back(line);
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::string Put(const std::string& path, const std::string& bytes, mode_t mode = 0644, bool nobodys = false)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    if (nobodys) {
+        EXPECT_EQ(fchown(fd, Nobody().pw_uid, Nobody().pw_gid), 0);
+    }
+    EXPECT_EQ(fchmod(fd, mode), 0);
+    close(fd);
+    return path;
+}
+
+void GiveToNobody(const std::string& path)
+{
+    EXPECT_EQ(chown(path.c_str(), Nobody().pw_uid, Nobody().pw_gid), 0) << path;
+}
+
+const std::string Saved = "\"L1\\r\\nL2\\r\\n\"";
+
+const SaveTarget Targets[] = {
+    {"NewName", User::Me, false, [](const std::string& folder) { return folder + "/report.txt"; },
+        Outcome::Saved, {"report.txt file 0644 me:me " + Saved}},
+    {"RegularFile", User::Me, false,
+        [](const std::string& folder) { return Put(folder + "/report.txt", "the previous, longer report\r\n", 0640); },
+        Outcome::Saved, {"report.txt file 0640 me:me " + Saved}},
+    // Root may replace a read-only file; it stays read-only.
+    {"ReadOnlyFileAsRoot", User::Me, true,
+        [](const std::string& folder) { return Put(folder + "/report.txt", "older", 0444); },
+        Outcome::Saved, {"report.txt file 0444 me:me " + Saved}},
+    // A user who cannot open the file for writing gets no copy in its place either.
+    {"ReadOnlyFileOfTheUser", User::Nobody, true,
+        [](const std::string& folder) {
+            GiveToNobody(folder);
+            return Put(folder + "/report.txt", "older", 0444, true);
+        },
+        Outcome::CannotCreate, {"report.txt file 0444 nobody:nobody \"older\""}},
+    {"FileOfAnotherUser", User::Me, true,
+        [](const std::string& folder) { return Put(folder + "/report.txt", "older", 0600, true); },
+        Outcome::Saved, {"report.txt file 0600 nobody:nobody " + Saved}},
+    // A copy could not be given the owner: the file is written in place.
+    {"FileOfAnotherUserInTheUsersFolder", User::Nobody, true,
+        [](const std::string& folder) {
+            GiveToNobody(folder);
+            return Put(folder + "/report.txt", "older", 0666);
+        },
+        Outcome::Saved, {"report.txt file 0666 me:me " + Saved}},
+    {"HardLinkedFile", User::Me, false,
+        [](const std::string& folder) {
+            Put(folder + "/a.txt", "older");
+            EXPECT_EQ(link((folder + "/a.txt").c_str(), (folder + "/b.txt").c_str()), 0);
+            return folder + "/a.txt";
+        },
+        Outcome::Saved, {"a.txt file 0644 me:me " + Saved + " 2 links", "b.txt file 0644 me:me " + Saved + " 2 links"}},
+    {"HardLinkedFileBeyondTheFileSizeLimit", User::Me, false,
+        [](const std::string& folder) {
+            Put(folder + "/a.txt", "older");
+            EXPECT_EQ(link((folder + "/a.txt").c_str(), (folder + "/b.txt").c_str()), 0);
+            return folder + "/a.txt";
+        },
+        Outcome::FailedToSave, {"a.txt file 0644 me:me \"older\" 2 links", "b.txt file 0644 me:me \"older\" 2 links"}, 64},
+    {"SymbolicLink", User::Me, false,
+        [](const std::string& folder) {
+            Put(folder + "/report.txt", "older", 0640);
+            EXPECT_EQ(symlink("report.txt", (folder + "/link.txt").c_str()), 0);
+            return folder + "/link.txt";
+        },
+        Outcome::Saved, {"link.txt -> report.txt", "report.txt file 0640 me:me " + Saved}},
+    {"DanglingSymbolicLink", User::Me, false,
+        [](const std::string& folder) {
+            EXPECT_EQ(symlink("report.txt", (folder + "/link.txt").c_str()), 0);
+            return folder + "/link.txt";
+        },
+        Outcome::Saved, {"link.txt -> report.txt", "report.txt file 0644 me:me " + Saved}},
+    {"DeviceNode", User::Me, true,
+        [](const std::string& folder) {
+            EXPECT_EQ(mknod((folder + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            return folder + "/null";
+        },
+        Outcome::Saved, {"null char 0644 me:me 1,3"}},
+    {"FifoWithALateReader", User::Me, false,
+        [](const std::string& folder) {
+            EXPECT_EQ(mkfifo((folder + "/pipe").c_str(), 0666), 0);
+            return folder + "/pipe";
+        },
+        Outcome::Saved, {"pipe fifo 0644 me:me"}, 0, true},
+    {"NameThatIsNotUtf8", User::Me, false, [](const std::string& folder) { return folder + "/r\xe9sum\xe9.txt"; },
+        Outcome::Saved, {"r\\xe9sum\\xe9.txt file 0644 me:me " + Saved}},
+    {"EmptyName", User::Me, false, [](const std::string&) { return std::string(); }, Outcome::CannotCreate, {}},
+    {"MissingFolder", User::Me, false, [](const std::string& folder) { return folder + "/missing/report.txt"; },
+        Outcome::CannotCreate, {}},
+    {"Folder", User::Me, false,
+        [](const std::string& folder) {
+            EXPECT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
+            return folder + "/sub";
+        },
+        Outcome::CannotCreate, {"sub folder 0755 me:me"}},
+    {"RegularFileBeyondTheFileSizeLimit", User::Me, false,
+        [](const std::string& folder) { return Put(folder + "/report.txt", "the previous report\r\n"); },
+        Outcome::FailedToSave, {"report.txt file 0644 me:me \"the previous report\\r\\n\""}, 64},
+    // No copy can be made beside it: written in place, shorter than before.
+    {"WritableFileInAFolderTheUserCannotWrite", User::Nobody, true,
+        [](const std::string& folder) { return Put(folder + "/report.txt", "a previous 24-byte text\n", 0644, true); },
+        Outcome::Saved, {"report.txt file 0644 nobody:nobody " + Saved}},
+    {"WritableFileInAFolderTheUserCannotWriteBeyondTheFileSizeLimit", User::Nobody, true,
+        [](const std::string& folder) { return Put(folder + "/report.txt", "a previous 24-byte text\n", 0644, true); },
+        Outcome::FailedToSave, {"report.txt file 0644 nobody:nobody \"a previous 24-byte text\\n\""}, 64},
+    {"NewNameInAFolderTheUserCannotWrite", User::Nobody, true,
+        [](const std::string& folder) { return folder + "/report.txt"; }, Outcome::CannotCreate, {}},
+};
+
+class SaveTargetTest : public testing::TestWithParam<SaveTarget> {
+protected:
+    // Umask 022, so new files are 0644 whatever the caller's umask.
+    SaveTargetTest() : previousMask(umask(022)) {}
+    ~SaveTargetTest() override
+    {
+        umask(previousMask);
+        // QTemporaryDir cannot remove a name that is not valid UTF-8.
+        nftw(base.path().toLocal8Bit().constData(),
+            [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16, FTW_DEPTH | FTW_PHYS);
+    }
+
+    mode_t previousMask;
+    // Under /tmp, open to all, so nobody reaches the child's copy and the case's folder.
+    QTemporaryDir base{QStringLiteral("/tmp/trunc32-save-XXXXXX")};
+};
+
+TEST_P(SaveTargetTest, LeavesTheFolderAsExpectedWithTheMessage)
+{
+    const SaveTarget& target = GetParam();
+    if ((target.needsRoot || target.user == User::Nobody) && geteuid() != 0) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "this case needs root, and CI runs as root";
+        GTEST_SKIP() << "needs root (another owner, a device node or the user nobody)";
+    }
+    ASSERT_TRUE(base.isValid());
+    const std::string basePath = QFile::encodeName(base.path()).toStdString();
+    ASSERT_EQ(chmod(basePath.c_str(), 0755), 0);
+    const std::string child = basePath + "/report_save_child";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRUNC32_SAVE_CHILD), QFile::decodeName(child.c_str())));
+    ASSERT_EQ(chmod(child.c_str(), 0755), 0);
+    const std::string folder = basePath + "/folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string path = target.make(folder);
+
+    std::vector<std::string> argv;
+    if (target.user == User::Nobody) {
+        const struct passwd nobody = Nobody();
+        ASSERT_NE(nobody.pw_name, nullptr) << "no user nobody";
+        argv = {"setpriv", "--reuid=" + std::to_string(nobody.pw_uid), "--regid=" + std::to_string(nobody.pw_gid),
+            "--clear-groups", "--"};
+    }
+    argv.push_back(child);
+    if (target.fileSizeLimit) {
+        argv.push_back("--fsize");
+        argv.push_back(std::to_string(target.fileSizeLimit));
+    }
+    argv.push_back(path);
+    for (const QString& line : target.fileSizeLimit ? LongReport : ShortReport)
+        argv.push_back(line.toStdString());
+
+    std::optional<FifoReader> reader;
+    if (target.fifoReader)
+        reader.emplace(path, std::chrono::milliseconds(300));
+    const ChildResult result = RunChild(argv);
+
+    const std::string expected[] = {"", "Cannot create file " + path, "Failed to Save Stream"};
+    EXPECT_EQ(result.out, expected[int(target.outcome)]);
+    EXPECT_EQ(result.status, target.outcome == Outcome::Saved ? 0 : 1) << result.err;
+    EXPECT_EQ(Describe(folder), target.after);
+    if (reader) {
+        EXPECT_EQ(reader->Finish(), ShortReportBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SaveTargetTest, testing::ValuesIn(Targets),
+    [](const testing::TestParamInfo<SaveTarget>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What a child process wrote and how it ended.
+struct ChildResult {
+    int status;   // the exit code, or 128 plus the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+// Runs the program argv[0] (looked up on PATH) with the arguments as bytes, unchanged, and waits
+// for it. Unlike QProcess, a name that is not valid UTF-8 reaches the child as it is.
+ChildResult RunChild(const std::vector<std::string>& argv);
