@@ -109,7 +109,7 @@ TEST(NumberTextFuzz, ShortRandomTextsAreAcceptedExactlyWhenTheGrammarSaysSo)
 {
     // The grammar with "." as the separator; blanks are the codes 0 to 32.
     const std::regex grammar(R"(^[\x00-\x20]*([+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)[\x00-\x20]*$)");
-    const std::string alphabet("0123456789.,eE+- \t\n\x01x\xFF\xC3", 26);
+    const std::string alphabet = "0123456789.,eE+- \t\n\x01x\xFF\xC3";
     std::mt19937_64 random(Seed + 2);
     for (int i = 0; i < 50'000; ++i) {
         std::string text;
