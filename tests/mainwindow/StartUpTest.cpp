@@ -194,7 +194,8 @@ TEST_F(StartUpTest, WindowHasTheButtonFaceAndTheRequestedFont)
     EXPECT_FALSE(form.windowIcon().isNull());
 }
 
-TEST_F(StartUpTest, NoButtonIsTheDefaultOrTakesEnterWhenFocused)
+// Enter clicks only the focused button, through a key handler of its own (KeysThatClickTest).
+TEST_F(StartUpTest, NoButtonIsTheDefault)
 {
     int buttons = 0;
     for (const QPushButton* button : form.findChildren<QPushButton*>()) {
