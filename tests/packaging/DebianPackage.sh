@@ -2,19 +2,20 @@
 # The Debian package as CPack builds it: its name and version, Depends naming the package of
 # every library, plugin and font the programs load, its files, and the runner started from the
 # package unpacked into a scratch root.
-# usage: DebianPackage.sh <build tree> <Qt plugin folder> <work folder>
+# usage: DebianPackage.sh <cpack> <build tree> <Qt plugin folder> <work folder>
 set -uo pipefail
 
-build=$1
-plugins=$2
-work=$3
+cpack=$1
+build=$2
+plugins=$3
+work=$4
 
 fail() {
   echo "FAIL: $*"
   exit 1
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-query fc-match ldd objdump; do
+for tool in "$cpack" dpkg-deb dpkg-shlibdeps dpkg-query fc-match ldd objdump; do
   if ! command -v "$tool" >/dev/null; then
     [ "${CI:-}" = true ] && fail "$tool is not installed (scripts/packages.sh lists it)"
     echo "SKIP: $tool is not installed (scripts/packages.sh lists it)"
@@ -24,7 +25,7 @@ done
 
 rm -rf "$work"
 mkdir -p "$work"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
   || { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
 debs=("$work"/out/*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
