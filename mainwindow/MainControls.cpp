@@ -4,16 +4,17 @@
 #include "MainUnit.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
 #include <limits>
 #include <type_traits>
-#include <utility>
 
 #include "Catalogue.h"
 #include "ErrorBox.h"
@@ -36,6 +37,8 @@ struct ControlRow {
     QStringList (*items)(); // radio groups only
     int itemIndex;          // radio groups: the item selected when the window is loaded
     Handler click;
+    const char* accessibleName;
+    const char* accessibleDescription;
 };
 
 // Creates the member's widget with the member's own type and stores it in the member.
@@ -55,45 +58,73 @@ QStringList ExtendedTexts() { return ItemTexts(ExtendedCatalogue); }
 QStringList DoubleTexts() { return ItemTexts(DoubleCatalogue); }
 QStringList SingleTexts() { return ItemTexts(SingleCatalogue); }
 
-// Panel1 comes first: the picture buttons go into it.
+// Panel1 comes first: the picture buttons go into it. The last two columns are what assistive
+// technology reads: the accessible name and description.
 const ControlRow controlTable[] = {
-    {CONTROL(Panel1), false, {0, 0, 690, 41}, nullptr, nullptr, -1, nullptr},
-    {CONTROL(SaveReportSpeedButton), true, {16, 8, 23, 22}, nullptr, nullptr, -1, &TMainForm::SaveReportSpeedButtonClick},
-    {CONTROL(PrintSpeedButton), true, {48, 8, 23, 22}, nullptr, nullptr, -1, &TMainForm::PrintSpeedButtonClick},
-    {CONTROL(Label1), false, {24, 56, 0, 0}, "X", nullptr, -1, nullptr},
-    {CONTROL(XEdit), false, {24, 72, 121, 21}, nullptr, nullptr, -1, nullptr},
-    {CONTROL(Label2), false, {24, 96, 0, 0}, "I", nullptr, -1, nullptr},
-    {CONTROL(IEdit), false, {24, 112, 121, 21}, nullptr, nullptr, -1, nullptr},
-    {CONTROL(DevelopButton), false, {48, 144, 75, 25}, "Develop", nullptr, -1, &TMainForm::DevelopButtonClick},
-    {CONTROL(Set8087PrecisionRadioGroup), false, {24, 176, 145, 105}, "Set 8087 CW - Precision", PrecisionTexts, 2,
-        &TMainForm::Set8087PrecisionRadioGroupClick},
-    {CONTROL(SetRoundModeRadioGroup), false, {24, 288, 145, 105}, "Set Round Mode", RoundingTexts, 0,
-        &TMainForm::SetRoundModeRadioGroupClick},
-    {CONTROL(FunctionExtendedSelectionRadioGroup), false, {184, 64, 185, 105}, "Function Extended Selection", ExtendedTexts, 0,
-        &TMainForm::FunctionExtendedSelectionRadioGroupClick},
-    {CONTROL(FunctionDoubleSelectionRadioGroup), false, {184, 176, 185, 105}, "Function Double Selection", DoubleTexts, 0,
-        &TMainForm::FunctionDoubleSelectionRadioGroupClick},
-    {CONTROL(FunctionSingleSelectionRadioGroup), false, {184, 288, 185, 105}, "Function Single Selection", SingleTexts, 0,
-        &TMainForm::FunctionSingleSelectionRadioGroupClick},
-    {CONTROL(Label3), false, {384, 48, 0, 0}, "Report", nullptr, -1, nullptr},
-    {CONTROL(ReportRichEdit), false, {384, 64, 297, 329}, nullptr, nullptr, -1, nullptr},
-    {CONTROL(Label5), false, {32, 408, 0, 0}, "Error", nullptr, -1, nullptr},
-    {CONTROL(ErrorEdit), false, {32, 424, 121, 21}, nullptr, nullptr, -1, nullptr},
-    {CONTROL(Label4), false, {176, 408, 0, 0}, "Benchmark", nullptr, -1, nullptr},
-    {CONTROL(BenchEdit), false, {176, 424, 121, 21}, nullptr, nullptr, -1, nullptr},
-    {CONTROL(ValidateExtendedButton), false, {32, 464, 121, 25}, "Validate Extended", nullptr, -1, &TMainForm::ValidateExtendedButtonClick},
-    {CONTROL(ValidateDoubleButton), false, {32, 496, 121, 25}, "Validate Double", nullptr, -1, &TMainForm::ValidateDoubleButtonClick},
-    {CONTROL(ValidateSingleButton), false, {32, 528, 121, 25}, "Validate Single", nullptr, -1, &TMainForm::ValidateSingleButtonClick},
-    {CONTROL(BenchmarkExtendedButton), false, {176, 464, 121, 25}, "Benchmark Extended", nullptr, -1, &TMainForm::BenchmarkExtendedButtonClick},
-    {CONTROL(BenchmarkDoubleButton), false, {176, 496, 121, 25}, "Benchmark Double", nullptr, -1, &TMainForm::BenchmarkDoubleButtonClick},
-    {CONTROL(BenchmarkSingleButton), false, {176, 528, 121, 25}, "Benchmark Single", nullptr, -1, &TMainForm::BenchmarkSingleButtonClick},
-    {CONTROL(BenchExtendedRTLButton), false, {320, 464, 113, 25}, "Bench Extended RTL", nullptr, -1, &TMainForm::BenchExtendedRTLButtonClick},
-    {CONTROL(BenchDoubleRTLButton), false, {320, 496, 113, 25}, "Bench Double RTL", nullptr, -1, &TMainForm::BenchDoubleRTLButtonClick},
-    {CONTROL(BenchSingleRTLButton), false, {320, 528, 113, 25}, "Bench Single RTL", nullptr, -1, &TMainForm::BenchSingleRTLButtonClick},
-    {CONTROL(ClearButton), false, {392, 408, 75, 25}, "Clear", nullptr, -1, &TMainForm::ClearButtonClick},
-    {CONTROL(ValidateAllButton), false, {480, 408, 89, 33}, "Validate All", nullptr, -1, &TMainForm::ValidateAllButtonClick},
-    {CONTROL(BenchmarkAllButton), false, {584, 408, 89, 33}, "Benchmark All", nullptr, -1, &TMainForm::BenchmarkAllButtonClick},
-    {CONTROL(CloseBitBtn), false, {592, 520, 75, 25}, "&Close", nullptr, -1, nullptr},
+    {CONTROL(Panel1), false, {0, 0, 690, 41}, nullptr, nullptr, -1, nullptr,
+        "Report tools", "Saves or prints the report"},
+    {CONTROL(SaveReportSpeedButton), true, {16, 8, 23, 22}, nullptr, nullptr, -1, &TMainForm::SaveReportSpeedButtonClick,
+        "Save report", "Saves the report as a text file (Ctrl+S)"},
+    {CONTROL(PrintSpeedButton), true, {48, 8, 23, 22}, nullptr, nullptr, -1, &TMainForm::PrintSpeedButtonClick,
+        "Print report", "Prints the report on the default printer (Ctrl+P)"},
+    {CONTROL(Label1), false, {24, 56, 0, 0}, "X", nullptr, -1, nullptr,
+        "X", "Caption of the value to try"},
+    {CONTROL(XEdit), false, {24, 72, 121, 21}, nullptr, nullptr, -1, nullptr,
+        "X", "The value that Develop truncates with the selected Extended candidate"},
+    {CONTROL(Label2), false, {24, 96, 0, 0}, "I", nullptr, -1, nullptr,
+        "I", "Caption of the integer result"},
+    {CONTROL(IEdit), false, {24, 112, 121, 21}, nullptr, nullptr, -1, nullptr,
+        "I", "The integer result of Develop and of the last check or benchmark run"},
+    {CONTROL(DevelopButton), false, {48, 144, 75, 25}, "Develop", nullptr, -1, &TMainForm::DevelopButtonClick,
+        "Develop", "Truncates X with the selected Extended candidate and writes the result into I"},
+    {CONTROL(Set8087PrecisionRadioGroup), false, {24, 176, 145, 105}, "Set 8087 CW - Precision", PrecisionTexts, 2, &TMainForm::Set8087PrecisionRadioGroupClick,
+        "Set 8087 CW - Precision", "The x87 precision control that candidates and sweeps run under"},
+    {CONTROL(SetRoundModeRadioGroup), false, {24, 288, 145, 105}, "Set Round Mode", RoundingTexts, 0, &TMainForm::SetRoundModeRadioGroupClick,
+        "Set Round Mode", "The x87 rounding mode that candidates and sweeps run under"},
+    {CONTROL(FunctionExtendedSelectionRadioGroup), false, {184, 64, 185, 105}, "Function Extended Selection", ExtendedTexts, 0, &TMainForm::FunctionExtendedSelectionRadioGroupClick,
+        "Function Extended Selection", "The Extended candidate that Develop, Validate Extended and Benchmark Extended use"},
+    {CONTROL(FunctionDoubleSelectionRadioGroup), false, {184, 176, 185, 105}, "Function Double Selection", DoubleTexts, 0, &TMainForm::FunctionDoubleSelectionRadioGroupClick,
+        "Function Double Selection", "The Double candidate that Validate Double and Benchmark Double use"},
+    {CONTROL(FunctionSingleSelectionRadioGroup), false, {184, 288, 185, 105}, "Function Single Selection", SingleTexts, 0, &TMainForm::FunctionSingleSelectionRadioGroupClick,
+        "Function Single Selection", "The Single candidate that Validate Single and Benchmark Single use"},
+    {CONTROL(Label3), false, {384, 48, 0, 0}, "Report", nullptr, -1, nullptr,
+        "Report", "Caption of the report"},
+    {CONTROL(ReportRichEdit), false, {384, 64, 297, 329}, nullptr, nullptr, -1, nullptr,
+        "Report", "One line per validated or timed routine, its fields separated by tabs"},
+    {CONTROL(Label5), false, {32, 408, 0, 0}, "Error", nullptr, -1, nullptr,
+        "Error", "Caption of the validation status"},
+    {CONTROL(ErrorEdit), false, {32, 424, 121, 21}, nullptr, nullptr, -1, nullptr,
+        "Error", "Turns green when the last validation passed and red when it failed"},
+    {CONTROL(Label4), false, {176, 408, 0, 0}, "Benchmark", nullptr, -1, nullptr,
+        "Benchmark", "Caption of the last score"},
+    {CONTROL(BenchEdit), false, {176, 424, 121, 21}, nullptr, nullptr, -1, nullptr,
+        "Benchmark", "The score of the last benchmark; lower is faster"},
+    {CONTROL(ValidateExtendedButton), false, {32, 464, 121, 25}, "Validate Extended", nullptr, -1, &TMainForm::ValidateExtendedButtonClick,
+        "Validate Extended", "Checks the selected Extended candidate against the reference"},
+    {CONTROL(ValidateDoubleButton), false, {32, 496, 121, 25}, "Validate Double", nullptr, -1, &TMainForm::ValidateDoubleButtonClick,
+        "Validate Double", "Checks the selected Double candidate against the reference"},
+    {CONTROL(ValidateSingleButton), false, {32, 528, 121, 25}, "Validate Single", nullptr, -1, &TMainForm::ValidateSingleButtonClick,
+        "Validate Single", "Checks the selected Single candidate against the reference"},
+    {CONTROL(BenchmarkExtendedButton), false, {176, 464, 121, 25}, "Benchmark Extended", nullptr, -1, &TMainForm::BenchmarkExtendedButtonClick,
+        "Benchmark Extended", "Times the selected Extended candidate"},
+    {CONTROL(BenchmarkDoubleButton), false, {176, 496, 121, 25}, "Benchmark Double", nullptr, -1, &TMainForm::BenchmarkDoubleButtonClick,
+        "Benchmark Double", "Times the selected Double candidate"},
+    {CONTROL(BenchmarkSingleButton), false, {176, 528, 121, 25}, "Benchmark Single", nullptr, -1, &TMainForm::BenchmarkSingleButtonClick,
+        "Benchmark Single", "Times the selected Single candidate"},
+    {CONTROL(BenchExtendedRTLButton), false, {320, 464, 113, 25}, "Bench Extended RTL", nullptr, -1, &TMainForm::BenchExtendedRTLButtonClick,
+        "Bench Extended RTL", "Times the reference truncation of Extended values"},
+    {CONTROL(BenchDoubleRTLButton), false, {320, 496, 113, 25}, "Bench Double RTL", nullptr, -1, &TMainForm::BenchDoubleRTLButtonClick,
+        "Bench Double RTL", "Times the reference truncation of Double values"},
+    {CONTROL(BenchSingleRTLButton), false, {320, 528, 113, 25}, "Bench Single RTL", nullptr, -1, &TMainForm::BenchSingleRTLButtonClick,
+        "Bench Single RTL", "Times the reference truncation of Single values"},
+    {CONTROL(ClearButton), false, {392, 408, 75, 25}, "Clear", nullptr, -1, &TMainForm::ClearButtonClick,
+        "Clear", "Empties the report"},
+    {CONTROL(ValidateAllButton), false, {480, 408, 89, 33}, "Validate All", nullptr, -1, &TMainForm::ValidateAllButtonClick,
+        "Validate All", "Checks every candidate of each type, one report line each"},
+    {CONTROL(BenchmarkAllButton), false, {584, 408, 89, 33}, "Benchmark All", nullptr, -1, &TMainForm::BenchmarkAllButtonClick,
+        "Benchmark All", "Times every candidate and the reference, ordering the report by type and score"},
+    {CONTROL(CloseBitBtn), false, {592, 520, 75, 25}, "&Close", nullptr, -1, nullptr,
+        "Close", "Closes the window and ends the program"},
 };
 
 #undef CONTROL
@@ -124,13 +155,48 @@ QWidgetList TabChainOf(QWidget* control)
     return chain;
 }
 
+// Enter and Return click the focused push button, as Space does. No button is the default, so
+// nothing else would take them.
+class EnterClicksFocusedButton : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || key->isAutoRepeat() || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        static_cast<QAbstractButton*>(watched)->click();
+        return true;
+    }
+};
+
+// The picture buttons: picture, tooltip, and the window's shortcut that clicks them.
+struct PictureButtonRow {
+    QToolButton* TMainForm::*button;
+    Picture picture;
+    const char* toolTip;
+    QKeySequence::StandardKey shortcut;
+};
+
+constexpr PictureButtonRow pictureButtons[] = {
+    {&TMainForm::SaveReportSpeedButton, Picture::SaveReport, "Save report", QKeySequence::Save},
+    {&TMainForm::PrintSpeedButton, Picture::Print, "Print report", QKeySequence::Print},
+};
+
 } // namespace
 
 void TMainForm::CreateControls()
 {
+    auto* enterClicks = new EnterClicksFocusedButton(this);
     for (const ControlRow& row : controlTable) {
         QWidget* widget = row.create(*this, row.inPanel ? static_cast<QWidget*>(Panel1) : this);
         widget->setObjectName(QString::fromLatin1(row.name));
+        widget->setAccessibleName(QString::fromLatin1(row.accessibleName));
+        widget->setAccessibleDescription(QString::fromLatin1(row.accessibleDescription));
         const QString caption = row.caption ? QString::fromLatin1(row.caption) : QString();
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             label->setText(caption);
@@ -148,6 +214,7 @@ void TMainForm::CreateControls()
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             button->setAutoDefault(false);
             button->setDefault(false);
+            button->installEventFilter(enterClicks);
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setText(caption);
@@ -169,14 +236,15 @@ void TMainForm::CreateControls()
     connect(CloseBitBtn, &QAbstractButton::clicked, this, &QWidget::close);
     CloseBitBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    const std::pair<QToolButton*, Picture> pictures[] = {
-        {SaveReportSpeedButton, Picture::SaveReport},
-        {PrintSpeedButton, Picture::Print},
-    };
-    for (auto [button, picture] : pictures) {
-        button->setIcon(PictureIcon(picture));
+    for (const PictureButtonRow& row : pictureButtons) {
+        QToolButton* button = this->*row.button;
+        button->setIcon(PictureIcon(row.picture));
         button->setIconSize(QSize(16, 16));
         button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(QString::fromLatin1(row.toolTip));
+        // Through the button, so the shortcut runs the same guarded handler as a click.
+        auto* shortcut = new QShortcut(row.shortcut, this);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
     }
 
     // The Tab key's order; the fields and the picture buttons are not in it.

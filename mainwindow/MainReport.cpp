@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include "Exception.h"
 #include "ReportFile.h"
@@ -26,7 +28,7 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
 {
     // Qt's own dialog, so the behaviour is the same on every desktop. It keeps its state in the
     // user's settings, so it is made only once the user asks to save. Folder, filter and name
-    // are set on every click: each save proposes the same name in the program's folder.
+    // are set on every click: each save proposes the same name in the same folder.
     if (!SaveDialog1) {
         SaveDialog1 = new QFileDialog(this);
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -37,7 +39,15 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setSizeGripEnabled(true);
     SaveDialog1->setDefaultSuffix(QString());
-    SaveDialog1->setDirectory(QCoreApplication::applicationDirPath() + QDir::separator());
+    // An installed program's folder is not the user's to write: then the documents folder, or the
+    // home folder where there is none.
+    QString folder = QCoreApplication::applicationDirPath();
+    if (!QFileInfo(folder).isWritable()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    SaveDialog1->setDirectory(folder + QDir::separator());
     // Name filters match regardless of letter case, so this lists .TXT and .Txt files as well.
     SaveDialog1->setNameFilter(QStringLiteral("Text files (*.txt)"));
     SaveDialog1->selectFile(QStringLiteral("Trunc32BenchReport.Txt"));

@@ -2,6 +2,8 @@
 
 #include "MainUnit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,16 +23,30 @@ namespace {
 // The Extended nearest to 458792/7, the value the X field starts with.
 constexpr Extended InitialX = MakeExtended(0x400F, 0x8002DB6DB6DB6DB7);
 
+// Qt gives a plain top-level QWidget the role of a client area, which assistive technology reads
+// as a filler; the window is a frame. Installed before the first window exists, so no interface
+// of a window is ever cached with the other role.
+QAccessibleInterface* MainFormAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(TMainForm::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(qobject_cast<QWidget*>(object), QAccessible::Window);
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessibleAsAFrame = (QAccessible::installFactory(MainFormAccessible), true);
+    Q_UNUSED(accessibleAsAFrame);
     if (MainForm == nullptr)
         MainForm = this;
     setWindowTitle(QStringLiteral("Trunc32 Benchmark & Validation for Quorvix Version 1.0"));
     setWindowIcon(ApplicationIcon());
-    // Requested by name; where the family is missing the system substitutes its nearest font.
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // Requested by name. Where the family is missing, the condensed DejaVu stands in: the plain one
+    // is too wide for the longest captions and catalogue names at this size.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);

@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include <QBitmap>
+#include <QDir>
 #include <QPixmap>
 
 #include <array>
@@ -145,9 +146,13 @@ QIcon PictureIcon(Picture picture)
     return icon;
 }
 
-#include "trunc32bench.xpm"
-
 QIcon ApplicationIcon()
 {
-    return QIcon(QPixmap(trunc32bench_xpm));
+    // The PNGs rendered from the SVG at build time, one folder per size (packaging/).
+    Q_INIT_RESOURCE(trunc32icon);
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/icons"));
+    for (const QString& size : sizes.entryList(QDir::Dirs))
+        icon.addPixmap(QPixmap(sizes.filePath(size + QStringLiteral("/trunc32bench.png"))));
+    return icon;
 }

@@ -14,5 +14,6 @@ QImage PictureBitmap(Picture picture);
 // state, the transparent colour masked out of both.
 QIcon PictureIcon(Picture picture);
 
-// The application's own icon, also installed beside the desktop entry.
+// The application's own icon in the sizes installed beside the desktop entry, from the same
+// source.
 QIcon ApplicationIcon();

@@ -3,7 +3,8 @@
 TRUNC32_PACKAGES=(
   cmake make g++ binutils
   libgtest-dev libbenchmark-dev
-  qt6-base-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra
+  help2man desktop-file-utils dpkg-dev
   xvfb x11-utils xdotool imagemagick
   cups cups-filters poppler-utils
   util-linux

@@ -1,13 +1,32 @@
-# Installs into a fresh prefix and checks the desktop entry, the icon and the executable.
+# Installs into a fresh prefix and checks the two executables, the runner's man page, the desktop
+# entry and the icon in every size.
 # usage: cmake -DBUILD_DIR=<build tree> -DPREFIX=<empty directory> -P InstallTree.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}" RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(installed bin/trunc32bench share/applications/trunc32bench.desktop share/icons/hicolor/32x32/apps/trunc32bench.xpm)
+set(expected bin/trunc32bench bin/trunc32bench-batch share/man/man1/trunc32bench-batch.1.gz
+  share/applications/trunc32bench.desktop share/icons/hicolor/scalable/apps/trunc32bench.svg)
+foreach(side 16 32 48 64 128 256)
+  list(APPEND expected share/icons/hicolor/${side}x${side}/apps/trunc32bench.png)
+endforeach()
+foreach(installed IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
+  endif()
+endforeach()
+
+# Each PNG is drawn at its folder's size.
+foreach(side 16 32 48 64 128 256)
+  file(READ "${PREFIX}/share/icons/hicolor/${side}x${side}/apps/trunc32bench.png" header LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 0 16 signature)
+  string(SUBSTRING "${header}" 32 8 width)
+  string(SUBSTRING "${header}" 40 8 height)
+  math(EXPR width "0x${width}")
+  math(EXPR height "0x${height}")
+  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL side OR NOT height EQUAL side)
+    message(FATAL_ERROR "${side}x${side}/apps/trunc32bench.png is not a ${side}x${side} PNG (${width}x${height})")
   endif()
 endforeach()
 file(STRINGS "${PREFIX}/share/applications/trunc32bench.desktop" entry)

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <string>
 
 #include "Catalogue.h"
@@ -213,7 +214,8 @@ TEST_F(StartUpTest, WindowHasTheButtonFaceAndTheRequestedFont)
     EXPECT_FALSE(form.windowIcon().isNull());
 }
 
-TEST_F(StartUpTest, NoButtonIsTheDefaultOrTakesEnterWhenFocused)
+// Enter clicks only the focused button, through a key handler of its own (KeysThatClickTest).
+TEST_F(StartUpTest, NoButtonIsTheDefault)
 {
     int buttons = 0;
     for (const QPushButton* button : form.findChildren<QPushButton*>()) {
@@ -332,11 +334,20 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureTest, testing::Values(Picture::SaveRep
         return std::string(info.param == Picture::SaveReport ? "SaveReport" : "Print");
     });
 
-TEST(ApplicationIconTest, IsOurOwnThirtyTwoPixelImage)
+// The window's icon holds the sizes installed for the desktop, from the same PNGs.
+TEST(ApplicationIconTest, HoldsTheSixInstalledSizesEachDrawnAtItsSize)
 {
     const QIcon icon = ApplicationIcon();
     ASSERT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(32, 32)}));
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, QList<QSize>({{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    for (const QSize size : sizes) {
+        const QImage image = icon.pixmap(size).toImage();
+        EXPECT_EQ(image.size(), size);
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << size.width();   // the tile's rounded corner
+        EXPECT_EQ(image.pixelColor(size.width() / 2, size.height() / 2).alpha(), 255) << size.width();
+    }
 }
 
 } // namespace

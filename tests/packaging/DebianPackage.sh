@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The Debian package as CPack builds it: its name and version, Depends naming the package of
+# every library, plugin and font the programs load, its files, and the runner started from the
+# package unpacked into a scratch root.
+# usage: DebianPackage.sh <cpack> <build tree> <Qt plugin folder> <work folder>
+set -uo pipefail
+
+cpack=$1
+build=$2
+plugins=$3
+work=$4
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+for tool in "$cpack" dpkg-deb dpkg-shlibdeps dpkg-query fc-match ldd objdump; do
+  if ! command -v "$tool" >/dev/null; then
+    [ "${CI:-}" = true ] && fail "$tool is not installed (scripts/packages.sh lists it)"
+    echo "SKIP: $tool is not installed (scripts/packages.sh lists it)"
+    exit 77
+  fi
+done
+
+rm -rf "$work"
+mkdir -p "$work"
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
+debs=("$work"/out/*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
+deb=${debs[0]}
+echo "package $deb"
+
+[ "$(dpkg-deb -f "$deb" Package)" = trunc32bench ] || fail "package name $(dpkg-deb -f "$deb" Package)"
+[ "$(dpkg-deb -f "$deb" Version)" = 1.0.0.14 ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# The package names alone, one per line, alternatives included.
+names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/[[:space:]]//g' -e 's/:.*$//' | grep -v '^$')
+
+# The Debian package that owns a file: by its path or its target's, with or without the /usr of a
+# merged /usr.
+owner() {
+  local path
+  for path in "$1" "$(readlink -f "$1")"; do
+    for path in "$path" "${path#/usr}" "/usr$path"; do
+      dpkg-query -S "$path" 2>/dev/null | head -n1 | cut -d: -f1 | grep . && return 0
+    done
+  done
+  return 0
+}
+
+expect_dependency_for() {
+  local file=$1 package
+  [ -e "$file" ] || fail "$file is not on this machine"
+  package=$(owner "$file")
+  [ -n "$package" ] || fail "no Debian package owns $file"
+  grep -qx "$package" <<<"$names" || fail "Depends lacks $package, which provides $file"
+  echo "ok: $package for $file"
+}
+
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
+root=$work/root
+
+for installed in usr/bin/trunc32bench usr/bin/trunc32bench-batch usr/share/man/man1/trunc32bench-batch.1.gz \
+    usr/share/applications/trunc32bench.desktop usr/share/icons/hicolor/scalable/apps/trunc32bench.svg \
+    usr/share/icons/hicolor/48x48/apps/trunc32bench.png usr/share/icons/hicolor/256x256/apps/trunc32bench.png; do
+  [ -f "$root/$installed" ] || fail "the package lacks /$installed"
+done
+
+# Every shared library the two programs link against directly (the libraries' own needs are
+# their packages' business), and nothing missing further down.
+for program in trunc32bench trunc32bench-batch; do
+  libraries=$(ldd "$root/usr/bin/$program") || fail "ldd $program failed"
+  ! grep -q "not found" <<<"$libraries" || fail "$program: $(grep 'not found' <<<"$libraries")"
+  for needed in $(objdump -p "$root/usr/bin/$program" | awk '$1 == "NEEDED" {print $2}'); do
+    library=$(awk -v name="$needed" '$1 == name && $2 == "=>" {print $3}' <<<"$libraries")
+    [ -n "$library" ] || fail "$program: ldd does not resolve $needed"
+    expect_dependency_for "$library"
+  done
+done
+
+# Loaded by name at run time, out of shlibdeps' sight: the window's platform plugin on X, the
+# runner's offscreen one, the print plugin, and the two font families the window asks for.
+expect_dependency_for "$plugins/platforms/libqxcb.so"
+expect_dependency_for "$plugins/platforms/libqoffscreen.so"
+expect_dependency_for "$plugins/printsupport/libcupsprintersupport.so"
+for family in "DejaVu Sans Condensed" "DejaVu Sans"; do
+  matched=$(fc-match --format '%{family}\n%{file}\n' "$family")
+  grep -qx "$family" <<<"$(head -n1 <<<"$matched" | tr ',' '\n')" || fail "fontconfig has no $family"
+  expect_dependency_for "$(sed -n 2p <<<"$matched")"
+done
+
+version=$("$root/usr/bin/trunc32bench-batch" --version)
+status=$?
+[ "$status" = 0 ] || fail "trunc32bench-batch --version exited with $status"
+[ "$version" = 1.0.0.14 ] || fail "trunc32bench-batch --version printed \"$version\""
+echo "ok: the unpacked trunc32bench-batch --version prints $version"
+
+# A command that builds the window on the offscreen platform.
+developed=$("$root/usr/bin/trunc32bench-batch" --develop -2.5 --quiet 2>&1)
+status=$?
+[ "$status" = 0 ] || fail "trunc32bench-batch --develop -2.5 exited with $status: $developed"
+grep -qx -- "-2" <<<"$developed" || fail "trunc32bench-batch --develop -2.5 printed \"$developed\""
+echo "ok: the unpacked runner develops -2.5 into -2"
