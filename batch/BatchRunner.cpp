@@ -129,6 +129,16 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     using Sleep = Seam<void(std::chrono::milliseconds)>::Function;
     const auto pauses = PauseSleep().Replace(options.pause ? PauseSleep().Current() : Sleep());
 
+    // A file that cannot be written fails the run before its commands, not after them.
+    if (options.output) {
+        try {
+            CheckReportTarget(QByteArray::fromStdString(*options.output));
+        } catch (const std::exception& error) {
+            err << error.what() << '\n';
+            return ExitError;
+        }
+    }
+
     for (int round = 0; round < options.repeat; ++round) {
         for (const BatchStep& step : options.steps) {
             const int failedBefore = FailedLines(*form.ReportRichEdit);

@@ -226,3 +226,24 @@ void WriteReportFile(const QString& path, const QStringList& lines)
 {
     WriteReportFile(QFile::encodeName(path), lines);
 }
+
+void CheckReportTarget(const QByteArray& nativePath)
+{
+    if (nativePath.isEmpty())
+        CannotCreate(nativePath);
+    const QByteArray target = LinkTarget(nativePath);
+    const QByteArray folder = FolderOf(target);
+    const auto writable = [](const QByteArray& name, int mode) {
+        return faccessat(AT_FDCWD, name.isEmpty() ? "." : name.constData(), mode, AT_EACCESS) == 0;
+    };
+    struct stat status;
+    if (stat(target.constData(), &status) != 0) {
+        if (errno != ENOENT || !writable(folder, W_OK | X_OK))
+            CannotCreate(nativePath);
+        return;
+    }
+    // A special file is written as it is; a regular one is replaced from its folder, or written
+    // in place.
+    if (!writable(target, W_OK) && (!S_ISREG(status.st_mode) || !writable(folder, W_OK | X_OK)))
+        CannotCreate(nativePath);
+}

@@ -21,3 +21,8 @@ void WriteReportFile(const QByteArray& nativePath, const QStringList& lines);
 
 // The same for a name as the file dialog gives it.
 void WriteReportFile(const QString& path, const QStringList& lines);
+
+// Whether WriteReportFile could write the file, judged without opening, creating or changing
+// anything (so a FIFO is not waited for): raises "Cannot create file <path>" when it could not,
+// a missing folder, one that takes no new file, or a special file that takes no writing.
+void CheckReportTarget(const QByteArray& nativePath);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include <dirent.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "BatchRunner.h"
 #include "ChildProcess.h"
@@ -20,6 +22,7 @@
 #include "MainUnit.h"
 #include "Pause.h"
 #include "RadioGroup.h"
+#include "ReportFile.h"
 #include "ReportView.h"
 
 namespace {
@@ -222,6 +225,45 @@ TEST(BatchExecutable, OutputToAFifoReachesAReaderThatAttachesLater)
     struct stat status;
     ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A file that cannot be written fails the run at once, before a two-minute validation, and a
+// FIFO is not opened by the check (it would wait for a reader).
+TEST(BatchExecutable, AnOutputThatCannotBeWrittenFailsBeforeAnyCommandRuns)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    ASSERT_EQ(mkdir((folder + "/locked").c_str(), 0555), 0);
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    const bool root = geteuid() == 0;   // root writes into a 0555 folder
+    const struct {
+        std::string output;
+        bool refused;
+    } cases[] = {
+        {folder + "/missing/report.txt", true},
+        {"", true},
+        {folder + "/locked/report.txt", !root},
+        {folder + "/report.txt", false},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        // A refused file would be refused before a long command; an accepted one is written at once.
+        const ChildResult run = c.refused
+            ? RunChild({TRUNC32_BATCH_EXECUTABLE, "--validate", "all", "--quiet", "--output", c.output})
+            : RunChild({TRUNC32_BATCH_EXECUTABLE, "--clear", "--output", c.output});
+        if (c.refused) {
+            EXPECT_EQ(run.status, 3) << c.output;
+            EXPECT_EQ(run.err, "Cannot create file " + c.output + "\n");
+            EXPECT_LT(clock.elapsed(), 5'000) << "the check comes before the commands";
+        } else {
+            EXPECT_EQ(run.status, 0) << c.output << ": " << run.err;
+        }
+    }
+    // The check itself neither opens the FIFO nor creates anything.
+    EXPECT_NO_THROW(CheckReportTarget(QByteArray::fromStdString(folder + "/pipe")));
+    EXPECT_NO_THROW(CheckReportTarget(QByteArray::fromStdString(folder + "/new.txt")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("new.txt")));
 }
 
 } // namespace
