@@ -3,11 +3,40 @@
 
 #include "ValidationCommands.h"
 
+#include <QScopeGuard>
+
+#include "ControlWord.h"
 #include "Progress.h"
 #include "ReportLines.h"
 #include "ValidationChecks.h"
 
 namespace {
+
+// The exception-mask bits of the control word (IM, DM, ZM, OM, UM, PM).
+constexpr std::uint16_t ExceptionMasks = 0x003F;
+
+// What a command starts from. A faulty candidate can leave a flipped mask in Default8087CW (the
+// fault recovery loads it back after every fault), and a failing all-settings sweep leaves its
+// setting selected; neither may change how the candidates after it are judged, and no selection
+// shows the masks, so the user could neither see nor undo them.
+struct StartingState {
+    std::uint16_t word;
+    Setting selection;
+};
+
+StartingState StateNow(const ValidationFrontEnd& frontEnd) { return {Default8087CW, frontEnd.checks.selected()}; }
+
+// The selection as a user's clicks would make it, then the whole word, masks included.
+void Restore(const ValidationFrontEnd& frontEnd, const StartingState& state)
+{
+    frontEnd.checks.select(state.selection);
+    Set8087CW(state.word);
+}
+
+void RestoreMasks(const StartingState& state)
+{
+    Set8087CW(static_cast<std::uint16_t>((Default8087CW & ~ExceptionMasks) | (state.word & ExceptionMasks)));
+}
 
 QString Outcome(bool passed) { return passed ? QStringLiteral("Passed") : QStringLiteral("Failed"); }
 
@@ -22,14 +51,16 @@ bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString&
     return true;
 }
 
-// Selects each entry of the type's catalogue in turn and validates it; the last stays selected.
-void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type)
+// Selects each entry of the type's catalogue in turn and validates it from the starting state;
+// the last stays selected.
+void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const StartingState& start)
 {
     const CatalogueSelection& catalogue = frontEnd.catalogue;
     const int count = WithValueType(type, []<class T>() { return static_cast<int>(InputTypeRow<T>::Catalogue.size()); });
     for (int i = 0; i < count; ++i) {
         bool passed = false;
         try {
+            Restore(frontEnd, start);
             catalogue.select(type, i);
             ReportProgress(ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
             passed = RunSuite(frontEnd, type, catalogue.selectedName(type));
@@ -48,6 +79,8 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type)
 void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
 {
     const CatalogueSelection& catalogue = frontEnd.catalogue;
+    const StartingState start = StateNow(frontEnd);
+    const auto masksBack = qScopeGuard([&start] { RestoreMasks(start); });
     bool passed = false;
     try {
         ReportProgress(ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
@@ -64,6 +97,8 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
 
 void ValidateAll(const ValidationFrontEnd& frontEnd)
 {
+    const StartingState start = StateNow(frontEnd);
+    const auto masksBack = qScopeGuard([&start] { RestoreMasks(start); });
     for (InputType type : InputTypes)
-        ValidateCatalogue(frontEnd, type);
+        ValidateCatalogue(frontEnd, type, start);
 }

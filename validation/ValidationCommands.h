@@ -16,9 +16,12 @@ struct ValidationFrontEnd {
 };
 
 // Validates the routine in the type's slot under the setting in force: one report line, the
-// outcome shown. Any error around the candidate fails it.
+// outcome shown. Any error around the candidate fails it. The exception masks of the control word
+// end as they were.
 void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type);
 
 // Selects each entry of the three catalogues in turn and validates it, with a repaint after each
-// passed or failed line; the last entry of each type stays selected.
+// passed or failed line; the last entry of each type stays selected. Each candidate starts from
+// the selection and the whole control word the command started with, and the exception masks end
+// as they were.
 void ValidateAll(const ValidationFrontEnd& frontEnd);

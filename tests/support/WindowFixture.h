@@ -13,6 +13,7 @@
 #include "ControlWord.h"
 #include "ErrorBox.h"
 #include "MainUnit.h"
+#include "QtPrinting.h"
 #include "RadioGroup.h"
 
 // A window as at start-up, with the error box replaced by a recorder, and the control word and

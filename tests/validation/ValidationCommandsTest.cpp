@@ -173,4 +173,51 @@ TEST_F(ValidationTest, ValidateAllValidatesTheRoutineInTheSlotWhenItsEntryIsAlre
     EXPECT_EQ(counter.paints, 9 * (2 * 12 + 1));
 }
 
+// A candidate that flips an exception mask leaves it in Default8087CW, which every later fault
+// recovery loads; no selection shows the masks, so the command puts them back.
+TEST_F(ValidationTest, AValidationCommandEndsWithTheExceptionMasksItStartedWith)
+{
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        Command command;
+    } cases[] = {
+        {"MasksZeroDivide", [] { Trunc32DoubleFunction = PlantedDoubleMasksZeroDivide; }, &TMainForm::ValidateDoubleButtonClick},
+        {"UnmasksInexact", [] { Trunc32DoubleFunction = PlantedDoubleUnmasksInexact; }, &TMainForm::ValidateDoubleButtonClick},
+    };
+    for (const auto& c : cases) {
+        Select(StartUpSetting);
+        const std::uint16_t before = Default8087CW;
+        c.plant();
+        (form.*c.command)(nullptr);
+        EXPECT_EQ(form.ReportRichEdit->Lines().last(), "Trunc32DoubleRVN1\tFailed") << c.name;
+        EXPECT_EQ(Default8087CW & 0x3F, before & 0x3F) << c.name;
+        EXPECT_EQ(Get8087CW(), Default8087CW) << c.name;
+    }
+}
+
+// Under rmTruncate a routine that rounds by the control word fails the all-settings sweep at
+// (Single, rmNearest) and would leave that setting for every candidate after it.
+TEST_F(ValidationTest, AFaultyCandidateFirstInValidateAllChangesNoOtherCandidatesOutcome)
+{
+    const SelectedSetting truncating{"Extended", "rmTruncate"};
+    Select(truncating);
+    form.ValidateAllButtonClick(nullptr);
+    const QStringList withoutIt = form.ReportRichEdit->Lines();
+
+    TMainForm planted;
+    SelectText(*planted.Set8087PrecisionRadioGroup, truncating.precision);
+    SelectText(*planted.SetRoundModeRadioGroup, truncating.rounding);
+    Trunc32ExtendedFunction = PlantedExtendedRoundsByControlWord;   // entry 0 is selected: the slot is validated
+    const std::uint16_t before = Default8087CW;
+    planted.ValidateAllButtonClick(nullptr);
+    const QStringList withIt = planted.ReportRichEdit->Lines();
+
+    ASSERT_EQ(withIt.size(), 11);
+    ASSERT_EQ(withoutIt.size(), 11);
+    EXPECT_EQ(withIt[0], "Trunc32ExtendedRVN1\tFailed");
+    EXPECT_EQ(withIt.mid(1), withoutIt.mid(1));
+    EXPECT_EQ(Default8087CW & 0x3F, before & 0x3F);
+}
+
 } // namespace
