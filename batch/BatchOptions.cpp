@@ -40,8 +40,10 @@ const std::vector<OptionRow>& OptionTable()
 {
     using Role = OptionRow::Role;
     static const std::vector<OptionRow> table = {
-        {"precision", Role::Step, "item", ItemTexts(PrecisionItems), "Selects the x87 precision, as a click on its item.", Kind::Precision},
-        {"round", Role::Step, "item", ItemTexts(RoundingItems), "Selects the rounding mode, as a click on its item.", Kind::Round},
+        {"precision", Role::Step, "item", ItemTexts(PrecisionItems) << "all",
+            "Selects the x87 precision, as a click on its item; all runs the whole list under each.", Kind::Precision},
+        {"round", Role::Step, "item", ItemTexts(RoundingItems) << "all",
+            "Selects the rounding mode, as a click on its item; all runs the whole list under each.", Kind::Round},
         {"extended", Role::Step, "name", ItemTexts(ExtendedCatalogue), "Selects the Extended candidate (see --list).", Kind::Extended},
         {"double", Role::Step, "name", ItemTexts(DoubleCatalogue), "Selects the Double candidate.", Kind::Double},
         {"single", Role::Step, "name", ItemTexts(SingleCatalogue), "Selects the Single candidate.", Kind::Single},
@@ -141,7 +143,12 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
                                   .toStdString()};
         switch (row.role) {
         case OptionRow::Role::Step:
-            options.steps.push_back({row.kind, value.toStdString()});
+            if (value == QLatin1String("all") && row.kind == Kind::Precision)
+                options.everyPrecision = true;
+            else if (value == QLatin1String("all") && row.kind == Kind::Round)
+                options.everyRounding = true;
+            else
+                options.steps.push_back({row.kind, value.toStdString()});
             break;
         case OptionRow::Role::Repeat: {
             bool whole = false;

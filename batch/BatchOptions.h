@@ -19,6 +19,9 @@ struct BatchOptions {
     bool pause = false;                  // the 400 ms pauses between settings, for a watching person
     bool quiet = false;
     std::optional<std::string> output;   // the file name's bytes, exactly as given
+    // --precision all, --round all: the list runs under each precision, each rounding, or both.
+    bool everyPrecision = false;
+    bool everyRounding = false;
     Info info = Info::None;
 };
 

@@ -15,6 +15,8 @@
 #include "Pause.h"
 #include "Progress.h"
 #include "RadioGroup.h"
+#include "Selections.h"
+#include "ValidationGrid.h"
 #include "ReportFile.h"
 #include "ReportView.h"
 #include "WindowTypes.h"
@@ -115,6 +117,23 @@ void PrintCatalogue(std::ostream& out)
     print("Single", SingleCatalogue);
 }
 
+namespace {
+
+// The settings a run goes through: one pass that selects nothing, or with --precision all and
+// --round all each precision, each rounding, or each of the twelve, in the twelve's order.
+std::vector<Setting> SettingsToRun(const BatchOptions& options, const TMainForm& form)
+{
+    std::vector<Setting> settings;
+    const Setting selected{form.Set8087PrecisionRadioGroup->ItemIndex(), form.SetRoundModeRadioGroup->ItemIndex()};
+    for (const Setting& setting : TwelveSettings)
+        if ((options.everyPrecision || setting.precision == 0) && (options.everyRounding || setting.rounding == 0))
+            settings.push_back({options.everyPrecision ? setting.precision : selected.precision,
+                options.everyRounding ? setting.rounding : selected.rounding});
+    return settings;
+}
+
+} // namespace
+
 int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, std::ostream& err)
 {
     bool errorRaised = false;
@@ -123,11 +142,6 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
         err << text.toStdString() << '\n';
         errorRaised = true;
     });
-    using Hook = Seam<void(const ProgressEvent&)>::Function;
-    const auto progress = ProgressHook().Replace(options.quiet ? Hook() : Hook(ProgressPrinter(err)));
-    // Pauses only with --pause: they exist so a person can watch; results don't depend on them.
-    using Sleep = Seam<void(std::chrono::milliseconds)>::Function;
-    const auto pauses = PauseSleep().Replace(options.pause ? PauseSleep().Current() : Sleep());
 
     // A file that cannot be written fails the run before its commands, not after them.
     if (options.output) {
@@ -139,23 +153,49 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
         }
     }
 
-    for (int round = 0; round < options.repeat; ++round) {
-        for (const BatchStep& step : options.steps) {
-            const int failedBefore = FailedLines(*form.ReportRichEdit);
-            if (TRadioGroup* group = GroupFor(form, step.kind)) {
-                Select(*group, step.value);
-            } else if (step.kind == Kind::Develop) {
-                const bool errorBefore = errorRaised;
-                errorRaised = false;
-                form.XEdit->setText(QString::fromStdString(step.value));
-                form.DevelopButton->click();
-                if (!errorRaised)
-                    out << form.IEdit->text().toStdString() << '\n';
-                errorRaised = errorRaised || errorBefore;
-            } else {
-                ButtonFor(form, step.kind, step.value)->click();
+    // Progress is printed unless --quiet; a validation's outcome goes into the grid of the pass's
+    // setting (the checks may leave another selected).
+    const bool overSettings = options.everyPrecision || options.everyRounding;
+    ValidationGrid grid;
+    Setting passSetting{};
+    bool validating = false;
+    ProgressPrinter printer(err);
+    const auto progress = ProgressHook().Replace([&](const ProgressEvent& event) {
+        if (!options.quiet)
+            printer(event);
+        if (validating && event.kind == ProgressEvent::Kind::CandidateEnded)
+            grid.Record(event.candidate, passSetting, event.detail == QLatin1String("Passed"));
+    });
+    // Pauses only with --pause: they exist so a person can watch; results don't depend on them.
+    using Sleep = Seam<void(std::chrono::milliseconds)>::Function;
+    const auto pauses = PauseSleep().Replace(options.pause ? PauseSleep().Current() : Sleep());
+
+    for (const Setting& setting : SettingsToRun(options, form)) {
+        passSetting = setting;
+        if (overSettings) {
+            form.Set8087PrecisionRadioGroup->Button(setting.precision)->click();
+            form.SetRoundModeRadioGroup->Button(setting.rounding)->click();
+        }
+        for (int round = 0; round < options.repeat; ++round) {
+            for (const BatchStep& step : options.steps) {
+                const int failedBefore = FailedLines(*form.ReportRichEdit);
+                validating = step.kind == Kind::Validate;
+                if (TRadioGroup* group = GroupFor(form, step.kind)) {
+                    Select(*group, step.value);
+                } else if (step.kind == Kind::Develop) {
+                    const bool errorBefore = errorRaised;
+                    errorRaised = false;
+                    form.XEdit->setText(QString::fromStdString(step.value));
+                    form.DevelopButton->click();
+                    if (!errorRaised)
+                        out << form.IEdit->text().toStdString() << '\n';
+                    errorRaised = errorRaised || errorBefore;
+                } else {
+                    ButtonFor(form, step.kind, step.value)->click();
+                }
+                validating = false;
+                failedWritten = failedWritten || FailedLines(*form.ReportRichEdit) > failedBefore;
             }
-            failedWritten = failedWritten || FailedLines(*form.ReportRichEdit) > failedBefore;
         }
     }
 
@@ -170,6 +210,10 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     } else {
         for (const QString& line : lines)
             out << line.toStdString() << '\n';
+    }
+    if (overSettings && !grid.IsEmpty()) {
+        out << '\n';
+        grid.Print(out);
     }
     out.flush();
     if (errorRaised)

@@ -97,6 +97,18 @@ TEST(BatchOptions, AnOutputNameKeepsItsBytesEvenWhenTheyAreNotUtf8)
     }
 }
 
+TEST(BatchOptions, AllForPrecisionOrRoundingRunsTheListUnderEachInsteadOfSelecting)
+{
+    const auto parsed = Parse({"--precision", "all", "--round=rmUp", "--validate", "all"});
+    ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+    const auto& options = std::get<BatchOptions>(parsed);
+    EXPECT_TRUE(options.everyPrecision);
+    EXPECT_FALSE(options.everyRounding);
+    ASSERT_EQ(options.steps.size(), 2u);
+    EXPECT_EQ(options.steps[0].kind, Kind::Round);
+    EXPECT_EQ(options.steps[1].kind, Kind::Validate);
+}
+
 TEST(BatchOptions, InformationOptionsNeedNothingElse)
 {
     for (const auto& [word, info] : std::vector<std::pair<std::string, BatchOptions::Info>>{

@@ -31,6 +31,7 @@ struct BatchResult {
     int status;
     QStringList out;
     std::string err;
+    std::string rawOut = {};
 };
 
 BatchResult RunOn(TMainForm& form, std::vector<std::string> arguments)
@@ -39,7 +40,7 @@ BatchResult RunOn(TMainForm& form, std::vector<std::string> arguments)
     EXPECT_TRUE(std::holds_alternative<BatchOptions>(parsed));
     std::ostringstream out, err;
     const int status = RunBatch(form, std::get<BatchOptions>(parsed), out, err);
-    return {status, QString::fromStdString(out.str()).split(u'\n', Qt::SkipEmptyParts), err.str()};
+    return {status, QString::fromStdString(out.str()).split(u'\n', Qt::SkipEmptyParts), err.str(), out.str()};
 }
 
 TEST(BatchRunner, ValidateAllPrintsWhatTheWindowsReportHoldsAfterTheSameClick)
@@ -83,6 +84,21 @@ TEST(BatchRunner, ASettingThatMakesACandidateFailGivesStatusOne)
     const BatchResult batch = RunOn(window, {"--round", "rmUp", "--validate", "single", "--no-pause", "--quiet"});
     EXPECT_EQ(batch.out, QStringList{QStringLiteral("Trunc32SingleRVN1\tFailed")});
     EXPECT_EQ(batch.status, 1);
+}
+
+TEST(BatchRunner, RoundAllRunsTheListUnderEachRoundingAndEndsWithTheGrid)
+{
+    TMainForm window;
+    const BatchResult batch = RunOn(window, {"--round", "all", "--validate", "single", "--quiet"});
+    // Under rmUp and rmTruncate the low probe hands -2147483648.0 to the x87 routine, which converts it.
+    const QStringList expected = {"Trunc32SingleRVN1\tPassed", "Trunc32SingleRVN1\tPassed", "Trunc32SingleRVN1\tFailed",
+        "Trunc32SingleRVN1\tFailed", "",
+        "                          Extended   Extended   Extended   Extended",
+        "                          rmNearest  rmDown     rmUp       rmTruncate",
+        "Trunc32SingleRVN1         Passed     Passed     Failed     Failed"};
+    EXPECT_EQ(QString::fromStdString(batch.rawOut), expected.join(u'\n') + u'\n');
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(window.SetRoundModeRadioGroup->SelectedText(), "rmTruncate");
 }
 
 TEST(BatchRunner, DevelopPrintsTheIFieldOrTheErrorBoxText)
