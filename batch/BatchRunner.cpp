@@ -74,6 +74,13 @@ void Select(TRadioGroup& group, const std::string& value)
         item->click();
 }
 
+// Why a candidate failed, indented under its line.
+void PrintDiagnosis(std::ostream& err, const ProgressEvent& event)
+{
+    for (const QString& line : event.diagnosis.split(u'\n', Qt::SkipEmptyParts))
+        err << "  " << line.toStdString() << '\n';
+}
+
 // The run's progress lines on err: a candidate started, and ended with its outcome and seconds.
 class ProgressPrinter {
 public:
@@ -92,6 +99,7 @@ public:
         case ProgressEvent::Kind::CandidateEnded: {
             const double seconds = started_[name].isValid() ? started_[name].elapsed() / 1000.0 : 0.0;
             err_ << name << ": " << event.detail.toStdString() << " (" << QString::number(seconds, 'f', 1).toStdString() << " s)\n";
+            PrintDiagnosis(err_, event);
             break;
         }
         }
@@ -161,8 +169,13 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     bool validating = false;
     ProgressPrinter printer(err);
     const auto progress = ProgressHook().Replace([&](const ProgressEvent& event) {
-        if (!options.quiet)
+        if (!options.quiet) {
             printer(event);
+        } else if (!event.diagnosis.isEmpty()) {
+            // --quiet silences the progress, not the reasons for a failure.
+            err << event.candidate.toStdString() << ": " << event.detail.toStdString() << '\n';
+            PrintDiagnosis(err, event);
+        }
         if (validating && event.kind == ProgressEvent::Kind::CandidateEnded)
             grid.Record(event.candidate, passSetting, event.detail == QLatin1String("Passed"));
     });

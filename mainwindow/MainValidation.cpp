@@ -59,7 +59,10 @@ CheckContext TMainForm::CheckContextOf()
 
 ValidationFrontEnd TMainForm::ValidationFrontEndOf()
 {
-    return {CheckContextOf(), ReportSinkOf(), CatalogueOf(), [this](bool passed) { ColourErrorField(*ErrorEdit, passed); }};
+    return {CheckContextOf(), ReportSinkOf(), CatalogueOf(), [this](bool passed) { ColourErrorField(*ErrorEdit, passed); },
+        [this](const Diagnosis& diagnosis) {
+            ReportRichEdit->SetLineNote(ReportRichEdit->Count() - 1, QString::fromStdString(DiagnosisText(diagnosis)));
+        }};
 }
 
 void TMainForm::ValidateExtendedButtonClick(QObject* /*Sender*/) { ValidateActiveCandidate(ValidationFrontEndOf(), InputType::Extended); }

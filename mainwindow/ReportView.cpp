@@ -1,6 +1,9 @@
 #include "ReportView.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QTextBlockUserData>
+#include <QToolTip>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,6 +11,15 @@
 #include <QTextOption>
 
 #include "Exception.h"
+
+namespace {
+
+struct LineNoteData : QTextBlockUserData {
+    explicit LineNoteData(QString text) : note(std::move(text)) {}
+    QString note;
+};
+
+} // namespace
 
 TReportView::TReportView(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -54,6 +66,8 @@ void TReportView::Exchange(int i, int j)
         return;
     const QString first = Line(i);
     const QString second = Line(j);
+    const QString firstNote = LineNote(i);
+    const QString secondNote = LineNote(j);
     QTextCursor edit(document());
     edit.beginEditBlock();
     auto replace = [this](int index, const QString& text) {
@@ -64,6 +78,8 @@ void TReportView::Exchange(int i, int j)
     replace(i, second);
     replace(j, first);
     edit.endEditBlock();
+    SetLineNote(i, secondNote);
+    SetLineNote(j, firstNote);
 }
 
 // Clearing keeps the document's default option, and with it the tab stops.
@@ -79,6 +95,34 @@ QStringList TReportView::Lines() const
     for (int i = 0; i < count; ++i)
         lines.append(Line(i));
     return lines;
+}
+
+void TReportView::SetLineNote(int index, const QString& note)
+{
+    QTextBlock block = document()->findBlockByNumber(index);
+    if (block.isValid())
+        block.setUserData(note.isEmpty() ? nullptr : new LineNoteData(note));
+}
+
+QString TReportView::LineNote(int index) const
+{
+    const auto* data = static_cast<const LineNoteData*>(document()->findBlockByNumber(index).userData());
+    return data ? data->note : QString();
+}
+
+// The note of the line under the pointer, as its tooltip.
+bool TReportView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString note = LineNote(cursorForPosition(help->pos()).blockNumber());
+        if (note.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), note, viewport());
+        return true;
+    }
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 // Set on the document's default option, which every block takes, so no line is without them.

@@ -27,6 +27,11 @@ public:
     void Clear();
     // The lines in order.
     QStringList Lines() const;
+    // A note on a line, shown as its tooltip: why a validation failed. It moves with the line's
+    // text in Exchange; a line without one shows no tooltip.
+    void SetLineNote(int index, const QString& note);
+    QString LineNote(int index) const;
+
     // Tab stops at these distances from the left edge, in points, for every line, also after Clear.
     void SetTabStops(const QList<double>& points);
 
@@ -34,6 +39,7 @@ public:
     void SetCapacity(qsizetype characters) { capacity_ = characters; }
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 

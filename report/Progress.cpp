@@ -6,8 +6,8 @@ Seam<void(const ProgressEvent&)>& ProgressHook()
     return hook;
 }
 
-void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QString& detail)
+void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QString& detail, const QString& diagnosis)
 {
     if (const auto& hook = ProgressHook().Current())
-        hook(ProgressEvent{kind, candidate, detail});
+        hook(ProgressEvent{kind, candidate, detail, diagnosis});
 }

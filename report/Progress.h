@@ -10,9 +10,10 @@ struct ProgressEvent {
     Kind kind;
     QString candidate;   // the candidate's (or reference's) name
     QString detail;      // the check reached, or the outcome: "Passed", "Failed" or the score text
+    QString diagnosis;   // why a candidate failed its validation, when it did
 };
 
 // Where progress goes: nowhere by default (an empty hook ignores everything).
 Seam<void(const ProgressEvent&)>& ProgressHook();
 
-void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QString& detail = {});
+void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QString& detail = {}, const QString& diagnosis = {});

@@ -42,15 +42,15 @@ constexpr std::array<ValidationCheck, 7> SingleChecks{{
 
 } // namespace
 
-template <class T> bool CheckGeometric(const CheckContext& /*context*/)
+template <class T> bool CheckGeometric(const CheckContext& context)
 {
     using Type = CheckedType<T>;
-    return GrowthSweep<Whole>(Type::GrowthStart, Type::GrowthFactor, Type::Top);
+    return GrowthSweep<Whole>(context, Type::GrowthStart, Type::GrowthFactor, Type::Top);
 }
 
-template <class T> bool CheckSteps(const CheckContext& /*context*/) { return StepSweep<T>(Single100, StepsBound<T>); }
+template <class T> bool CheckSteps(const CheckContext& context) { return StepSweep<T>(context, Single100, StepsBound<T>); }
 
-bool CheckSingleWideSteps(const CheckContext& /*context*/) { return StepSweep<float>(Single65, CheckedType<float>::Top); }
+bool CheckSingleWideSteps(const CheckContext& context) { return StepSweep<float>(context, Single65, CheckedType<float>::Top); }
 
 template <class T> bool CheckOverflowHigh(const CheckContext& context) { return OverflowProbe(context, CheckedType<T>::AboveRange); }
 template <class T> bool CheckOverflowLow(const CheckContext& context) { return OverflowProbe(context, CheckedType<T>::BelowRange); }

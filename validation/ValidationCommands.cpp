@@ -40,15 +40,37 @@ void RestoreMasks(const StartingState& state)
 
 QString Outcome(bool passed) { return passed ? QStringLiteral("Passed") : QStringLiteral("Failed"); }
 
-bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate)
+// Runs the type's checks in order into record; the failing check's name goes into its diagnosis,
+// also when the check raised.
+bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, SuiteRecord& record)
 {
+    CheckContext context = frontEnd.checks;
+    context.record = &record;
     for (const ValidationCheck& check : SuiteOf(type)) {
         ReportProgress(ProgressEvent::Kind::CheckReached, candidate,
             QString::fromLatin1(check.name.data(), static_cast<qsizetype>(check.name.size())));
-        if (!check.run(frontEnd.checks))
+        const auto named = qScopeGuard([&] {
+            if (record.failure && record.failure->check.empty())
+                record.failure->check = check.name;
+        });
+        if (!check.run(context))
             return false;
     }
     return true;
+}
+
+// The candidate's outcome as the report and the progress give it, with its diagnosis.
+void ReportOutcome(const ValidationFrontEnd& frontEnd, const QString& candidate, bool passed, const SuiteRecord& record)
+{
+    frontEnd.report.append(ValidationLine(candidate, passed));
+    if (!passed && record.failure && frontEnd.showDiagnosis)
+        frontEnd.showDiagnosis(*record.failure);
+}
+
+void ReportEnded(const QString& candidate, bool passed, const SuiteRecord& record)
+{
+    ReportProgress(ProgressEvent::Kind::CandidateEnded, candidate, Outcome(passed),
+        !passed && record.failure ? QString::fromStdString(DiagnosisText(*record.failure)) : QString());
 }
 
 // Selects each entry of the type's catalogue in turn and validates it from the starting state;
@@ -59,18 +81,19 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
     const int count = WithValueType(type, []<class T>() { return static_cast<int>(InputTypeRow<T>::Catalogue.size()); });
     for (int i = 0; i < count; ++i) {
         bool passed = false;
+        SuiteRecord record;
         try {
             Restore(frontEnd, start);
             catalogue.select(type, i);
             ReportProgress(ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
-            passed = RunSuite(frontEnd, type, catalogue.selectedName(type));
-            frontEnd.report.append(ValidationLine(catalogue.selectedName(type), passed));
+            passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
+            ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
             frontEnd.report.repaint();
         } catch (...) {
             passed = false;
-            frontEnd.report.append(ValidationLine(catalogue.selectedName(type), false));
+            ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
         }
-        ReportProgress(ProgressEvent::Kind::CandidateEnded, catalogue.selectedName(type), Outcome(passed));
+        ReportEnded(catalogue.selectedName(type), passed, record);
     }
 }
 
@@ -82,17 +105,18 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
     const StartingState start = StateNow(frontEnd);
     const auto masksBack = qScopeGuard([&start] { RestoreMasks(start); });
     bool passed = false;
+    SuiteRecord record;
     try {
         ReportProgress(ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
-        passed = RunSuite(frontEnd, type, catalogue.selectedName(type));
-        frontEnd.report.append(ValidationLine(catalogue.selectedName(type), passed));
+        passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
+        ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
         frontEnd.showOutcome(passed);
     } catch (...) {
         passed = false;
         frontEnd.showOutcome(false);
-        frontEnd.report.append(ValidationLine(catalogue.selectedName(type), false));
+        ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
     }
-    ReportProgress(ProgressEvent::Kind::CandidateEnded, catalogue.selectedName(type), Outcome(passed));
+    ReportEnded(catalogue.selectedName(type), passed, record);
 }
 
 void ValidateAll(const ValidationFrontEnd& frontEnd)

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "CommandSeams.h"
+#include "Diagnosis.h"
 #include "InputTypes.h"
 #include "ValidationKinds.h"
 
@@ -13,6 +14,8 @@ struct ValidationFrontEnd {
     CatalogueSelection catalogue;
     // Shows a single-type command's outcome (the window colours its error field).
     std::function<void(bool passed)> showOutcome;
+    // Attaches why a candidate failed to its report line, just appended; may be empty.
+    std::function<void(const Diagnosis&)> showDiagnosis = {};
 };
 
 // Validates the routine in the type's slot under the setting in force: one report line, the

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QScopeGuard>
+
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "ControlWord.h"
+#include "Diagnosis.h"
 #include "InputTypes.h"
 #include "Invokers.h"
 #include "Pause.h"
@@ -20,6 +27,20 @@
 // How a candidate's result is held against the reference's 64-bit one.
 enum class Agreement { Whole64Bits, Low32Bits };
 
+// What the checks need of the front end that runs them.
+struct CheckContext {
+    // The precision and rounding items selected now.
+    std::function<Setting()> selected;
+    // Selects the precision item, then the rounding item, as a user's clicks would.
+    std::function<void(const Setting&)> select;
+    // Paints the front end at once.
+    std::function<void()> repaint;
+    // Shows the value a probe's candidate returned (the window's result field).
+    std::function<void(std::int32_t)> showProbeResult;
+    // Where the checks note what they went through and why they failed; none keeps nothing.
+    SuiteRecord* record = nullptr;
+};
+
 // The reference first, then the candidate through its slot, read afresh.
 template <Agreement agreement, class T> bool CandidateAgrees(const T& value)
 {
@@ -29,6 +50,60 @@ template <Agreement agreement, class T> bool CandidateAgrees(const T& value)
         return result == reference;
     else
         return static_cast<std::uint32_t>(result) == static_cast<std::uint32_t>(reference);
+}
+
+// What the reference gives the value, as the agreement compares it.
+template <Agreement agreement, class T> std::string ReferenceText(const T& value)
+{
+    const std::int64_t reference = RtlTrunc(value);
+    const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(reference));
+    if (agreement == Agreement::Whole64Bits || low == reference)
+        return std::to_string(reference);
+    return std::to_string(low) + " (the low 32 bits of " + std::to_string(reference) + ")";
+}
+
+// An error as the diagnosis shows it; after a processor fault, with the stack the recovery left.
+std::string ErrorText(const std::exception_ptr& error);
+
+// "control word changed from 0x1332 to 0x1333"
+std::string ControlWordChange(std::uint16_t before, std::uint16_t after);
+
+// A failure at value, noted in the context's record.
+template <class T> void NoteFailure(const CheckContext& context, const T& value, std::string expected, std::string got,
+    std::optional<std::uint64_t> passedBefore = std::nullopt, std::optional<std::string> byDesign = std::nullopt)
+{
+    if (!context.record)
+        return;
+    context.record->failure = Diagnosis{{}, context.selected(), InputTypeRow<T>::Type, BitsText(value), ExactDecimal(value),
+        std::move(expected), std::move(got), passedBefore, std::move(byDesign)};
+}
+
+// What the candidate gives the value, called again to say what it gave.
+template <class T> std::string CandidateText(const T& value)
+{
+    try {
+        return std::to_string(Invoke(ActiveCandidate<T>(), value));
+    } catch (...) {
+        return ErrorText(std::current_exception());
+    }
+}
+
+// One value of a sweep: agrees, or its failure is noted (an error the candidate raises goes on
+// to the command, noted first).
+template <Agreement agreement, class T> bool SweepValueAgrees(const CheckContext& context, const T& value, std::uint64_t& passed)
+{
+    bool agrees;
+    try {
+        agrees = CandidateAgrees<agreement>(value);
+    } catch (...) {
+        NoteFailure(context, value, ReferenceText<agreement>(value), ErrorText(std::current_exception()), passed);
+        throw;
+    }
+    if (agrees)
+        ++passed;
+    else
+        NoteFailure(context, value, ReferenceText<agreement>(value), CandidateText(value), passed);
+    return agrees;
 }
 
 // x below the bound, compared exactly (a Single sweep's bound is held at 80 bits).
@@ -47,58 +122,64 @@ inline bool SameBits(const float& a, const float& b) { return std::bit_cast<std:
 // (next := f(x) by the x87). A move that leaves x where it was ends the sweep as the bound would:
 // under some settings the product or sum rounds back to x, and the sweep could never end.
 template <Agreement agreement, class T, class Bound, class Advance>
-bool Sweep(const T& start, const Bound& bound, Advance advance)
+bool Sweep(const CheckContext& context, const T& start, const Bound& bound, Advance advance)
 {
     T x = start;
+    std::uint64_t passed = 0;
+    const auto counted = qScopeGuard([&] {
+        if (context.record)
+            context.record->valuesChecked += passed;
+    });
     while (Below(x, bound)) {
-        if (!CandidateAgrees<agreement>(x))
+        if (!SweepValueAgrees<agreement>(context, x, passed))
             return false;
         T minusX;
         X87<T>::Negate(&minusX, &x);
-        if (!CandidateAgrees<agreement>(minusX))
+        if (!SweepValueAgrees<agreement>(context, minusX, passed))
             return false;
         T next;
         advance(&next, &x);
-        if (SameBits(next, x))
+        if (SameBits(next, x)) {
+            if (context.record)
+                context.record->notes.push_back("stopped under " + SettingName(context.selected()) + " after "
+                    + std::to_string(passed) + " values: the next value rounds back to " + ExactDecimal(x));
             break;
+        }
         x = next;
     }
     return true;
 }
 
 template <Agreement agreement, class T, class Bound>
-bool GrowthSweep(const T& start, const T& factor, const Bound& bound)
+bool GrowthSweep(const CheckContext& context, const T& start, const T& factor, const Bound& bound)
 {
-    return Sweep<agreement>(start, bound, [&factor](T* next, const T* x) { X87<T>::Mul(next, x, &factor); });
+    return Sweep<agreement>(context, start, bound, [&factor](T* next, const T* x) { X87<T>::Mul(next, x, &factor); });
 }
 
-template <class T, class Bound> bool StepSweep(const float& step, const Bound& bound)
+template <class T, class Bound> bool StepSweep(const CheckContext& context, const float& step, const Bound& bound)
 {
     const T zero{};
-    return Sweep<Agreement::Whole64Bits>(zero, bound, [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); });
+    return Sweep<Agreement::Whole64Bits>(context, zero, bound, [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); });
 }
 
-// What the checks need of the front end that runs them.
-struct CheckContext {
-    // The precision and rounding items selected now.
-    std::function<Setting()> selected;
-    // Selects the precision item, then the rounding item, as a user's clicks would.
-    std::function<void(const Setting&)> select;
-    // Paints the front end at once.
-    std::function<void()> repaint;
-    // Shows the value a probe's candidate returned (the window's result field).
-    std::function<void(std::int32_t)> showProbeResult;
-};
-
 // Passes when the candidate refuses the probe's value by raising, whatever it raises; a value it
-// returns is shown as the probe's result and fails the probe.
+// returns is shown as the probe's result and fails the probe. Where the value itself lies in range
+// under the setting in force, every correct routine returns it.
 template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOperands<T>& operands)
 {
     T value;
     operands.combine(&value, &operands.base, &operands.operand);
+    if (context.record)
+        ++context.record->valuesChecked;
     try {
         const std::int32_t result = Invoke(ActiveCandidate<T>(), value);
         context.showProbeResult(result);
+        const std::int64_t reference = RtlTrunc(value);
+        const bool inRange = reference >= INT32_MIN && reference <= INT32_MAX;
+        NoteFailure(context, value, "a refusal (the value is out of range)", std::to_string(result), std::nullopt,
+            inRange ? std::optional<std::string>("the probe value is in range under this setting (it truncates to "
+                          + std::to_string(reference) + "); every correct routine fails here")
+                    : std::nullopt);
         return false;
     } catch (...) {
         return true;
@@ -106,11 +187,21 @@ template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOp
 }
 
 // Whether the candidate leaves every bit of the control word as it found it, called with 1.0.
-template <class T> bool KeepsControlWord()
+template <class T> bool KeepsControlWord(const CheckContext& context)
 {
     const std::uint16_t before = Get8087CW();
-    Invoke(ActiveCandidate<T>(), CheckedType<T>::One);
-    return Get8087CW() == before;
+    if (context.record)
+        ++context.record->valuesChecked;
+    try {
+        Invoke(ActiveCandidate<T>(), CheckedType<T>::One);
+    } catch (...) {
+        NoteFailure(context, CheckedType<T>::One, "1, the control word left as it was", ErrorText(std::current_exception()));
+        throw;
+    }
+    const std::uint16_t after = Get8087CW();
+    if (after != before)
+        NoteFailure(context, CheckedType<T>::One, "the control word left as it was", ControlWordChange(before, after));
+    return after == before;
 }
 
 // What a check that steps through the settings does with the user's selection when its test fails.
@@ -138,12 +229,12 @@ template <class Test> bool UnderEverySetting(const CheckContext& context, OnFail
 
 template <class T> bool ControlWordCheck(const CheckContext& context)
 {
-    return UnderEverySetting(context, OnFailure::SelectSavedItems, [] { return KeepsControlWord<T>(); });
+    return UnderEverySetting(context, OnFailure::SelectSavedItems, [&context] { return KeepsControlWord<T>(context); });
 }
 
 template <class T> bool AllSettingsSweep(const CheckContext& context)
 {
     using Type = CheckedType<T>;
     return UnderEverySetting(context, OnFailure::StayAtFailingSetting,
-        [] { return GrowthSweep<Agreement::Low32Bits>(Type::GrowthStart, Type::AllModesFactor, Type::Top); });
+        [&context] { return GrowthSweep<Agreement::Low32Bits>(context, Type::GrowthStart, Type::AllModesFactor, Type::Top); });
 }

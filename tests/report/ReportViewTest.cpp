@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTextCursor>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "Exception.h"
 #include "MainUnit.h"
@@ -41,6 +44,33 @@ TEST(ReportView, HoldsTheLinesInOrderAndExchangesTwoOfThem)
     EXPECT_EQ(view.Lines(), QStringList({"third", "second\tDouble\t3", "first"}));
     EXPECT_THROW(view.Exchange(2, 3), Exception);
     EXPECT_EQ(view.toPlainText(), "third\nsecond\tDouble\t3\nfirst");
+}
+
+// Hovering a line shows its note; the note moves with its line when lines are exchanged.
+TEST(ReportView, ALinesNoteIsItsTooltipAndTravelsWithIt)
+{
+    TReportView view;
+    view.resize(300, 200);
+    view.show();
+    view.Append("Trunc32DoubleRVN1\tFailed");
+    view.Append("Trunc32DoubleMWT\tPassed");
+    view.SetLineNote(0, "CheckDoubleGeometric under Double/rmUp: input -1e-64");
+    const auto hover = [&view](int line) {
+        const QRect place = view.cursorRect(QTextCursor(view.document()->findBlockByNumber(line))).adjusted(0, 0, 20, 0);
+        QHelpEvent event(QEvent::ToolTip, place.center(), view.viewport()->mapToGlobal(place.center()));
+        QApplication::sendEvent(view.viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hover(1), QString());
+    EXPECT_EQ(hover(0), "CheckDoubleGeometric under Double/rmUp: input -1e-64");
+
+    view.Exchange(0, 1);
+    EXPECT_EQ(view.LineNote(0), QString());
+    EXPECT_EQ(view.LineNote(1), "CheckDoubleGeometric under Double/rmUp: input -1e-64");
+    EXPECT_EQ(hover(1), "CheckDoubleGeometric under Double/rmUp: input -1e-64");
+    view.Clear();
+    view.Append("Trunc32DoubleRVN1\tFailed");
+    EXPECT_EQ(view.LineNote(0), QString());
 }
 
 TEST(ReportView, ClearEmptiesTheReportAndTheNextLineBecomesLineZero)

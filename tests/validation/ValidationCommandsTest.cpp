@@ -31,6 +31,7 @@ struct PlantedCase {
     QStringList checksReached;   // up to and including the one that rejects it
     SelectedSetting settingAfter;
     const char* resultText;      // what IEdit holds afterwards
+    const char* diagnosis;       // the failed line's note
 };
 
 void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
@@ -38,22 +39,34 @@ void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
 const PlantedCase plantedCases[] = {
     {"RoundsByControlWord", [] { Trunc32ExtendedFunction = PlantedExtendedRoundsByControlWord; },
         &TMainForm::ValidateExtendedButtonClick, "Trunc32ExtendedRVN1", {"Extended", "rmTruncate"},
-        ExtendedChecks, {"Single", "rmNearest"}, ""},
+        ExtendedChecks, {"Single", "rmNearest"}, "",
+        "CheckExtendedAllModes under Single/rmNearest: input 5.00032424926757812500e-01 (0x3FFE8002200000000000), "
+        "expected 0, got 1; 2933594 values passed before it"},
     {"Accepts2To31", [] { Trunc32ExtendedFunction = PlantedExtendedAccepts2To31; },
         &TMainForm::ValidateExtendedButtonClick, "Trunc32ExtendedRVN1", StartUpSetting,
-        ExtendedChecks.mid(0, 3), StartUpSetting, "-2147483648"},
+        ExtendedChecks.mid(0, 3), StartUpSetting, "-2147483648",
+        "CheckExtendedOverflowHigh under Extended/rmNearest: input 2.14748364800000000000e+09 (0x401E8000000000000000), "
+        "expected a refusal (the value is out of range), got -2147483648"},
     {"MasksZeroDivide", [] { Trunc32DoubleFunction = PlantedDoubleMasksZeroDivide; },
         &TMainForm::ValidateDoubleButtonClick, "Trunc32DoubleRVN1", StartUpSetting,
-        DoubleChecks.mid(0, 5), StartUpSetting, ""},
+        DoubleChecks.mid(0, 5), StartUpSetting, "",
+        "CheckDoubleKeepsControlWord under Single/rmNearest: input 1.0000000000000000e+00 (0x3FF0000000000000), "
+        "expected the control word left as it was, got control word changed from 0x1072 to 0x1076"},
     {"UnmasksInexact", [] { Trunc32DoubleFunction = PlantedDoubleUnmasksInexact; },
         &TMainForm::ValidateDoubleButtonClick, "Trunc32DoubleRVN1", StartUpSetting,
-        DoubleChecks.mid(0, 1), StartUpSetting, ""},
+        DoubleChecks.mid(0, 1), StartUpSetting, "",
+        "CheckDoubleGeometric under Extended/rmNearest: input 9.9999999999999997e-65 (0x32A50FFD44F4A73D), expected 0, "
+        "got Floating point inexact result; x87 stack depth 0 after the recovery; 0 values passed before it"},
     {"FloorsNegatives", [] { Trunc32DoubleFunction = PlantedDoubleFloors; },
         &TMainForm::ValidateDoubleButtonClick, "Trunc32DoubleRVN1", {"Double", "rmUp"},
-        DoubleChecks.mid(0, 1), {"Double", "rmUp"}, ""},
+        DoubleChecks.mid(0, 1), {"Double", "rmUp"}, "",
+        "CheckDoubleGeometric under Double/rmUp: input -9.9999999999999997e-65 (0xB2A50FFD44F4A73D), expected 0, got -1; "
+        "1 values passed before it"},
     {"RaisesInsideASweep", [] { Trunc32SingleFunction = PlantedSingleStoresSixteenBits; },
         &TMainForm::ValidateSingleButtonClick, "Trunc32SingleRVN1", StartUpSetting,
-        SingleChecks.mid(0, 1), StartUpSetting, ""},
+        SingleChecks.mid(0, 1), StartUpSetting, "",
+        "CheckSingleGeometric under Extended/rmNearest: input 3.27680547e+04 (0x4700000E), expected 32768, got Invalid "
+        "floating point operation; x87 stack depth 0 after the recovery; 20477994 values passed before it"},
 };
 
 class PlantedRoutineTest : public ValidationTest, public testing::WithParamInterface<PlantedCase> {};
@@ -77,6 +90,18 @@ TEST_P(PlantedRoutineTest, IsRejectedByTheCheckThatShouldCatchItAndNoEarlierOne)
     EXPECT_EQ(PrecisionControl(Get8087CW()), PrecisionControl(Default8087CW));
     EXPECT_EQ(RoundingControl(Get8087CW()), RoundingControl(Default8087CW));
     EXPECT_EQ(X87StackDepth(), 0);
+}
+
+// The failed line's note says which check failed, where, on which input, and what came back.
+TEST_P(PlantedRoutineTest, TheFailedLineCarriesItsDiagnosis)
+{
+    const PlantedCase& c = GetParam();
+    Select(c.setting);
+    c.plant();
+    (form.*c.command)(nullptr);
+    EXPECT_EQ(form.ReportRichEdit->LineNote(0).toStdString(), c.diagnosis);
+    ASSERT_EQ(events.back().kind, ProgressEvent::Kind::CandidateEnded);
+    EXPECT_EQ(events.back().diagnosis.toStdString(), c.diagnosis) << "the runner prints it with the progress";
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, PlantedRoutineTest, testing::ValuesIn(plantedCases),
@@ -171,6 +196,19 @@ TEST_F(ValidationTest, ValidateAllValidatesTheRoutineInTheSlotWhenItsEntryIsAlre
     EXPECT_EQ(X87StackDepth(), 0);
     // Nine suites ran to their end: twelve repaints in each of two checks, and one after the line.
     EXPECT_EQ(counter.paints, 9 * (2 * 12 + 1));
+}
+
+// Under Single precision the low probe's value rounds to -2^31, which is in range: a correct
+// routine converts it, and its diagnosis says that every correct routine fails there.
+TEST_F(ValidationTest, TheLowProbeUnderSinglePrecisionFailsACorrectCandidateByDesign)
+{
+    Select({"Single", "rmNearest"});
+    form.ValidateExtendedButtonClick(nullptr);
+    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList{"Trunc32ExtendedRVN1\tFailed"});
+    EXPECT_EQ(form.ReportRichEdit->LineNote(0),
+        "CheckExtendedOverflowLow under Single/rmNearest: input -2.14748364800000000000e+09 (0xC01E8000000000000000), "
+        "expected a refusal (the value is out of range), got -2147483648\n"
+        "the probe value is in range under this setting (it truncates to -2147483648); every correct routine fails here");
 }
 
 // A candidate that flips an exception mask leaves it in Default8087CW, which every later fault

@@ -1,0 +1,7 @@
+#pragma once
+
+extern "C" {
+// The number of occupied x87 registers, read from the tag word by FXSAVE, which neither waits
+// nor changes the unit's state.
+int X87StackDepth();
+}
