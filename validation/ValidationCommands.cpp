@@ -5,11 +5,19 @@
 
 #include "Progress.h"
 #include "ReportLines.h"
+#include "RunResults.h"
 #include "ValidationChecks.h"
 
 namespace {
 
 QString Outcome(bool passed) { return passed ? QStringLiteral("Passed") : QStringLiteral("Failed"); }
+
+// The candidate's outcome, to the progress hook and to the result sink.
+void Ended(InputType type, const QString& candidate, bool passed)
+{
+    ReportValidationResult({candidate, type, SettingInForce(), Outcome(passed)});
+    ReportProgress(ProgressEvent::Kind::CandidateEnded, candidate, Outcome(passed));
+}
 
 bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate)
 {
@@ -39,7 +47,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type)
             passed = false;
             frontEnd.report.append(ValidationLine(catalogue.selectedName(type), false));
         }
-        ReportProgress(ProgressEvent::Kind::CandidateEnded, catalogue.selectedName(type), Outcome(passed));
+        Ended(type, catalogue.selectedName(type), passed);
     }
 }
 
@@ -59,7 +67,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
         frontEnd.showOutcome(false);
         frontEnd.report.append(ValidationLine(catalogue.selectedName(type), false));
     }
-    ReportProgress(ProgressEvent::Kind::CandidateEnded, catalogue.selectedName(type), Outcome(passed));
+    Ended(type, catalogue.selectedName(type), passed);
 }
 
 void ValidateAll(const ValidationFrontEnd& frontEnd)
