@@ -87,7 +87,8 @@ const char* ToolVersion() { return TRUNC32_VERSION; }
 RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu, bool pauses)
 {
     RunContext context;
-    context.date = QDateTime::currentDateTime().toString(Qt::ISODate);
+    const QDateTime now = QDateTime::currentDateTime();
+    context.date = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
     context.hostName = QSysInfo::machineHostName();
     context.executable = executable;
     context.numCpus = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
