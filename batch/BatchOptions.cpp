@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "ArgumentText.h"
@@ -26,7 +27,7 @@ QStringList Targets(bool withAll)
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
-    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Info };
+    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Info, Format, Cpu, Plot, Compare, Threshold };
     QString name;
     Role role;
     QString valueName;   // empty: the option takes no value
@@ -57,6 +58,15 @@ const std::vector<OptionRow>& OptionTable()
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
         {"no-pause", Role::NoPause, {}, {}, "Skips those pauses (the default)."},
         {"quiet", Role::Quiet, {}, {}, "Prints no progress on standard error."},
+        {"format", Role::Format, "format", {"text", "json", "csv"},
+            "What the output holds: text (the report, then the run's context and statistics), json (Google Benchmark's layout, "
+            "with a validations array) or csv (one row per run)."},
+        {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
+        {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file."},
+        {"compare", Role::Compare, "file", {},
+            "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands."},
+        {"threshold", Role::Threshold, "percent", {},
+            "With --compare: exit status 1 when a candidate is slower than in the first file by more than percent."},
         {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
         {"help", Role::Info, {}, {}, "Prints this text.", Kind::Clear, BatchOptions::Info::Help},
         {"version", Role::Info, {}, {}, "Prints the version.", Kind::Clear, BatchOptions::Info::Version},
@@ -127,7 +137,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     AddOptions(parser);
     if (!parser.parse(words))
         return ParseError(parser);
-    if (!parser.positionalArguments().isEmpty())
+    if (!parser.positionalArguments().isEmpty() && !parser.isSet(QStringLiteral("compare")))
         return UsageError{QStringLiteral("unexpected word '%1'; accepted options: %2")
                               .arg(parser.positionalArguments().first(), Joined(OptionNames()))
                               .toStdString()};
@@ -174,8 +184,43 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             if (options.info == BatchOptions::Info::None)
                 options.info = row.info;
             break;
+        case OptionRow::Role::Format:
+            options.format = value == "json" ? BatchOptions::Format::Json
+                : value == "csv"             ? BatchOptions::Format::Csv
+                                             : BatchOptions::Format::Text;
+            break;
+        case OptionRow::Role::Cpu: {
+            bool whole = false;
+            const int cpu = value.toInt(&whole);
+            if (!whole || cpu < 0 || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
+                return UsageError{"bad value '" + value.toStdString() + "' for --cpu; accepted: a processor's number from 0"};
+            options.cpu = cpu;
+            break;
+        }
+        case OptionRow::Role::Plot:
+            options.plot = TextToArgument(value).toStdString();
+            break;
+        case OptionRow::Role::Compare:
+            options.compare.push_back(TextToArgument(value).toStdString());
+            break;
+        case OptionRow::Role::Threshold: {
+            bool number = false;
+            const double percent = value.toDouble(&number);
+            if (!number || !(percent >= 0) || !std::isfinite(percent))
+                return UsageError{"bad value '" + value.toStdString() + "' for --threshold; accepted: a percentage from 0"};
+            options.threshold = percent;
+            break;
+        }
         }
     }
+    for (const QString& word : parser.positionalArguments())
+        options.compare.push_back(TextToArgument(word).toStdString());
+    if (!options.compare.empty() && !options.steps.empty())
+        return UsageError{"--compare runs no command: give it only files (and --threshold)"};
+    if (!options.compare.empty() && options.compare.size() < 2)
+        return UsageError{"--compare needs two files or more"};
+    if (options.threshold && options.compare.empty())
+        return UsageError{"--threshold applies to --compare only"};
     return options;
 }
 
@@ -190,7 +235,8 @@ std::string BatchUsage()
     text += QStringLiteral(
         "\nExit status:\n"
         "  0  every candidate the run validated passed, and nothing went wrong\n"
-        "  1  a candidate failed (a \"Failed\" line was written)\n"
+        "  1  a candidate failed (a \"Failed\" line was written), or a comparison with --threshold\n"
+        "     found a candidate slower by more than the threshold\n"
         "  2  bad usage\n"
         "  3  any other error: a file could not be written, or a command raised an error\n"
         "     (also when a candidate failed as well)\n");

@@ -23,6 +23,12 @@ struct BatchOptions {
     bool everyPrecision = false;
     bool everyRounding = false;
     Info info = Info::None;
+    enum class Format { Text, Json, Csv };
+    Format format = Format::Text;        // what goes to the output: the report and a summary, or the results
+    std::optional<int> cpu;              // the processor the timing commands are pinned to
+    std::optional<std::string> plot;     // the SVG file's name, as bytes
+    std::vector<std::string> compare;    // JSON files to compare, instead of running commands
+    std::optional<double> threshold;     // percent slower that fails a comparison
 };
 
 // Bad usage, with a message that names the bad word and the accepted ones.

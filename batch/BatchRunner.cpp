@@ -1,6 +1,8 @@
 #include "BatchRunner.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -9,16 +11,24 @@
 #include <ostream>
 
 #include "Catalogue.h"
+#include "Comparison.h"
+#include "CpuPinning.h"
+#include "CsvReport.h"
 #include "ErrorBox.h"
+#include "Exception.h"
 #include "InputTypes.h"
+#include "JsonReport.h"
 #include "MainUnit.h"
 #include "Pause.h"
+#include "PlotReport.h"
 #include "Progress.h"
 #include "RadioGroup.h"
 #include "Selections.h"
 #include "ValidationGrid.h"
 #include "ReportFile.h"
 #include "ReportView.h"
+#include "RunResults.h"
+#include "TextSummary.h"
 #include "WindowTypes.h"
 
 namespace {
@@ -111,6 +121,29 @@ private:
     std::map<std::string, QElapsedTimer> started_;
 };
 
+// Reads the files, prints the table; with a threshold, a regression beyond it is status 1.
+int RunComparison(const BatchOptions& options, std::ostream& out, std::ostream& err)
+{
+    std::vector<ComparedFile> files;
+    try {
+        for (const std::string& name : options.compare) {
+            QFile file(QFile::decodeName(QByteArray::fromStdString(name)));
+            if (!file.open(QIODevice::ReadOnly))
+                throw Exception("Cannot open file " + name);
+            files.push_back(ReadComparedFile(file.fileName(), file.readAll()));
+        }
+    } catch (const std::exception& error) {
+        err << error.what() << '\n';
+        return ExitError;
+    }
+    const std::vector<ComparedRow> rows = Compare(files);
+    out << ComparisonTable(files, rows).toStdString();
+    out.flush();
+    return options.threshold && AnyRegression(rows, *options.threshold) ? ExitFailed : ExitPassed;
+}
+
+bool Timing(Kind kind) { return kind == Kind::Benchmark || kind == Kind::BenchRtl; }
+
 } // namespace
 
 void PrintCatalogue(std::ostream& out)
@@ -144,6 +177,8 @@ std::vector<Setting> SettingsToRun(const BatchOptions& options, const TMainForm&
 
 int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, std::ostream& err)
 {
+    if (!options.compare.empty())
+        return RunComparison(options, out, err);
     bool errorRaised = false;
     bool failedWritten = false;
     const auto presenter = ErrorPresenter().Replace([&err, &errorRaised](const QString& text) {
@@ -152,36 +187,48 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     });
 
     // A file that cannot be written fails the run before its commands, not after them.
-    if (options.output) {
+    for (const auto* target : {&options.output, &options.plot}) {
+        if (!*target)
+            continue;
         try {
-            CheckReportTarget(QByteArray::fromStdString(*options.output));
+            CheckReportTarget(QByteArray::fromStdString(**target));
         } catch (const std::exception& error) {
             err << error.what() << '\n';
             return ExitError;
         }
     }
+    if (options.cpu && !CpuAllowed(*options.cpu)) {
+        err << "trunc32bench-batch: processor " << *options.cpu << " is not one this run may use\n";
+        return ExitUsage;
+    }
 
-    // Progress is printed unless --quiet; a validation's outcome goes into the grid of the pass's
-    // setting (the checks may leave another selected).
-    const bool overSettings = options.everyPrecision || options.everyRounding;
-    ValidationGrid grid;
-    Setting passSetting{};
-    bool validating = false;
+    // Progress is printed unless --quiet, but the reasons for a failure always are.
     ProgressPrinter printer(err);
     const auto progress = ProgressHook().Replace([&](const ProgressEvent& event) {
         if (!options.quiet) {
             printer(event);
         } else if (!event.diagnosis.isEmpty()) {
-            // --quiet silences the progress, not the reasons for a failure.
             err << event.candidate.toStdString() << ": " << event.detail.toStdString() << '\n';
             PrintDiagnosis(err, event);
         }
-        if (validating && event.kind == ProgressEvent::Kind::CandidateEnded)
-            grid.Record(event.candidate, passSetting, event.detail == QLatin1String("Passed"));
     });
     // Pauses only with --pause: they exist so a person can watch; results don't depend on them.
     using Sleep = Seam<void(std::chrono::milliseconds)>::Function;
     const auto pauses = PauseSleep().Replace(options.pause ? PauseSleep().Current() : Sleep());
+
+    // The results as data, beside the report's lines; a validation over several settings also
+    // goes into the grid, under the pass's setting (a failing check may leave another selected).
+    const bool overSettings = options.everyPrecision || options.everyRounding;
+    RunRecord record;
+    ValidationGrid grid;
+    Setting passSetting{};
+    int round = 0;
+    const auto benchmarks = BenchmarkResultSink().Replace([&](const BenchmarkResult& r) { record.runs.push_back({round, r}); });
+    const auto validations = ValidationResultSink().Replace([&](const ValidationResult& r) {
+        record.validations.push_back(r);
+        if (overSettings)
+            grid.Record(r.candidate, passSetting, r.outcome == QLatin1String("Passed"), r.failure && r.failure->byDesign);
+    });
 
     for (const Setting& setting : SettingsToRun(options, form)) {
         passSetting = setting;
@@ -189,10 +236,10 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
             form.Set8087PrecisionRadioGroup->Button(setting.precision)->click();
             form.SetRoundModeRadioGroup->Button(setting.rounding)->click();
         }
-        for (int round = 0; round < options.repeat; ++round) {
+        for (round = 0; round < options.repeat; ++round) {
             for (const BatchStep& step : options.steps) {
                 const int failedBefore = FailedLines(*form.ReportRichEdit);
-                validating = step.kind == Kind::Validate;
+                const CpuPin pin(options.cpu && Timing(step.kind) ? *options.cpu : -1);
                 if (TRadioGroup* group = GroupFor(form, step.kind)) {
                     Select(*group, step.value);
                 } else if (step.kind == Kind::Develop) {
@@ -206,28 +253,43 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
                 } else {
                     ButtonFor(form, step.kind, step.value)->click();
                 }
-                validating = false;
                 failedWritten = failedWritten || FailedLines(*form.ReportRichEdit) > failedBefore;
             }
         }
     }
 
-    const QStringList lines = form.ReportRichEdit->Lines();
-    if (options.output) {
+    record.context = GatherContext(QCoreApplication::applicationFilePath(), options.cpu, options.pause);
+    const auto write = [&](const std::optional<std::string>& name, const auto& writer) {
         try {
-            WriteReportFile(QByteArray::fromStdString(*options.output), lines);
+            writer(QByteArray::fromStdString(*name));
         } catch (const std::exception& error) {
             err << error.what() << '\n';
             errorRaised = true;
         }
+    };
+    const QStringList lines = form.ReportRichEdit->Lines();
+    if (options.format != BatchOptions::Format::Text) {
+        const QByteArray bytes = options.format == BatchOptions::Format::Json ? JsonReport(record) : CsvReport(record);
+        if (options.output)
+            write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes); });
+        else
+            out << bytes.toStdString();
     } else {
-        for (const QString& line : lines)
-            out << line.toStdString() << '\n';
+        if (options.output)
+            write(options.output, [&](const QByteArray& name) { WriteReportFile(name, lines); });
+        else
+            for (const QString& line : lines)
+                out << line.toStdString() << '\n';
+        // The statistics beside the report, whose lines stay the window's.
+        if (!record.runs.empty())
+            out << '\n' << TextSummary(record).toStdString();
     }
-    if (overSettings && !grid.IsEmpty()) {
+    if (overSettings && !grid.IsEmpty() && options.format == BatchOptions::Format::Text) {
         out << '\n';
         grid.Print(out);
     }
+    if (options.plot)
+        write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record)); });
     out.flush();
     if (errorRaised)
         return ExitError;

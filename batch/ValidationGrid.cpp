@@ -23,12 +23,12 @@ std::string Cell(std::string_view text)
 
 } // namespace
 
-void ValidationGrid::Record(const QString& candidate, const Setting& setting, bool passed)
+void ValidationGrid::Record(const QString& candidate, const Setting& setting, bool passed, bool byDesign)
 {
     if (std::find(candidates_.begin(), candidates_.end(), candidate) == candidates_.end())
         candidates_.push_back(candidate);
     const int place = PlaceOf(setting);
-    outcomes_[{candidate, place}] = passed;
+    outcomes_[{candidate, place}] = passed ? Outcome::Passed : byDesign ? Outcome::FailedByDesign : Outcome::Failed;
     columns_[static_cast<std::size_t>(place)] = true;
 }
 
@@ -55,10 +55,16 @@ void ValidationGrid::Print(std::ostream& out) const
             if (!columns_[place])
                 continue;
             const auto outcome = outcomes_.find({candidate, static_cast<int>(place)});
-            row += Cell(outcome == outcomes_.end() ? "-" : outcome->second ? "Passed" : "Failed");
+            row += Cell(outcome == outcomes_.end()           ? "-"
+                    : outcome->second == Outcome::Passed       ? "Passed"
+                    : outcome->second == Outcome::Failed       ? "Failed"
+                                                               : "Failed*");
         }
         while (!row.empty() && row.back() == ' ')
             row.pop_back();
         out << row << '\n';
     }
+    const bool byDesign = std::any_of(outcomes_.begin(), outcomes_.end(), [](const auto& cell) { return cell.second == Outcome::FailedByDesign; });
+    if (byDesign)
+        out << "* fails by the design of the checks: every correct routine fails there (see the diagnosis)\n";
 }

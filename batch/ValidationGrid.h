@@ -12,15 +12,18 @@
 // Failed: the view a run over all twelve settings ends with.
 class ValidationGrid {
 public:
-    void Record(const QString& candidate, const Setting& setting, bool passed);
+    // byDesign: the candidate failed where every correct routine fails.
+    void Record(const QString& candidate, const Setting& setting, bool passed, bool byDesign = false);
     bool IsEmpty() const { return candidates_.empty(); }
 
     // One row per candidate in the order first seen, one column per setting in the order of the
     // twelve; a setting the run did not cover has no column, a cell the run did not fill is "-".
+    // A failure by design is "Failed*", explained under the grid.
     void Print(std::ostream& out) const;
 
 private:
     std::vector<QString> candidates_;
-    std::map<std::pair<QString, int>, bool> outcomes_;   // (candidate, setting's place in the twelve)
+    enum class Outcome { Passed, Failed, FailedByDesign };
+    std::map<std::pair<QString, int>, Outcome> outcomes_;   // (candidate, setting's place in the twelve)
     std::vector<bool> columns_ = std::vector<bool>(TwelveSettings.size(), false);
 };

@@ -5,6 +5,8 @@
 
 #include "Progress.h"
 #include "ReportLines.h"
+#include "RunResults.h"
+#include "SweepSteps.h"
 
 namespace {
 
@@ -14,14 +16,21 @@ QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), 
 
 QString TypeWord(InputType type) { return Latin1(WordOf(type)); }
 
+// Hands a run's result to the sink; the setting is read before the caller's report work.
+void Record(InputType type, const QString& name, bool reference, const KernelRun& run)
+{
+    ReportBenchmarkResult({name, type, reference, SettingInForce(), run.score, run.seconds, run.cpuSeconds, StepsOfRunInForce(type)});
+}
+
 // Runs the type's candidate kernel, shows the score and appends the line; returns the score text.
 QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name)
 {
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
-    const double score = WithValueType(type, [&]<class T>() { return RunCandidateKernel<T>(frontEnd.showResult); });
-    frontEnd.showScore(ScoreText(score));
-    frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(score)));
-    return ScoreText(score);
+    const KernelRun run = WithValueType(type, [&]<class T>() { return TimeCandidateKernel<T>(frontEnd.showResult); });
+    frontEnd.showScore(ScoreText(run.score));
+    frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
+    Record(type, name, false, run);
+    return ScoreText(run.score);
 }
 
 // Selects each entry of the type's catalogue in turn and times it, ordering the report after
@@ -68,10 +77,11 @@ void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type)
 {
     const QString name = WithValueType(type, []<class T>() { return Latin1(InputTypeRow<T>::ReferenceName); });
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
-    const double score = WithValueType(type, [&]<class T>() { return RunReferenceKernel<T>(frontEnd.showResult); });
-    frontEnd.showScore(ScoreText(score));
-    frontEnd.report.append(ReferenceBenchmarkLine(name, TypeWord(type), ScoreText(score)));
-    ReportProgress(ProgressEvent::Kind::CandidateEnded, name, ScoreText(score));
+    const KernelRun run = WithValueType(type, [&]<class T>() { return TimeReferenceKernel<T>(frontEnd.showResult); });
+    frontEnd.showScore(ScoreText(run.score));
+    frontEnd.report.append(ReferenceBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
+    Record(type, name, true, run);
+    ReportProgress(ProgressEvent::Kind::CandidateEnded, name, ScoreText(run.score));
 }
 
 void BenchmarkAll(const BenchmarkFrontEnd& frontEnd)

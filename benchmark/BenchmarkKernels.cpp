@@ -9,6 +9,7 @@
 #include "BenchmarkSweeps.h"
 #include "InputTypes.h"
 #include "IntegerDivision.h"
+#include "ThreadClock.h"
 #include "TimeOfDay.h"
 #include "X87Arithmetic.h"
 
@@ -63,16 +64,20 @@ template <class T> void ShowResults(const ResultDisplay& showResult, const Sweep
 // One run: reset the set, time the seven sweeps, score them, show the last results. An error of
 // the routine leaves at once, with the field as it was.
 template <class T, class Sweeps>
-double RunKernel(const ResultDisplay& showResult, std::array<T, 7>& set, Sweeps sweeps)
+KernelRun RunKernel(const ResultDisplay& showResult, std::array<T, 7>& set, Sweeps sweeps)
 {
     set.fill(StartValue<T>());
     SweepResults results{1, 2};
     const double t0 = TimeOfDay();
+    const double cpu0 = ThreadCpuSeconds();
+    const double wall0 = MonotonicSeconds();
     sweeps(set.data(), &results);
+    const double wall1 = MonotonicSeconds();
+    const double cpu1 = ThreadCpuSeconds();
     const double t1 = TimeOfDay();
     const double score = Score(t0, t1);
     ShowResults<T>(showResult, results);
-    return score;
+    return {score, wall1 - wall0, cpu1 - cpu0};
 }
 
 // Each type's sweep set and its two sweep leaves.
@@ -95,17 +100,26 @@ template <> struct KernelOf<float> {
 
 } // namespace
 
-template <class T> double RunCandidateKernel(const ResultDisplay& showResult)
+template <class T> KernelRun TimeCandidateKernel(const ResultDisplay& showResult)
 {
     return RunKernel(showResult, KernelOf<T>::Set,
         [](T* set, SweepResults* results) { KernelOf<T>::Candidate(set, results, InputTypeRow<T>::Slot); });
 }
 
-template <class T> double RunReferenceKernel(const ResultDisplay& showResult)
+template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult)
 {
     return RunKernel(showResult, KernelOf<T>::Set, KernelOf<T>::Reference);
 }
 
+template <class T> double RunCandidateKernel(const ResultDisplay& showResult) { return TimeCandidateKernel<T>(showResult).score; }
+template <class T> double RunReferenceKernel(const ResultDisplay& showResult) { return TimeReferenceKernel<T>(showResult).score; }
+
+template KernelRun TimeCandidateKernel<Extended>(const ResultDisplay&);
+template KernelRun TimeCandidateKernel<double>(const ResultDisplay&);
+template KernelRun TimeCandidateKernel<float>(const ResultDisplay&);
+template KernelRun TimeReferenceKernel<Extended>(const ResultDisplay&);
+template KernelRun TimeReferenceKernel<double>(const ResultDisplay&);
+template KernelRun TimeReferenceKernel<float>(const ResultDisplay&);
 template double RunCandidateKernel<Extended>(const ResultDisplay&);
 template double RunCandidateKernel<double>(const ResultDisplay&);
 template double RunCandidateKernel<float>(const ResultDisplay&);

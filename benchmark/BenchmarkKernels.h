@@ -12,3 +12,13 @@ using ResultDisplay = std::function<void(const QString& text)>;
 
 template <class T> double RunCandidateKernel(const ResultDisplay& showResult);
 template <class T> double RunReferenceKernel(const ResultDisplay& showResult);
+
+// A run's score with the times behind it, both taken just inside the score's two clock readings.
+struct KernelRun {
+    double score;
+    double seconds;      // monotonic wall time of the seven sweeps
+    double cpuSeconds;   // the thread's processor time over them
+};
+
+template <class T> KernelRun TimeCandidateKernel(const ResultDisplay& showResult);
+template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult);

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "FaultRecovery.h"
+#include "RunContext.h"
 
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv, Platform platform)
 {
@@ -13,4 +14,4 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv, Platform 
     return application;
 }
 
-const char* ProgramVersion() { return TRUNC32_VERSION; }
+const char* ProgramVersion() { return ToolVersion(); }

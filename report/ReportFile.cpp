@@ -194,7 +194,11 @@ void WriteReportFile(const QByteArray& nativePath, const QStringList& lines)
         bytes += line.toLocal8Bit();
         bytes += "\r\n";
     }
+    WriteFileBytes(nativePath, bytes);
+}
 
+void WriteFileBytes(const QByteArray& nativePath, const QByteArray& bytes)
+{
     const WriteSignalsIgnored signalsIgnored;
     if (nativePath.isEmpty())
         CannotCreate(nativePath);

@@ -19,6 +19,9 @@
 // given. SIGXFSZ and SIGPIPE are ignored while the text is written, so they fail the write.
 void WriteReportFile(const QByteArray& nativePath, const QStringList& lines);
 
+// The same for any bytes, written exactly as given (the runner's JSON, CSV and SVG files).
+void WriteFileBytes(const QByteArray& nativePath, const QByteArray& bytes);
+
 // The same for a name as the file dialog gives it.
 void WriteReportFile(const QString& path, const QStringList& lines);
 

@@ -3,6 +3,9 @@
 #include "ReportOrdering.h"
 
 #include <array>
+#include <optional>
+
+#include "Exception.h"
 
 #include "LocaleNumbers.h"
 #include "MaskedConversions.h"
@@ -32,10 +35,15 @@ bool OutOfTypeOrder(const QString& upper, const QString& lower)
 }
 
 // A last field as a number: the conversion of "Develop", then rounded to double inside the
-// same masked guard, so a typed value beyond the double range becomes an infinity.
-double ScoreOf(const QString& field)
+// same masked guard, so a typed value beyond the double range becomes an infinity. None for a
+// field that is no number, such as a validation line's outcome.
+std::optional<double> ScoreOf(const QString& field)
 {
-    return ExtendedToDouble(TextToExtended(field));
+    try {
+        return ExtendedToDouble(TextToExtended(field));
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -67,11 +75,11 @@ void SortReportByScore(ReportLineList& report)
         for (int i = 0; i + 1 < n; ++i) {
             const QString upper = report.Line(i);
             const QString lower = report.Line(i + 1);
-            // Both fields convert before anything is compared, so every line's last field is
-            // checked in every pass.
-            const double upperScore = ScoreOf(LastField(upper));
-            const double lowerScore = ScoreOf(LastField(lower));
-            if (X87LessDouble(&lowerScore, &upperScore) && SecondField(upper) == SecondField(lower)) {
+            // A line without a score stays where it is: it is compared with neither neighbour.
+            const std::optional<double> upperScore = ScoreOf(LastField(upper));
+            const std::optional<double> lowerScore = ScoreOf(LastField(lower));
+            if (upperScore && lowerScore && X87LessDouble(&*lowerScore, &*upperScore)
+                && SecondField(upper) == SecondField(lower)) {
                 report.Exchange(i, i + 1);
                 exchanged = true;
             }

@@ -18,5 +18,6 @@ protected:
 void SortReportByType(ReportLineList& report);
 
 // Exchanges adjacent lines of the same second field whose last fields, as numbers, stand the wrong
-// way round, until a pass exchanges none. A last field that is not a number raises.
+// way round, until a pass exchanges none. A line whose last field is not a number is never
+// exchanged and raises nothing.
 void SortReportByScore(ReportLineList& report);

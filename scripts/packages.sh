@@ -1,5 +1,6 @@
 # The Debian packages the build, the tests and the window need; sourced by the two scripts.
-# (util-linux: setpriv, with which the save tests run the writer as nobody.)
+# (util-linux: setpriv, with which the save tests run the writer as nobody; libbenchmark-tools
+# and python3-scipy: Google Benchmark's compare.py, which must read the runner's JSON.)
 TRUNC32_PACKAGES=(
   cmake make g++ binutils
   libgtest-dev libbenchmark-dev
@@ -8,6 +9,7 @@ TRUNC32_PACKAGES=(
   xvfb x11-utils xdotool imagemagick
   cups cups-filters poppler-utils
   util-linux
+  libbenchmark-tools python3-scipy
 )
 
 trunc32_install_packages() {

@@ -8,6 +8,7 @@
 #include "ControlWord.h"
 #include "Progress.h"
 #include "ReportLines.h"
+#include "RunResults.h"
 #include "ValidationChecks.h"
 
 namespace {
@@ -67,10 +68,18 @@ void ReportOutcome(const ValidationFrontEnd& frontEnd, const QString& candidate,
         frontEnd.showDiagnosis(*record.failure);
 }
 
-void ReportEnded(const QString& candidate, bool passed, const SuiteRecord& record)
+// The candidate's outcome under the setting it started from, to the result sink and the progress
+// hook, with its diagnosis.
+void ReportEnded(InputType type, const QString& candidate, const Setting& setting, bool passed, const SuiteRecord& record)
 {
+    const std::optional<Diagnosis> failure = passed ? std::nullopt : record.failure;
+    const bool selected = setting.precision >= 0 && setting.rounding >= 0;   // an item of each group
+    const SettingNames names = selected ? SettingNames{QString::fromStdString(SettingName(setting)).section(u'/', 0, 0),
+                                              QString::fromStdString(SettingName(setting)).section(u'/', 1, 1)}
+                                        : SettingInForce();
+    ReportValidationResult({candidate, type, names, Outcome(passed), record.valuesChecked, failure});
     ReportProgress(ProgressEvent::Kind::CandidateEnded, candidate, Outcome(passed),
-        !passed && record.failure ? QString::fromStdString(DiagnosisText(*record.failure)) : QString());
+        failure ? QString::fromStdString(DiagnosisText(*failure)) : QString());
 }
 
 // Selects each entry of the type's catalogue in turn and validates it from the starting state;
@@ -93,7 +102,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             passed = false;
             ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
         }
-        ReportEnded(catalogue.selectedName(type), passed, record);
+        ReportEnded(type, catalogue.selectedName(type), start.selection, passed, record);
     }
 }
 
@@ -116,7 +125,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
         frontEnd.showOutcome(false);
         ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
     }
-    ReportEnded(catalogue.selectedName(type), passed, record);
+    ReportEnded(type, catalogue.selectedName(type), start.selection, passed, record);
 }
 
 void ValidateAll(const ValidationFrontEnd& frontEnd)

@@ -47,6 +47,13 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--repeat", "two"}, {"'two'"}},
         {{"--clear=now"}, {"'--clear'", "takes no value"}},
         {{"--precision", "extended"}, {"'extended'", "Extended"}},
+        {{"--format", "xml"}, {"'xml'", "text", "json", "csv"}},
+        {{"--cpu", "-1"}, {"'-1'", "--cpu"}},
+        {{"--threshold", "lots"}, {"'lots'", "--threshold"}},
+        {{"--threshold", "5", "--benchmark", "all"}, {"--threshold", "--compare"}},
+        {{"--compare", "a.json"}, {"--compare", "two files"}},
+        {{"--compare", "a.json", "b.json", "--benchmark", "all"}, {"--compare", "no command"}},
+        {{"a.json"}, {"'a.json'"}},
     };
     for (const auto& c : cases) {
         const auto parsed = Parse(c.arguments);
@@ -107,6 +114,26 @@ TEST(BatchOptions, AllForPrecisionOrRoundingRunsTheListUnderEachInsteadOfSelecti
     ASSERT_EQ(options.steps.size(), 2u);
     EXPECT_EQ(options.steps[0].kind, Kind::Round);
     EXPECT_EQ(options.steps[1].kind, Kind::Validate);
+}
+
+TEST(BatchOptions, CompareTakesItsFileAndTheWordsAfterTheOptions)
+{
+    const auto parsed = Parse({"--compare", "old.json", "--threshold", "2.5", "new.json", "newer.json"});
+    ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+    const auto& options = std::get<BatchOptions>(parsed);
+    EXPECT_EQ(options.compare, (std::vector<std::string>{"old.json", "new.json", "newer.json"}));
+    EXPECT_EQ(options.threshold, 2.5);
+    EXPECT_TRUE(options.steps.empty());
+}
+
+TEST(BatchOptions, FormatCpuAndPlotAreTaken)
+{
+    const auto parsed = Parse({"--benchmark", "single", "--format", "csv", "--cpu", "3", "--plot", "p.svg"});
+    ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+    const auto& options = std::get<BatchOptions>(parsed);
+    EXPECT_EQ(options.format, BatchOptions::Format::Csv);
+    EXPECT_EQ(options.cpu, 3);
+    EXPECT_EQ(options.plot, "p.svg");
 }
 
 TEST(BatchOptions, InformationOptionsNeedNothingElse)

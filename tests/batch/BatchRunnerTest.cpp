@@ -69,7 +69,11 @@ TEST(BatchRunner, BenchmarkSingleWritesTheWindowsLineForTheSelectedCandidate)
     window.BenchmarkSingleButton->click();
 
     const QRegularExpression benchmarkLine(QStringLiteral("^Trunc32SingleGYB1SSE3\\tSingle\\t-?\\d+$"));
-    ASSERT_EQ(batch.out.size(), 1);
+    ASSERT_GE(batch.out.size(), 1);
+    // After the report line, the summary: its context and the candidate's statistics.
+    EXPECT_TRUE(batch.out.contains(QStringLiteral("Processors: %1, not pinned (use --cpu N)").arg(sysconf(_SC_NPROCESSORS_ONLN))));
+    EXPECT_TRUE(batch.out.filter(QRegularExpression(QStringLiteral("^Trunc32SingleGYB1SSE3/Extended/rmNearest +1 "))).size() == 1)
+        << batch.out.join(u'\n').toStdString();
     ASSERT_EQ(window.ReportRichEdit->Count(), 1);
     EXPECT_TRUE(benchmarkLine.match(batch.out[0]).hasMatch()) << batch.out[0].toStdString();
     EXPECT_TRUE(benchmarkLine.match(window.ReportRichEdit->Line(0)).hasMatch());
@@ -95,7 +99,8 @@ TEST(BatchRunner, RoundAllRunsTheListUnderEachRoundingAndEndsWithTheGrid)
         "Trunc32SingleRVN1\tFailed", "",
         "                          Extended   Extended   Extended   Extended",
         "                          rmNearest  rmDown     rmUp       rmTruncate",
-        "Trunc32SingleRVN1         Passed     Passed     Failed     Failed"};
+        "Trunc32SingleRVN1         Passed     Passed     Failed*    Failed*",
+        "* fails by the design of the checks: every correct routine fails there (see the diagnosis)"};
     EXPECT_EQ(QString::fromStdString(batch.rawOut), expected.join(u'\n') + u'\n');
     EXPECT_EQ(batch.status, 1);
     EXPECT_EQ(window.SetRoundModeRadioGroup->SelectedText(), "rmTruncate");

@@ -115,22 +115,6 @@ TEST_F(BenchmarkTest, BenchmarkAllEndsAtAFailingReferenceRunWithItsCaptionStillR
     EXPECT_EQ(Selections(form), std::vector<int>({0, 0, 0}));
 }
 
-// A benchmark line without its score, which varies from run to run; other lines whole.
-QString WithoutScore(const QString& line)
-{
-    const QString second = Field(line, 1);
-    const bool benchmarkLine = second == "Extended" || second == "Double" || second == "Single";
-    return benchmarkLine ? line.section(u'\t', 0, 1) : line;
-}
-
-QStringList WithoutScores(const QStringList& lines)
-{
-    QStringList stripped;
-    for (const QString& line : lines)
-        stripped.append(WithoutScore(line));
-    return stripped;
-}
-
 // The reference and the catalogue of one type, as Benchmark All runs them.
 struct TypeGroup {
     QString typeWord;
@@ -199,7 +183,7 @@ TEST_F(BenchmarkTest, BenchmarkAllOnAnEmptyReportLeavesEachTypeGroupOrderedBySco
     EXPECT_EQ(form.IEdit->text(), "-2147481216");
 }
 
-TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsLineAndAFailedLine)
+TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScoreLineAlone)
 {
     QStringList candidates = ItemTexts(ExtendedCatalogue) + ItemTexts(DoubleCatalogue) + ItemTexts(SingleCatalogue);
     QStringList validationLines;
@@ -207,21 +191,35 @@ TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsLineA
         validationLines.append(ValidationLine(name, true));
     for (const QString& line : validationLines)
         form.ReportRichEdit->Append(line);
-    // Entry 0 is selected already: its first selection runs no handler and times the slot as it is.
-    Trunc32ExtendedFunction = CountingExtended;
 
     form.BenchmarkAllButtonClick(nullptr);
 
-    // The score pass stops at the first validation line every time, so only the type pass orders:
-    // the validation lines stay on top, each type keeps its runs' order, the failed lines sink.
-    QStringList expected = validationLines;
-    for (const TypeGroup& group : TypeGroups())
-        for (const QString& name : group.names)
-            expected.append(name + "\t" + group.typeWord);
-    for (const QString& name : candidates)
-        expected.append(FailedBenchmarkLine(name));
-    EXPECT_EQ(WithoutScores(form.ReportRichEdit->Lines()), expected);
-    EXPECT_EQ(CountedCalls, CallsOfRun(NearestSteps));
+    // The validation lines stay on top, untouched by the score pass; below them each type's
+    // fourteen score lines, ordered by score within the type, and no failed line.
+    const QStringList lines = form.ReportRichEdit->Lines();
+    ASSERT_EQ(lines.size(), validationLines.size() + 14);
+    EXPECT_EQ(lines.mid(0, validationLines.size()), validationLines);
+    int row = static_cast<int>(validationLines.size());
+    for (const TypeGroup& group : TypeGroups()) {
+        QStringList names;
+        double previousScore = -1;
+        for (int i = 0; i < group.names.size(); ++i, ++row) {
+            const QString& line = lines[row];
+            names.append(Field(line, 0));
+            EXPECT_EQ(Field(line, 1), group.typeWord) << line.toStdString();
+            bool isNumber = false;
+            const double score = Field(line, 2).toDouble(&isNumber);
+            EXPECT_TRUE(isNumber) << line.toStdString();
+            EXPECT_GE(score, previousScore) << "out of score order: " << line.toStdString();
+            previousScore = score;
+        }
+        names.sort();
+        QStringList expected = group.names;
+        expected.sort();
+        EXPECT_EQ(names, expected) << group.typeWord.toStdString();
+    }
+    for (const ProgressEvent& event : EventsOf(ProgressEvent::Kind::CandidateEnded))
+        EXPECT_NE(event.detail, "Failed") << event.candidate.toStdString();
     EXPECT_EQ(form.BenchmarkAllButton->text(), "Benchmark All");
 }
 

@@ -18,17 +18,12 @@
 #include "RadioGroup.h"
 #include "ReportView.h"
 #include "SweepRoutines.h"
+#include "SweepSteps.h"
 #include "TimeOfDay.h"
 #include "WindowFixture.h"
 
-// Steps of one sweep from the start value to 2^31, by the rounding that grows the value.
-inline constexpr std::int64_t NearestSteps = 34'251'758;        // Extended and Double, at Double or Extended precision
-inline constexpr std::int64_t SingleNearestSteps = 34'256'675;  // Single values, and every type at Single precision
-inline constexpr std::int64_t SingleDownSteps = 34'750'662;     // Single values, rounding down or toward zero
-inline constexpr std::int64_t SingleUpSteps = 33'762'777;       // Single values, rounding up
-
-// Calls of one kernel run: seven sweeps, two calls a step.
-constexpr std::uint64_t CallsOfRun(std::int64_t steps) { return static_cast<std::uint64_t>(7 * 2 * steps); }
+// Calls of one kernel run: seven sweeps of steps each, two calls a step.
+constexpr std::uint64_t CallsOfRun(std::int64_t steps) { return static_cast<std::uint64_t>(SweepsOfRun * 2 * steps); }
 
 // A time of day as the clock reads it.
 constexpr double Reading(int hours, int minutes, int seconds, int milliseconds)

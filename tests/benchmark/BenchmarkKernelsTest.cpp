@@ -16,7 +16,7 @@
 
 namespace {
 
-enum class Type { Extended, Double, Single };
+enum class Type { Extended, Double, Single };   // in the order of InputType
 
 void PutCountingRoutineInSlot(Type type)
 {
@@ -112,6 +112,8 @@ TEST_P(CandidateSweepTest, MakesTheStepsOfTheSettingAndShowsTheLastResults)
     EXPECT_EQ(CountedCalls, CallsOfRun(*sweep.steps));
     EXPECT_EQ(resultTexts, sweep.resultTexts);
     EXPECT_TRUE(EverySweepReached2To31(sweep.type));
+    // The step count the runner's statistics divide by is the one the sweep made.
+    EXPECT_EQ(StepsOfRunInForce(static_cast<InputType>(sweep.type)), SweepsOfRun * *sweep.steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, CandidateSweepTest, testing::Values(
@@ -119,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, CandidateSweepTest, testing::Values(
     SweepCase{Type::Extended, "Double", "rmNearest", NearestSteps, MinusOne},
     SweepCase{Type::Double, "Extended", "rmNearest", NearestSteps, MinusOne},
     SweepCase{Type::Double, "Double", "rmNearest", NearestSteps, MinusOne},
+    SweepCase{Type::Extended, "Double", "rmDown", NearestSteps, MinusOne},
+    SweepCase{Type::Double, "Extended", "rmUp", NearestSteps, MinusOne},
+    SweepCase{Type::Extended, "Single", "rmUp", SingleUpSteps, MinusOne},
     SweepCase{Type::Extended, "Single", "rmNearest", SingleNearestSteps, MinusOne},
     SweepCase{Type::Double, "Single", "rmNearest", SingleNearestSteps, MinusOne},
     SweepCase{Type::Single, "Single", "rmNearest", SingleNearestSteps, {"2147481216", "-2147481216"}},

@@ -96,34 +96,20 @@ TEST_F(ReportOrdering, ByScoreAscendsWithinRunsOfTheSameSecondFieldOnly)
     }
 }
 
-struct ConversionErrorCase {
-    const char* rule;
-    Lines before;
-    const char* message;
-    Lines after;
-};
-
-TEST_F(ReportOrdering, ByScoreRaisesOnALastFieldThatIsNoNumberKeepingTheExchangesMadeBefore)
+TEST_F(ReportOrdering, ByScoreLeavesALineWithoutANumberWhereItIsAndRaisesNothing)
 {
-    const ConversionErrorCase cases[] = {
-        {"a validation line after an exchange", {"B|Double|20", "A|Double|10", "V|Passed"},
-            "'Passed' is not a valid floating point value", {"A|Double|10", "B|Double|20", "V|Passed"}},
-        {"the pair is converted before the second fields are compared", {"X|Extended|5", "V|Failed"},
-            "'Failed' is not a valid floating point value", {"X|Extended|5", "V|Failed"}},
-        {"an empty last field", {"B|Double|20", "A|Double|10", "E|Extended|"}, "'' is not a valid floating point value",
-            {"A|Double|10", "B|Double|20", "E|Extended|"}},
-        {"a line without a tab is its own last field", {"junk text", "A|Double|10"},
-            "'junk text' is not a valid floating point value", {"junk text", "A|Double|10"}},
+    const OrderingCase cases[] = {
+        {"validation lines above and below", {"V|Passed", "B|Double|20", "A|Double|10", "W|Failed"},
+            {"V|Passed", "A|Double|10", "B|Double|20", "W|Failed"}},
+        {"a validation line holds two runs of one type apart", {"B|Double|20", "V|Passed", "A|Double|10"},
+            {"B|Double|20", "V|Passed", "A|Double|10"}},
+        {"an empty last field", {"B|Double|20", "E|Double|", "A|Double|10"}, {"B|Double|20", "E|Double|", "A|Double|10"}},
+        {"a line without a tab is its own last field", {"junk text", "B|Double|20", "A|Double|10"},
+            {"junk text", "A|Double|10", "B|Double|20"}},
     };
-    for (const ConversionErrorCase& c : cases) {
+    for (const OrderingCase& c : cases) {
         Fill(c.before);
-        std::string message = "no exception";
-        try {
-            TMainFormTestAccess::SortReportByScore(form);
-        } catch (const Exception& error) {
-            message = error.Message();
-        }
-        EXPECT_EQ(message, c.message) << c.rule;
+        EXPECT_NO_THROW(TMainFormTestAccess::SortReportByScore(form)) << c.rule;
         EXPECT_EQ(Report(), Tabbed(c.after)) << c.rule;
     }
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "RunResults.h"
+
+// Statistics over the rounds of a run (--repeat): per candidate and setting, the spread of its
+// scores and of its nanoseconds per step, its ratio to its type's reference, and warnings.
+
+// A kernel run and the round it ran in, counted from 0.
+struct RoundResult {
+    int round;
+    BenchmarkResult result;
+};
+
+// The spread of some figures: the standard deviation is the sample's (n - 1); for fewer than two
+// figures it and the coefficient of variation (stddev / mean) are 0.
+struct Spread {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+    double mean = 0;
+    double stddev = 0;
+    double cv = 0;
+};
+
+Spread SpreadOf(std::vector<double> values);
+
+double Median(std::vector<double> values);
+
+// One candidate (or reference) under one setting, over every round it ran in.
+struct CandidateSummary {
+    QString candidate;
+    InputType type = InputType::Extended;
+    bool reference = false;
+    SettingNames setting;
+    std::vector<BenchmarkResult> runs;   // in the order of the rounds
+    Spread score;
+    Spread nsPerStep;                    // real time
+    Spread cpuNsPerStep;
+    std::optional<double> ratioToReference;   // median over rounds of its time / the reference's
+};
+
+// The run name that keeps settings apart: "Trunc32SingleRVN1/Extended/rmNearest".
+QString RunName(const QString& candidate, const SettingNames& setting);
+
+// Nanoseconds per step of one run.
+double NsPerStep(double seconds, std::int64_t steps);
+
+// A figure to three significant digits, as the summaries print it ("7.52", "12.3", "104").
+QString ThreeDigits(double value);
+
+// The summaries in the order the candidates first ran.
+std::vector<CandidateSummary> Summarise(const std::vector<RoundResult>& runs);
+
+// Warnings in the manner of hyperfine: a coefficient of variation of the scores above 5 %; a first
+// round outside the median +- 3 MAD of the others (no warm-up round is made); fewer than four
+// rounds, too few for a comparison (once for the run).
+QStringList RunWarnings(const std::vector<CandidateSummary>& summaries);
+
+// The two-sided p-value of the Mann-Whitney U test that a and b come from one distribution:
+// exact for samples of up to eight without ties, else the normal approximation with tie and
+// continuity corrections (as SciPy's default). 1 when either sample is empty.
+double MannWhitneyP(const std::vector<double>& a, const std::vector<double>& b);

@@ -1,0 +1,6 @@
+#pragma once
+
+// The two clocks read around the sweeps beside the score's time of day: seconds on the
+// monotonic clock, and the processor time the calling thread has used.
+double MonotonicSeconds();
+double ThreadCpuSeconds();

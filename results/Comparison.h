@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Results from several runs of the runner (their JSON files) side by side: per candidate and
+// setting, its median ns per step in each file, its ratio to the first file and a verdict.
+
+// One file's iterations of one run name: the ns per step of each round.
+struct ComparedFile {
+    QString name;
+    std::vector<std::pair<QString, std::vector<double>>> runs;   // run name, times; in file order
+};
+
+// A file as the runner's --format json wrote it. Raises Exception naming the file when it is not one.
+ComparedFile ReadComparedFile(const QString& name, const QByteArray& json);
+
+enum class Verdict { Baseline, Faster, Slower, Same, TooFew, Missing };
+
+struct ComparedCell {
+    std::optional<double> median;   // none: the file lacks this run
+    double ratio = 0;               // median / the first file's median
+    double pValue = 1;
+    Verdict verdict = Verdict::Missing;
+};
+
+struct ComparedRow {
+    QString runName;
+    std::vector<ComparedCell> cells;   // one per file
+};
+
+// The rows of every run name in the first file then those only in later ones. A difference
+// counts when the U test's two-sided p is below 0.05 on at least four rounds in each file.
+std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files);
+
+// The table as the runner prints it.
+QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vector<ComparedRow>& rows);
+
+// Whether any run is slower than in the first file by more than percent, the test agreeing.
+bool AnyRegression(const std::vector<ComparedRow>& rows, double percent);
+
+QString VerdictText(Verdict verdict);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "RunRecord.h"
+
+// One row per run, after a header: each kernel run (times per step in ns), then each validation
+// with its outcome. Fields that hold a comma or a quote are quoted.
+QByteArray CsvReport(const RunRecord& record);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <vector>
+
+#include "BenchmarkStatistics.h"
+#include "RunContext.h"
+
+// Everything a run produced, as its reporters take it: text, JSON, CSV and the plot.
+struct RunRecord {
+    RunContext context;
+    std::vector<RoundResult> runs;
+    std::vector<ValidationResult> validations;
+};

@@ -1,0 +1,207 @@
+// The reporters over scripted runs: the JSON's layout as Google Benchmark's tools read it, one CSV
+// row per run, the plot's bars, the comparison's verdicts.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QXmlStreamReader>
+
+#include "Comparison.h"
+#include "CsvReport.h"
+#include "Exception.h"
+#include "JsonReport.h"
+#include "PlotReport.h"
+#include "RunContext.h"
+#include "ScriptedRuns.h"
+
+namespace {
+
+const std::vector<ScriptedCandidate> TwoRounds{
+    {"TruncDoubleRTL", InputType::Double, true, {4, 5}},
+    {"Trunc32DoubleRVN1", InputType::Double, false, {6, 8}},
+};
+
+QJsonObject JsonOf(const RunRecord& record) { return QJsonDocument::fromJson(JsonReport(record)).object(); }
+
+// Every key of the object with the JSON type its value must have.
+void ExpectFields(const QJsonObject& object, const std::vector<std::pair<const char*, QJsonValue::Type>>& fields, const std::string& where)
+{
+    for (const auto& [key, type] : fields) {
+        EXPECT_TRUE(object.contains(QLatin1String(key))) << where << " lacks " << key;
+        EXPECT_EQ(object.value(QLatin1String(key)).type(), type) << where << "." << key;
+    }
+}
+
+TEST(JsonReport, HasGoogleBenchmarksLayoutWithOurFieldsBesideAndValidationsApart)
+{
+    RunRecord record = ScriptedRecord(TwoRounds);
+    record.context = GatherContext("/bin/trunc32bench-batch", 2, false);
+    record.validations.push_back({"Trunc32DoubleRVN1", InputType::Double, {"Double", "rmUp"}, "Passed", 60'000'000});
+    record.validations.push_back({"Trunc32DoubleMWT", InputType::Double, {"Single", "rmNearest"}, "Failed", 7,
+        Diagnosis{"CheckDoubleOverflowLow", Setting{0, 0}, InputType::Double, "0xC1E0000000000000", "-2.1474836480000000e+09",
+            "a refusal (the value is out of range)", "-2147483648", std::nullopt, "every correct routine fails here"}});
+    const QJsonObject root = JsonOf(record);
+    using T = QJsonValue::Type;
+
+    ExpectFields(root.value("context").toObject(), {{"date", T::String}, {"host_name", T::String}, {"executable", T::String},
+        {"num_cpus", T::Double}, {"mhz_per_cpu", T::Double}, {"caches", T::Array}, {"load_avg", T::Array},
+        {"library_build_type", T::String}, {"cpu_model", T::String}, {"cpu_family", T::Double}, {"cpu_model_number", T::Double},
+        {"cpu_stepping", T::Double}, {"microcode", T::String}, {"pinned_cpu", T::Double}, {"kernel", T::String},
+        {"compiler", T::String}, {"build_type", T::String}, {"tool_version", T::String}, {"precision", T::String},
+        {"rounding", T::String}, {"pauses", T::Bool}}, "context");
+    EXPECT_EQ(root.value("context")["pinned_cpu"].toInt(), 2);
+    EXPECT_EQ(root.value("context")["tool_version"].toString(), ToolVersion());
+
+    const QJsonArray benchmarks = root.value("benchmarks").toArray();
+    ASSERT_EQ(benchmarks.size(), 2 * (2 + 4)) << "two iterations and four aggregates each";
+    QStringList names;
+    for (const QJsonValue& value : benchmarks) {
+        const QJsonObject entry = value.toObject();
+        const std::string name = entry["name"].toString().toStdString();
+        names.append(entry["name"].toString());
+        ExpectFields(entry, {{"name", T::String}, {"run_name", T::String}, {"run_type", T::String}, {"repetitions", T::Double},
+            {"iterations", T::Double}, {"real_time", T::Double}, {"cpu_time", T::Double}, {"time_unit", T::String},
+            {"score", T::Double}, {"precision", T::String}, {"rounding", T::String}}, name);
+        EXPECT_EQ(entry["time_unit"].toString(), "ns") << name;
+        EXPECT_EQ(entry["repetitions"].toInt(), 2) << name;
+        if (entry["run_type"] == "iteration")
+            EXPECT_EQ(entry["repetition_index"].type(), T::Double) << name;
+        else
+            EXPECT_EQ(entry["name"].toString(), entry["run_name"].toString() + "_" + entry["aggregate_name"].toString());
+    }
+    EXPECT_EQ(names, QStringList({"TruncDoubleRTL/Extended/rmNearest", "TruncDoubleRTL/Extended/rmNearest",
+        "TruncDoubleRTL/Extended/rmNearest_mean", "TruncDoubleRTL/Extended/rmNearest_median",
+        "TruncDoubleRTL/Extended/rmNearest_stddev", "TruncDoubleRTL/Extended/rmNearest_cv",
+        "Trunc32DoubleRVN1/Extended/rmNearest", "Trunc32DoubleRVN1/Extended/rmNearest",
+        "Trunc32DoubleRVN1/Extended/rmNearest_mean", "Trunc32DoubleRVN1/Extended/rmNearest_median",
+        "Trunc32DoubleRVN1/Extended/rmNearest_stddev", "Trunc32DoubleRVN1/Extended/rmNearest_cv"}));
+    const QJsonObject secondRound = benchmarks[7].toObject();
+    EXPECT_DOUBLE_EQ(secondRound["real_time"].toDouble(), 8);
+    EXPECT_EQ(secondRound["iterations"].toDouble(), ScriptedSteps);
+    EXPECT_EQ(secondRound["repetition_index"].toInt(), 1);
+    const QJsonObject median = benchmarks[9].toObject();
+    EXPECT_DOUBLE_EQ(median["real_time"].toDouble(), 7);
+    EXPECT_DOUBLE_EQ(median["ratio_to_reference"].toDouble(), 1.55);   // rounds 6/4 and 8/5
+
+    EXPECT_EQ(root.value("validations").toArray(), QJsonArray({QJsonObject{{"candidate", "Trunc32DoubleRVN1"},
+        {"type", "Double"}, {"precision", "Double"}, {"rounding", "rmUp"}, {"outcome", "Passed"}, {"values_checked", 60'000'000}},
+        QJsonObject{{"candidate", "Trunc32DoubleMWT"}, {"type", "Double"}, {"precision", "Single"}, {"rounding", "rmNearest"},
+            {"outcome", "Failed"}, {"values_checked", 7}, {"check", "CheckDoubleOverflowLow"}, {"input_bits", "0xC1E0000000000000"},
+            {"input", "-2.1474836480000000e+09"}, {"expected", "a refusal (the value is out of range)"}, {"got", "-2147483648"},
+            {"passed_before", QJsonValue()}, {"by_design", "every correct routine fails here"}}}));
+}
+
+TEST(CsvReport, OneRowPerRunAfterTheHeader)
+{
+    RunRecord record = ScriptedRecord(TwoRounds);
+    record.validations.push_back({"Trunc32DoubleRVN1", InputType::Double, {"Extended", "rmNearest"}, "Failed"});
+    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1 + 4 + 1);
+    EXPECT_TRUE(rows[0].startsWith("kind,round,name,candidate,type,reference,precision,rounding,steps,score,seconds"));
+    EXPECT_TRUE(rows[4].startsWith("benchmark,2,Trunc32DoubleRVN1/Extended/rmNearest,Trunc32DoubleRVN1,Double,false,Extended,rmNearest,"
+        + QString::number(ScriptedSteps) + ",")) << rows[4].toStdString();
+    EXPECT_TRUE(rows[4].contains(",8,7.92,")) << "ns per step, real and cpu: " << rows[4].toStdString();
+    EXPECT_TRUE(rows[5].startsWith("validation,,Trunc32DoubleRVN1/Extended/rmNearest")) << rows[5].toStdString();
+    EXPECT_TRUE(rows[5].endsWith(",Failed"));
+}
+
+// The plot's bars by colour, and its texts.
+struct PlotContent {
+    int candidateBars = 0;
+    int referenceBars = 0;
+    QStringList texts;
+};
+
+PlotContent ReadPlot(const QByteArray& svg)
+{
+    PlotContent content;
+    QXmlStreamReader reader(svg);
+    QStringList fills;   // the fill in force at each open element
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const QString fill = reader.attributes().value("fill").toString();
+            fills.append(fill.isEmpty() && !fills.isEmpty() ? fills.last() : fill);
+            if (reader.name() == QLatin1String("rect")) {
+                content.candidateBars += fills.last() == CandidateBarColour;
+                content.referenceBars += fills.last() == ReferenceBarColour;
+            }
+            if (reader.name() == QLatin1String("text"))
+                content.texts.append(reader.readElementText(QXmlStreamReader::IncludeChildElements).simplified()), fills.removeLast();
+        } else if (reader.isEndElement()) {
+            fills.removeLast();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return content;
+}
+
+TEST(PlotReport, OneBarPerCandidateAndTheReferenceMarked)
+{
+    const RunRecord record = ScriptedRecord({{"TruncExtendedRTL", InputType::Extended, true, {9, 10, 11}},
+        {"Trunc32ExtendedRVN1", InputType::Extended, false, {6, 7, 8}}, {"Trunc32ExtendedMWT", InputType::Extended, false, {5, 5, 6}},
+        {"TruncSingleRTL", InputType::Single, true, {3, 3, 3}}, {"Trunc32SingleGYB1SSE3", InputType::Single, false, {2, 2, 2}}});
+    const PlotContent plot = ReadPlot(PlotReport(record));
+    EXPECT_EQ(plot.candidateBars, 3);
+    EXPECT_EQ(plot.referenceBars, 2);
+    for (const char* label : {"TruncExtendedRTL (reference)", "Trunc32ExtendedRVN1", "Trunc32ExtendedMWT", "TruncSingleRTL (reference)",
+             "Trunc32SingleGYB1SSE3", "Extended at Extended rmNearest", "Single at Extended rmNearest", "10.0", "7.00"})
+        EXPECT_TRUE(plot.texts.contains(QLatin1String(label))) << label << " in " << plot.texts.join(" | ").toStdString();
+}
+
+TEST(Comparison, VerdictsFromTheUTestOnKnownMedians)
+{
+    const auto file = [](const char* name, std::vector<std::pair<const char*, std::vector<double>>> runs) {
+        ComparedFile f{name, {}};
+        for (auto& [run, times] : runs)
+            f.runs.push_back({run, times});
+        return f;
+    };
+    const std::vector<ComparedFile> files{
+        file("old", {{"Slower", {10, 10.1, 9.9, 10, 10.2}}, {"Faster", {10, 10.1, 9.9, 10, 10.2}},
+                        {"Same", {10, 11, 9, 10.5, 9.5}}, {"Few", {10, 10, 10}}, {"Gone", {1, 1, 1, 1}}}),
+        file("new", {{"Slower", {11, 11.1, 10.9, 11, 11.2}}, {"Faster", {9, 9.1, 8.9, 9, 9.2}},
+                        {"Same", {10.2, 9.1, 10.9, 9.6, 10.4}}, {"Few", {20, 20, 20, 20}}, {"New", {1, 1, 1, 1}}}),
+    };
+    const std::vector<ComparedRow> rows = Compare(files);
+    ASSERT_EQ(rows.size(), 6u);
+    const std::pair<const char*, Verdict> expected[] = {{"Slower", Verdict::Slower}, {"Faster", Verdict::Faster},
+        {"Same", Verdict::Same}, {"Few", Verdict::TooFew}, {"Gone", Verdict::Missing}, {"New", Verdict::Missing}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].runName, expected[i].first);
+        EXPECT_EQ(rows[i].cells[0].verdict, i == 5 ? Verdict::Missing : Verdict::Baseline) << rows[i].runName.toStdString();
+        EXPECT_EQ(rows[i].cells[1].verdict, expected[i].second) << rows[i].runName.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(rows[0].cells[1].ratio, 1.1);
+    EXPECT_TRUE(AnyRegression(rows, 9.9));
+    EXPECT_FALSE(AnyRegression(rows, 10.1)) << "10 % slower is within a threshold of 10.1 %; Few is no verdict";
+}
+
+TEST(Comparison, AFileThatIsNoResultRaisesNamingIt)
+{
+    for (const char* text : {"not json", "{\"context\": {}}"}) {
+        try {
+            ReadComparedFile("bad.json", text);
+            ADD_FAILURE() << "no exception for " << text;
+        } catch (const Exception& error) {
+            EXPECT_NE(error.Message().find("'bad.json' holds no benchmark results"), std::string::npos) << error.Message();
+        }
+    }
+}
+
+TEST(RunContext, TheFirstProcessorsEntryOfCpuInfo)
+{
+    const ProcessorInfo info = ParseCpuInfo("processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 158\n"
+                                            "model name\t: Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz\nstepping\t: 10\n"
+                                            "microcode\t: 0xf4\ncpu MHz\t\t: 3192.000\n\nprocessor\t: 1\nmodel\t\t: 1\n");
+    EXPECT_EQ(info.model, "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz");
+    EXPECT_EQ(info.family, 6);
+    EXPECT_EQ(info.model_number, 158);
+    EXPECT_EQ(info.stepping, 10);
+    EXPECT_EQ(info.microcode, "0xf4");
+    EXPECT_DOUBLE_EQ(info.mhz, 3192);
+}
+
+} // namespace
