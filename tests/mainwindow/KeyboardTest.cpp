@@ -7,20 +7,12 @@
 
 #include "Trunc32RVNUnit.h"
 
-#include "WindowFixture.h"
+#include "ActiveWindowFixture.h"
 
 namespace {
 
-class KeyboardTest : public WindowTest {
+class KeyboardTest : public ActiveWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
-
     static QWidget* Focused() { return QApplication::focusWidget(); }
 
     // The control that holds the focus: a radio group for one of its items.

@@ -9,20 +9,12 @@
 #include <QToolButton>
 
 #include "ReportView.h"
-#include "WindowFixture.h"
+#include "ActiveWindowFixture.h"
 
 namespace {
 
-class KeysThatClickTest : public WindowTest {
+class KeysThatClickTest : public ActiveWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
-
     static void PressOnFocused(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);

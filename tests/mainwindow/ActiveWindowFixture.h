@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QTest>
+
+#include "WindowFixture.h"
+
+// The window shown and active, for tests that press keys on it.
+class ActiveWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+};
