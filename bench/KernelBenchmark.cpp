@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -58,11 +58,12 @@ constexpr int Runs = 5;   // alternating; the median counts
 constexpr double ExtendedOrDoubleCalls = 7.0 * 2 * 34'251'758;
 constexpr double SingleCalls = 7.0 * 2 * 34'256'675;
 
+// Processor seconds of the process: on a shared machine, time given to others does not count.
 double Seconds(const std::function<void()>& run)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 double Median(std::vector<double> values)
@@ -172,7 +173,7 @@ bool CompareKernelWithYardstick(TMainForm& form, const KernelKind& kind, const Q
 // Every candidate of the catalogue and the three references, each against its yardstick.
 bool CompareKernelsWithYardsticks(TMainForm& form, const QString& filter)
 {
-    std::printf("Kernel run against the leanest loop of its steps (median of %d alternating runs)\n", Runs);
+    std::printf("Kernel run against the leanest loop of its steps (processor seconds, median of %d alternating runs)\n", Runs);
     std::printf("%-9s %-25s %10s %10s %8s %8s %8s\n", "type", "routine", "kernel s", "lean s", "ratio", "min", "max");
     bool allSame = true;
     for (const KernelKind& kind : Kinds) {
