@@ -1,19 +1,44 @@
 // Nanoseconds per call of each candidate and of the reference, per input type, called through a
-// routine pointer over a fixed array of in-range values. Every call goes through the per-type
-// invoker, as the window's checks do, so its small cost (a copy and an FWAIT) is in every figure.
+// routine pointer over a fixed array of in-range values. An assembly loop makes the calls, one
+// after another with one FWAIT after the last, so no per-call wrapper adds its cost to the figures.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "Extended.h"
 #include "FaultRecovery.h"
-#include "Invokers.h"
 #include "RtlTrunc.h"
 #include "Trunc32GYBUnit.h"
 #include "Trunc32MWTUnit.h"
 #include "Trunc32RVNUnit.h"
+#include "Trunc32Types.h"
+
+extern "C" {
+// The sum of routine's results over the count values, called in turn through the pointer.
+std::int32_t CallExtendedEach(TTrunc32ExtendedFunction routine, const Extended* values, std::size_t count);
+std::int32_t CallDoubleEach(TTrunc32DoubleFunction routine, const double* values, std::size_t count);
+std::int32_t CallSingleEach(TTrunc32SingleFunction routine, const float* values, std::size_t count);
+}
 
 namespace {
+
+std::int32_t CallEach(TTrunc32ExtendedFunction routine, const std::vector<Extended>& values)
+{
+    return CallExtendedEach(routine, values.data(), values.size());
+}
+
+std::int32_t CallEach(TTrunc32DoubleFunction routine, const std::vector<double>& values)
+{
+    return CallDoubleEach(routine, values.data(), values.size());
+}
+
+std::int32_t CallEach(TTrunc32SingleFunction routine, const std::vector<float>& values)
+{
+    return CallSingleEach(routine, values.data(), values.size());
+}
 
 constexpr int ValueCount = 1024;
 
@@ -36,12 +61,11 @@ Routine AsRoutine(Reference reference)
 template <class T, class Routine>
 void TimeCalls(benchmark::State& state, Routine routine, const std::vector<T>& values)
 {
-    std::int32_t sum = 0;
     for (auto _ : state)
-        for (const T& value : values)
-            sum += Invoke(routine, value);
-    benchmark::DoNotOptimize(sum);
-    state.counters["ns/call"] = benchmark::Counter(static_cast<double>(state.iterations()) * ValueCount,
+        benchmark::DoNotOptimize(CallEach(routine, values));
+    const auto calls = static_cast<std::int64_t>(state.iterations()) * ValueCount;
+    state.SetItemsProcessed(calls);
+    state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -1,109 +1,196 @@
-// The benchmark kernels against hand-written loops doing the same per-step work: a ratio near 1
-// means a kernel run times its sweeps and nothing else. Then the scores of one Benchmark All
-// beside each routine's nanoseconds per call as candidate_bench measures it, ranked both ways, so
-// that one sees whether the score orders the routines as an independent measurement does.
+// The benchmark kernels against the leanest loop for their steps (LeanSweeps.S), as a ratio: near
+// 1 means a kernel run costs what its steps cost and nothing more. Every run of the yardstick is
+// checked against the kernel's results, so a fast wrong loop cannot pass. Then the scores of one
+// Benchmark All beside each routine's nanoseconds per call as candidate_bench measures it, ranked
+// both ways, so that one sees whether the score orders the routines as an independent
+// measurement does.
 //
-//   kernel_bench            both parts
-//   kernel_bench ratios     the kernels against the loops only
-//   kernel_bench ranking    the scores against candidate_bench only
+//   kernel_bench                  both parts
+//   kernel_bench ratios [text]    the kernels against the yardsticks only (those whose name
+//                                 contains text); pin it to one processor with taskset -c N
+//   kernel_bench ranking          the scores against candidate_bench only
 
 #include "Application.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 
 #include <algorithm>
-#include <chrono>
+#include <array>
+#include <bit>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "BenchmarkSweeps.h"
 #include "FaultRecovery.h"
+#include "IntegerDivision.h"
 #include "MainUnit.h"
 #include "RadioGroup.h"
 #include "ReportView.h"
 
 extern "C" {
-// Reset the loop's own set, then seven sweeps calling *routine (the references ignore it).
-void HandSweepExtended(const TTrunc32ExtendedFunction* routine);
-void HandSweepDouble(const TTrunc32DoubleFunction* routine);
-void HandSweepSingle(const TTrunc32SingleFunction* routine);
-void HandSweepExtendedReference(const void* unused);
-void HandSweepDoubleReference(const void* unused);
-void HandSweepSingleReference(const void* unused);
+// Reset the yardstick's own set, then seven sweeps calling the routine in the type's slot, or the
+// reference core.
+void LeanSweepExtended();
+void LeanSweepDouble();
+void LeanSweepSingle();
+void LeanSweepExtendedReference();
+void LeanSweepDoubleReference();
+void LeanSweepSingleReference();
+extern Extended LeanExtendedSet[7];
+extern double LeanDoubleSet[7];
+extern float LeanSingleSet[7];
+extern SweepResults LeanResults;
 }
 
 namespace {
 
-constexpr int Runs = 3;   // alternating; the fastest of each counts
+constexpr int Runs = 5;   // alternating; the median counts
 
 // Calls of one run under the start-up setting ("Extended", "rmNearest"): seven sweeps of two
 // calls a step.
 constexpr double ExtendedOrDoubleCalls = 7.0 * 2 * 34'251'758;
 constexpr double SingleCalls = 7.0 * 2 * 34'256'675;
 
+// Processor seconds of the process: on a shared machine, time given to others does not count.
 double Seconds(const std::function<void()>& run)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-// A kernel and the loop that does its per-step work by hand.
-struct KernelAndLoop {
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool SameBits(const Extended& a, const Extended& b) { return a == b; }
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+template <class T> bool SameSet(const std::array<T, 7>& kernel, const T* lean)
+{
+    return std::equal(kernel.begin(), kernel.end(), lean, [](const T& a, const T& b) { return SameBits(a, b); });
+}
+
+// The kernel's own sweeps once, untimed, from a reset set: its exact last results.
+template <class T, class Sweeps> SweepResults KernelResults(std::array<T, 7>& set, T start, Sweeps sweeps)
+{
+    set.fill(start);
+    SweepResults results{1, 2};
+    sweeps(set.data(), &results);
+    return results;
+}
+
+// A kind of kernel, its yardstick, and how the two results are compared.
+struct KernelKind {
     const char* type;
-    TRadioGroup* TMainForm::*catalogueGroup;   // nullptr for a reference
-    int entry;                                 // the catalogue entry timed
+    TRadioGroup* TMainForm::*catalogueGroup;   // nullptr for the reference
     const char* reference;
     double (TMainForm::*kernel)();
-    std::function<void()> loop;
+    void (*yardstick)();
+    SweepResults (*kernelResults)();
+    bool (*sameSet)();
+    bool showsBothResults;                     // IEdit ends with r2, else with r1 div r2
 };
 
-// The GYB entries: no FLDCW of their own, whose cost swings with code placement on some
-// processors, and the cheapest calls, so that anything else a kernel did would show most.
-std::vector<KernelAndLoop> KernelsAndLoops()
+const KernelKind Kinds[] = {
+    {"Extended", &TMainForm::FunctionExtendedSelectionRadioGroup, nullptr, &TMainForm::RunExtendedBenchmark,
+        LeanSweepExtended,
+        [] { return KernelResults(ExtendedAccumulators, ExtendedFromSingle(BenchStartValue),
+                 [](Extended* set, SweepResults* r) { SweepExtendedCandidate(set, r, &Trunc32ExtendedFunction); }); },
+        [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }, false},
+    {"Double", &TMainForm::FunctionDoubleSelectionRadioGroup, nullptr, &TMainForm::RunDoubleBenchmark,
+        LeanSweepDouble,
+        [] { return KernelResults(DoubleAccumulators, static_cast<double>(BenchStartValue),
+                 [](double* set, SweepResults* r) { SweepDoubleCandidate(set, r, &Trunc32DoubleFunction); }); },
+        [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }, false},
+    {"Single", &TMainForm::FunctionSingleSelectionRadioGroup, nullptr, &TMainForm::RunSingleBenchmark,
+        LeanSweepSingle,
+        [] { return KernelResults(SingleAccumulators, BenchStartValue,
+                 [](float* set, SweepResults* r) { SweepSingleCandidate(set, r, &Trunc32SingleFunction); }); },
+        [] { return SameSet(SingleAccumulators, LeanSingleSet); }, true},
+    {"Extended", nullptr, "TruncExtendedRTL", &TMainForm::RunExtendedRTLBenchmark, LeanSweepExtendedReference,
+        [] { return KernelResults(ExtendedAccumulators, ExtendedFromSingle(BenchStartValue), SweepExtendedReference); },
+        [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }, false},
+    {"Double", nullptr, "TruncDoubleRTL", &TMainForm::RunDoubleRTLBenchmark, LeanSweepDoubleReference,
+        [] { return KernelResults(DoubleAccumulators, static_cast<double>(BenchStartValue), SweepDoubleReference); },
+        [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }, false},
+    {"Single", nullptr, "TruncSingleRTL", &TMainForm::RunSingleRTLBenchmark, LeanSweepSingleReference,
+        [] { return KernelResults(SingleAccumulators, BenchStartValue, SweepSingleReference); },
+        [] { return SameSet(SingleAccumulators, LeanSingleSet); }, true},
+};
+
+QString ExpectedResultText(const KernelKind& kind, const SweepResults& results)
 {
-    return {
-        {"Extended", &TMainForm::FunctionExtendedSelectionRadioGroup, 2, nullptr, &TMainForm::RunExtendedBenchmark,
-            [] { HandSweepExtended(&Trunc32ExtendedFunction); }},
-        {"Double", &TMainForm::FunctionDoubleSelectionRadioGroup, 3, nullptr, &TMainForm::RunDoubleBenchmark,
-            [] { HandSweepDouble(&Trunc32DoubleFunction); }},
-        {"Single", &TMainForm::FunctionSingleSelectionRadioGroup, 3, nullptr, &TMainForm::RunSingleBenchmark,
-            [] { HandSweepSingle(&Trunc32SingleFunction); }},
-        {"Extended", nullptr, 0, "TruncExtendedRTL", &TMainForm::RunExtendedRTLBenchmark,
-            [] { HandSweepExtendedReference(nullptr); }},
-        {"Double", nullptr, 0, "TruncDoubleRTL", &TMainForm::RunDoubleRTLBenchmark,
-            [] { HandSweepDoubleReference(nullptr); }},
-        {"Single", nullptr, 0, "TruncSingleRTL", &TMainForm::RunSingleRTLBenchmark,
-            [] { HandSweepSingleReference(nullptr); }},
-    };
+    return QString::number(kind.showsBothResults ? results.r2 : Int32Div(results.r1, results.r2));
 }
 
-void CompareKernelsWithLoops(TMainForm& form)
+// One routine's kernel against its yardstick: false when they computed different results.
+bool CompareKernelWithYardstick(TMainForm& form, const KernelKind& kind, const QString& routine)
 {
-    std::printf("Kernel run against a hand-written loop of the same steps (fastest of %d, alternating)\n", Runs);
-    std::printf("%-9s %-25s %10s %10s %8s\n", "type", "routine", "kernel s", "loop s", "ratio");
-    for (const KernelAndLoop& k : KernelsAndLoops()) {
-        QString routine = k.reference;
-        if (k.catalogueGroup) {
-            (form.*k.catalogueGroup)->SetItemIndex(k.entry);
-            routine = (form.*k.catalogueGroup)->SelectedText();
-        }
+    // Untimed first: the kernel's exact last results against the yardstick's; also a warm-up.
+    const SweepResults kernelResults = kind.kernelResults();
+    kind.yardstick();
+    bool same = kernelResults.r1 == LeanResults.r1 && kernelResults.r2 == LeanResults.r2 && kind.sameSet();
+    std::vector<double> kernelSeconds;
+    std::vector<double> yardstickSeconds;
+    std::vector<double> ratios;
+    for (int i = 0; i < Runs && same; ++i) {
         double kernel = 0;
-        double loop = 0;
-        for (int i = 0; i < Runs; ++i) {
-            const double kernelRun = Seconds([&] { (form.*k.kernel)(); });
-            const double loopRun = Seconds(k.loop);
-            kernel = i == 0 ? kernelRun : std::min(kernel, kernelRun);
-            loop = i == 0 ? loopRun : std::min(loop, loopRun);
+        double yardstick = 0;
+        for (int half = 0; half < 2; ++half)
+            if ((half == 0) == (i % 2 == 0))
+                kernel = Seconds([&] { (form.*kind.kernel)(); });
+            else
+                yardstick = Seconds(kind.yardstick);
+        same = kind.sameSet() && form.IEdit->text() == ExpectedResultText(kind, LeanResults);
+        kernelSeconds.push_back(kernel);
+        yardstickSeconds.push_back(yardstick);
+        ratios.push_back(kernel / yardstick);
+    }
+    if (!same) {
+        std::printf("%-9s %-25s the kernel and the yardstick computed different results\n", kind.type,
+            routine.toLatin1().constData());
+        return false;
+    }
+    std::printf("%-9s %-25s %10.3f %10.3f %8.3f %8.3f %8.3f\n", kind.type, routine.toLatin1().constData(),
+        Median(kernelSeconds), Median(yardstickSeconds), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()));
+    std::fflush(stdout);
+    return true;
+}
+
+// Every candidate of the catalogue and the three references, each against its yardstick.
+bool CompareKernelsWithYardsticks(TMainForm& form, const QString& filter)
+{
+    std::printf("Kernel run against the leanest loop of its steps (processor seconds, median of %d alternating runs)\n", Runs);
+    std::printf("%-9s %-25s %10s %10s %8s %8s %8s\n", "type", "routine", "kernel s", "lean s", "ratio", "min", "max");
+    bool allSame = true;
+    for (const KernelKind& kind : Kinds) {
+        TRadioGroup* group = kind.catalogueGroup ? form.*kind.catalogueGroup : nullptr;
+        const int entries = group ? group->ItemCount() : 1;
+        for (int entry = 0; entry < entries; ++entry) {
+            QString routine = kind.reference;
+            if (group) {
+                group->SetItemIndex(entry);
+                routine = group->SelectedText();
+            }
+            if (routine.contains(filter))
+                allSame = CompareKernelWithYardstick(form, kind, routine) && allSame;
         }
-        std::printf("%-9s %-25s %10.3f %10.3f %8.3f\n", k.type, routine.toLatin1().constData(), kernel, loop, kernel / loop);
-        std::fflush(stdout);
     }
     std::printf("\n");
+    return allSame;
 }
 
 // Nanoseconds per call of every routine, by name: the median of candidate_bench's repetitions.
@@ -207,9 +294,11 @@ int main(int argc, char** argv)
     TMainForm form;
 
     const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    bool same = true;
     if (part.isEmpty() || part == "ratios")
-        CompareKernelsWithLoops(form);
+        same = CompareKernelsWithYardsticks(form, filter);
     if (part.isEmpty() || part == "ranking")
         CompareScoresWithCandidateBench(form);
-    return 0;
+    return same ? 0 : 1;
 }

@@ -88,9 +88,9 @@
     call    *(%r14)
 .endm
 
-/* The reference core takes its argument from st(0), loaded at the element's own width. */
-.macro CALL_REFERENCE_VALUE load
-    \load   (%rbx)
+/* The reference core takes its argument from st(0): the value is the one the compare left
+ * there, the negation is loaded afresh at the element's own width. */
+.macro CALL_REFERENCE_VALUE
     call    RtlTrunc
 .endm
 
@@ -100,29 +100,49 @@
     call    RtlTrunc
 .endm
 
-/* name(set, results, slot): the seven sweeps over set, elements width bytes apart. */
-.macro SWEEP_LEAF name, width, load, store, frame, callValue, callNegation
+/* name(set, results, slot): the seven sweeps over set, elements width bytes apart. The compare
+ * ends each step, so it also comes before the first; "ja" goes on while the bound lies above the
+ * element. exact: the store keeps the product unchanged (Extended), so the product stays in st(0)
+ * for the compare; reloading 80 bits just stored would wait for the store, a tenth of an Extended
+ * kernel's time. A Double or Single store rounds, so the compare loads what was stored.
+ * reference: the compared element stays in st(0) as the reference core's argument. */
+.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation
 LEAF(\name)
     SAVE_REGISTERS \frame
     movq    %rdi, %rbx
     leaq    7*\width(%rdi), %r12
     movq    %rsi, %r13
     movq    %rdx, %r14
-1:  /* a step: the element below 2^31 is handed over, then grows */
-    flds    BenchUpperBound(%rip)
+1:  /* a sweep */
+    .if \exact
     \load   (%rbx)
-    fcomip  %st(1), %st
-    fstp    %st(0)
-    jae     2f
+    .endif
+    jmp     3f
+2:  /* a step: the element below 2^31 is handed over, then grows */
     \callValue
     movl    %eax, (%r13)
     \callNegation
     movl    %eax, 4(%r13)
     \load   (%rbx)
     fmuls   BenchGrowthFactor(%rip)
+    .if \exact
+    fld     %st(0)
+    .endif
     \store  (%rbx)
-    jmp     1b
-2:  /* this sweep is over: the next element */
+3:  /* the compare */
+    .if !\exact
+    \load   (%rbx)
+    .endif
+    flds    BenchUpperBound(%rip)
+    fcomip  %st(1), %st
+    .if !\reference
+    fstp    %st(0)
+    .endif
+    ja      2b
+    .if \reference
+    fstp    %st(0)
+    .endif
+    /* this sweep is over: the next element */
     addq    $\width, %rbx
     cmpq    %r12, %rbx
     jb      1b
@@ -132,11 +152,11 @@ LEAF(\name)
 END_LEAF(\name)
 .endm
 
-SWEEP_LEAF SweepExtendedCandidate, 16, fldt, fstpt, 24, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION
-SWEEP_LEAF SweepDoubleCandidate,    8, fldl, fstpl,  8, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION
-SWEEP_LEAF SweepSingleCandidate,    4, flds, fstps,  8, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION
-SWEEP_LEAF SweepExtendedReference, 16, fldt, fstpt,  8, "CALL_REFERENCE_VALUE fldt", "CALL_REFERENCE_NEGATION fldt"
-SWEEP_LEAF SweepDoubleReference,    8, fldl, fstpl,  8, "CALL_REFERENCE_VALUE fldl", "CALL_REFERENCE_NEGATION fldl"
-SWEEP_LEAF SweepSingleReference,    4, flds, fstps,  8, "CALL_REFERENCE_VALUE flds", "CALL_REFERENCE_NEGATION flds"
+SWEEP_LEAF SweepExtendedCandidate, 16, 24, fldt, fstpt, 1, 0, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION
+SWEEP_LEAF SweepDoubleCandidate,    8,  8, fldl, fstpl, 0, 0, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION
+SWEEP_LEAF SweepSingleCandidate,    4,  8, flds, fstps, 0, 0, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION
+SWEEP_LEAF SweepExtendedReference, 16,  8, fldt, fstpt, 1, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldt"
+SWEEP_LEAF SweepDoubleReference,    8,  8, fldl, fstpl, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldl"
+SWEEP_LEAF SweepSingleReference,    4,  8, flds, fstps, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION flds"
 
 END_OF_ASM_UNIT
