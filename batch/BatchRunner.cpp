@@ -9,7 +9,9 @@
 #include <ostream>
 
 #include "Catalogue.h"
+#include "ControlWord.h"
 #include "ErrorBox.h"
+#include "ExhaustiveCommands.h"
 #include "InputTypes.h"
 #include "MainUnit.h"
 #include "Pause.h"
@@ -70,6 +72,19 @@ void Select(TRadioGroup& group, const std::string& value)
 {
     if (QRadioButton* item = group.Button(group.IndexOf(QString::fromStdString(value))))
         item->click();
+}
+
+// The setting the window's two selections name; a group without a selection names the field
+// the word holds.
+Setting CurrentSetting(TMainForm& form)
+{
+    const std::uint16_t word = Default8087CW;
+    int precision = form.Set8087PrecisionRadioGroup->ItemIndex();
+    for (int i = 0; precision < 0 && i < static_cast<int>(PrecisionItems.size()); ++i)
+        if (PrecisionItems[static_cast<std::size_t>(i)].value == ((word >> 8) & 3))
+            precision = i;
+    const int rounding = form.SetRoundModeRadioGroup->ItemIndex();
+    return {precision, rounding < 0 ? (word >> 10) & 3 : rounding};
 }
 
 // The run's progress lines on err: a candidate started, and ended with its outcome and seconds.
@@ -139,10 +154,13 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
         }
     }
 
+    WideCommands wide(options.wide, out, err, options.quiet);
     for (int round = 0; round < options.repeat; ++round) {
         for (const BatchStep& step : options.steps) {
             const int failedBefore = FailedLines(*form.ReportRichEdit);
-            if (TRadioGroup* group = GroupFor(form, step.kind)) {
+            if (wide.Takes(step, CurrentSetting(form))) {
+                // run by the engine, its results printed
+            } else if (TRadioGroup* group = GroupFor(form, step.kind)) {
                 Select(*group, step.value);
             } else if (step.kind == Kind::Develop) {
                 const bool errorBefore = errorRaised;
@@ -172,6 +190,8 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
             out << line.toStdString() << '\n';
     }
     out.flush();
+    errorRaised = errorRaised || wide.errorRaised();
+    failedWritten = failedWritten || wide.failed();
     if (errorRaised)
         return ExitError;
     return failedWritten ? ExitFailed : ExitPassed;

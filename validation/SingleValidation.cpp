@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::uint64_t ChunkSize = std::uint64_t{1} << 20;
-constexpr std::uint64_t SampleStride = 4099;   // prime, so the sample falls on every kind of pattern
+constexpr std::uint64_t SampleProbes = 256;
 
 float SingleAt(std::uint64_t pattern) { return std::bit_cast<float>(static_cast<std::uint32_t>(pattern)); }
 
@@ -20,7 +20,9 @@ float SingleAt(std::uint64_t pattern) { return std::bit_cast<float>(static_cast<
 std::vector<RefusedInput<float>> RefusedSample(TTrunc32SingleFunction candidate, std::uint64_t begin, std::uint64_t end)
 {
     std::vector<RefusedInput<float>> sample;
-    for (std::uint64_t pattern = begin; pattern < end && sample.size() < FaultPathsPerChunk; pattern += SampleStride) {
+    // Patterns scattered over the chunk by a multiplicative hash, so that every field varies.
+    for (std::uint64_t k = 0; k < SampleProbes && sample.size() < FaultPathsPerChunk; ++k) {
+        const std::uint64_t pattern = begin + (k * 0x9E3779B97F4A7C15u) % (end - begin);
         const float x = SingleAt(pattern);
         CallOutcome reference;
         MaskedReference(&reference, x);
