@@ -62,10 +62,10 @@ std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRout
             return std::vector<WideResult>{};   // a single is checked whole, never sampled
         } else {
             return RunOnWorkers(type, candidates, count + EdgeInputCount(), ChunkSize, options,
-                [count, seed](const NamedRoutine& candidate, const WorkerControl& control) -> ChunkWork {
+                [count, seed](const NamedRoutine& candidate) -> ChunkWork {
                     using Routine = decltype(InputTypeRow<T>::Catalogue[0].routine);
                     const auto routine = std::get<Routine>(candidate.routine);
-                    return [=](std::uint64_t begin, std::uint64_t end) {
+                    return [=](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
                         return CheckList<T>(routine, control, begin, end, [=](std::uint64_t i) {
                             const T x = [&] {
                                 if constexpr (std::is_same_v<T, Extended>)
@@ -88,10 +88,10 @@ std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::
         return {};
     return WithValueType(cases.front().type, [&]<class T>() {
         return RunOnWorkers(cases.front().type, candidates, cases.size(), ChunkSize, options,
-            [cases](const NamedRoutine& candidate, const WorkerControl& control) -> ChunkWork {
+            [cases](const NamedRoutine& candidate) -> ChunkWork {
                 using Routine = decltype(InputTypeRow<T>::Catalogue[0].routine);
                 const auto routine = std::get<Routine>(candidate.routine);
-                return [=](std::uint64_t begin, std::uint64_t end) {
+                return [=](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
                     return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i) {
                         const VectorCase& c = cases[i];
                         return ListInput<T>{c.line, VectorValue<T>(c), ExpectationOf(c.result, c.invalid)};

@@ -81,9 +81,9 @@ std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates
 {
     const std::uint64_t total = last - first + 1;
     return RunOnWorkers(InputType::Single, candidates, total, ChunkSize, options,
-        [first](const NamedRoutine& candidate, const WorkerControl& control) -> ChunkWork {
+        [first](const NamedRoutine& candidate) -> ChunkWork {
             const auto routine = std::get<TTrunc32SingleFunction>(candidate.routine);
-            return [routine, control, first](std::uint64_t begin, std::uint64_t end) {
+            return [routine, first](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
                 return WalkChunk(routine, control, first + begin, first + end);
             };
         });

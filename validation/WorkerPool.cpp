@@ -17,11 +17,15 @@ namespace {
 constexpr std::uint16_t InvalidMask = 0x0001;
 
 // Runs the chunks a worker takes; exceptions stay on the worker and come back as its error.
-std::string Work(const WorkerControl& control, const ChunkWork& work, std::uint64_t total, std::uint64_t chunkSize,
+std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t total, std::uint64_t chunkSize,
     std::atomic<std::uint64_t>& nextChunk, std::atomic<std::uint64_t>& done, std::vector<ChunkFindings>& findings)
 {
     try {
+        // The words as the unit stores them: it may set reserved bits of its own.
+        LoadThreadControl(control.unmaskedWord, control.mxcsr);
+        control.unmaskedWord = Get8087CW();
         LoadThreadControl(control.maskedWord, control.mxcsr);
+        control.maskedWord = Get8087CW();
         const ThreadRecoveryWord recovery(control.maskedWord);
         const RecordIntegerOverflows record;
         const std::uint64_t chunks = findings.size();
@@ -29,7 +33,7 @@ std::string Work(const WorkerControl& control, const ChunkWork& work, std::uint6
             const std::uint64_t begin = chunk * chunkSize;
             const std::uint64_t end = std::min(total, begin + chunkSize);
             try {
-                findings[chunk] = work(begin, end);
+                findings[chunk] = work(begin, end, control);
             } catch (const std::exception& error) {
                 findings[chunk].error = error.what();
             }
@@ -74,7 +78,7 @@ std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting)
 
 std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
     std::uint64_t chunkSize, const WideOptions& options,
-    const std::function<ChunkWork(const NamedRoutine&, const WorkerControl&)>& workFor)
+    const std::function<ChunkWork(const NamedRoutine&)>& workFor)
 {
     std::vector<WideResult> results;
     const std::uint64_t chunks = (total + chunkSize - 1) / chunkSize;
@@ -83,7 +87,7 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
         for (const Setting& setting : options.settings) {
             const std::uint16_t word = SettingWord(options.baseWord, setting);
             const WorkerControl control{static_cast<std::uint16_t>(word | InvalidMask), word, options.mxcsr};
-            const ChunkWork work = workFor(candidate, control);
+            const ChunkWork work = workFor(candidate);
             std::vector<ChunkFindings> findings(std::max<std::uint64_t>(chunks, 1));
             std::atomic<std::uint64_t> nextChunk{0};
             std::atomic<std::uint64_t> done{0};
@@ -114,6 +118,10 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             }
             for (std::thread& worker : workers)
                 worker.join();
+            if (options.progress) {
+                const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+                options.progress(candidate, setting, {done.load(), total, seconds.count()});
+            }
 
             WideResult result;
             result.candidate = candidate.name;
