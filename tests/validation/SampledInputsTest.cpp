@@ -67,7 +67,8 @@ TEST(SampledInputs, HalfTheDrawIsAUniformRealBelow2To31InMagnitudeTheOtherHalfAn
             outOfRange += !(std::fabs(x) <= 2147483648.0);
         }
     }
-    EXPECT_GT(outOfRange, static_cast<int>(Drawn / 2) * 9 / 10) << "uniform patterns are mostly beyond 32 bits";
+    // Exponents from 2^31 up, NaNs and infinities: 993 of the 2048 exponent fields.
+    EXPECT_NEAR(outOfRange, static_cast<int>(Drawn / 2) * 993 / 2048, static_cast<int>(Drawn / 20));
     EXPECT_NEAR(negative, static_cast<int>(Drawn / 4), static_cast<int>(Drawn / 20));
     EXPECT_NE(SampledDouble(7, Drawn, 1), SampledDouble(8, Drawn, 1)) << "the seed changes the draw";
 }
