@@ -2,7 +2,8 @@
 
 #include <bit>
 #include <cmath>
-#include <set>
+#include <algorithm>
+#include <vector>
 #include <utility>
 
 #include "SampledInputs.h"
@@ -11,17 +12,20 @@ namespace {
 
 constexpr std::uint64_t Drawn = 4000;
 
-std::set<std::uint64_t> EdgeDoubles()
+// The edge values' bits, sorted, each once.
+std::vector<std::uint64_t> EdgeDoubles()
 {
-    std::set<std::uint64_t> bits;
+    std::vector<std::uint64_t> bits;
     for (std::uint64_t i = Drawn; i < Drawn + EdgeInputCount(); ++i)
-        bits.insert(std::bit_cast<std::uint64_t>(SampledDouble(1, Drawn, i)));
+        bits.push_back(std::bit_cast<std::uint64_t>(SampledDouble(1, Drawn, i)));
+    std::sort(bits.begin(), bits.end());
+    bits.erase(std::unique(bits.begin(), bits.end()), bits.end());
     return bits;
 }
 
 TEST(SampledInputs, TheEdgeValuesReachExactly65536UnitsInTheLastPlaceOnEitherSideOfEachEdge)
 {
-    const std::set<std::uint64_t> edges = EdgeDoubles();
+    const std::vector<std::uint64_t> edges = EdgeDoubles();
     EXPECT_EQ(edges.size(), EdgeInputCount()) << "no value twice";
     const std::pair<std::uint64_t, bool> table[] = {
         {0x41E0000000000000u, true},                 // 2^31
@@ -39,7 +43,7 @@ TEST(SampledInputs, TheEdgeValuesReachExactly65536UnitsInTheLastPlaceOnEitherSid
         {0x4008000000000000u, false},                // 3 is no edge
     };
     for (const auto& [bits, expected] : table)
-        EXPECT_EQ(edges.count(bits) == 1, expected) << std::hex << bits;
+        EXPECT_EQ(std::binary_search(edges.begin(), edges.end(), bits), expected) << std::hex << bits;
 }
 
 TEST(SampledInputs, ExtendedEdgesStepThroughTheSignificandAndAcrossZeroIntoDenormals)
