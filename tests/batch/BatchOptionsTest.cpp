@@ -52,7 +52,8 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--range", "0:100000000"}, {"'0:100000000'", "FFFFFFFF"}},
         {{"--threads", "0"}, {"'0'", "--threads"}},
         {{"--sample", "single", "10"}, {"'single 10'", "double N"}},
-        {{"--sample", "double", "-3"}, {"'--sample'", "needs a value"}},
+        {{"--sample", "double", "-3"}, {"'-3'"}},
+        {{"--sample", "double"}, {"'double'", "extended N"}},
         {{"--seed", "x1"}, {"'x1'", "--seed"}},
         {{"--type", "quad"}, {"'quad'", "extended"}},
     };
