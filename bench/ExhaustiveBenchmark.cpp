@@ -26,9 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 8192 to 32768 and their negatives' neighbours: in range, most with fractions.
+// 8192 to 16384: in range, most with fractions; short, so that many pairs alternate.
 constexpr std::uint64_t InRangeFirst = 0x46000000;
-constexpr std::uint64_t InRangeLast = 0x46FFFFFF;
+constexpr std::uint64_t InRangeLast = 0x463FFFFF;
 
 double Median(std::vector<double> values)
 {
@@ -124,7 +124,7 @@ void Full(const NamedRoutine& candidate)
 int main(int argc, char** argv)
 {
     StartFloatingPointControl();
-    int runs = 5;
+    int runs = 21;
     unsigned maxThreads = std::max(1u, std::thread::hardware_concurrency());
     bool full = false;
     for (int i = 1; i < argc; ++i) {
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
         static_cast<unsigned long long>(InRangeLast));
     for (const NamedRoutine& candidate : candidates)
         CompareWithBareLoop(candidate, runs);
-    Scaling(candidates[0], maxThreads, std::max(1, runs / 2));
+    Scaling(candidates[0], maxThreads, std::max(1, runs / 7));
     if (full)
         Full(candidates[0]);
     return 0;

@@ -62,100 +62,209 @@ MASKED_CALL MaskedCallDouble, InvokeDouble
 /* MaskedCallSingle(out, routine, x, noted): FNCLEX, InvokeSingle, outcome stored. */
 MASKED_CALL MaskedCallSingle, InvokeSingle
 
-/* WalkSingle(walk): per pattern, the reference then the candidate through InvokeSingle; the flags
- * are cleared whenever a call raised one, so each call starts clear; stops at the first pattern
- * whose two outcomes differ. Frame: 0 the input, 4 the reference's status, 6 the control word
- * after the candidate, 8 the noted count before it. */
+/* WalkSingle(walk): per pattern the two calls through pointers and a comparison, the flags read
+ * once per segment of SEGMENT patterns (a clear costs more than both calls together), the
+ * candidate first. Patterns below 2^31 in magnitude must agree, and the segment must end with
+ * the invalid flag clear, the stack empty and the word unchanged. Patterns from 2^31 up must
+ * come back refused: noted by the thrower, or the
+ * indefinite integer; the segment's first call starts with clear flags and must raise the flag.
+ * Stops with stop 1 at a pattern that differs (every pattern before it verified), or 2 when a
+ * segment's flags or word went wrong (unverified .. next-1 to be checked one by one).
+ * Frame: 0 the run's end, 8 the first call's status, 10 a control word, 12 the mode, 24 the
+ * noted count. */
+#define SEGMENT 64
+#define WALK_NEXT 0(%rbx)
+#define WALK_CANDIDATE 16(%rbx)
+#define WALK_NOTED 24(%rbx)
+#define WALK_UNVERIFIED 32(%rbx)
+#define WALK_STOP 40(%rbx)
+#define WALK_WORD 44(%rbx)
+#define FRAME_RUN_END 0(%rsp)
+#define FRAME_STATUS 8(%rsp)
+#define FRAME_CW 10(%rsp)
+#define FRAME_NOTED 24(%rsp)
+#define FRAME_MODE 12(%rsp)
+
+/* The candidate on the pattern in r12, called as InvokeSingle calls it: the single in xmm0, then
+ * FWAIT, so that an exception it left pending is raised here, inside our leaves. */
+#define INVOKE_CANDIDATE movd %r12d, %xmm0; call *%r15; fwait
+
 LEAF(WalkSingle)
     PUSH(%rbx)
+    PUSH(%rbp)
     PUSH(%r12)
     PUSH(%r13)
     PUSH(%r14)
     PUSH(%r15)
-    subq    $16, %rsp
-    .cfi_adjust_cfa_offset 16
+    subq    $40, %rsp
+    .cfi_adjust_cfa_offset 40
     movq    %rdi, %rbx
     movq    0(%rbx), %r12
     movq    8(%rbx), %r13
-    movq    24(%rbx), %r15
+    movq    WALK_CANDIDATE, %r15
     fnclex
-.Lwalk:
+    movq    %r12, WALK_UNVERIFIED
+    movl    $0, FRAME_MODE
+.Lnext:
     cmpq    %r13, %r12
-    jae     .Lend
-    movq    %r12, 0(%rbx)
-    movl    %r12d, 0(%rsp)
+    jae     .Lfinish
+    movq    %r12, WALK_NEXT
+    movl    %r12d, %eax
+    shrl    $23, %eax
+    andl    $0xFF, %eax
+    cmpl    $158, %eax
+    jae     .Lrefusing
+
+    /* In range. Coming from refused patterns, whose flags are up by design: clear them. */
+    cmpl    $0, FRAME_MODE
+    je      1f
+    fnstsw  %ax
+    testw   $0x3800, %ax
+    jnz     .Lblock
+    fnstcw  FRAME_CW
+    movzwl  FRAME_CW, %eax
+    cmpw    WALK_WORD, %ax
+    jne     .Lblock
+    fnclex
+    movl    $0, FRAME_MODE
+    movq    %r12, WALK_UNVERIFIED
+    /* The run: up to the end of this exponent's patterns; r14 counts down the segment. */
+1:  movq    %r12, %rax
+    orq     $0x7FFFFF, %rax
+    incq    %rax
+    cmpq    %r13, %rax
+    cmovaq  %r13, %rax
+    movq    %rax, FRAME_RUN_END
+    movq    %r12, %r14
+    subq    WALK_UNVERIFIED, %r14
+    negq    %r14
+    addq    $SEGMENT, %r14
+    /* A refusal through the thrower comes back as the indefinite, which no input here expects. */
+.Lagree:
+    movq    %r12, WALK_NEXT
+    INVOKE_CANDIDATE
+    movl    %eax, %ebp
     movd    %r12d, %xmm0
     call    RtlTruncSingle
-    movq    %rax, %r14
-    fnstsw  %ax
-    movw    %ax, 4(%rsp)
-    testb   $1, %al
-    jz      1f
-    fnclex
-1:  movq    (%r15), %rax
-    movq    %rax, 8(%rsp)
-    movq    16(%rbx), %rdi
-    leaq    0(%rsp), %rsi
-    call    InvokeSingle
-    movl    %eax, %edx
-    fnstsw  %ax
-    fnstcw  6(%rsp)
-    movq    (%r15), %rcx
-    subq    8(%rsp), %rcx           /* refusals the thrower noted */
-    movzwl  6(%rsp), %r8d
-    cmpw    72(%rbx), %r8w
-    jne     .Lstop                  /* the control word changed */
-    testw   $0x3800, %ax
-    jnz     .Lstop                  /* a register left occupied */
-    movzwl  4(%rsp), %r8d
-    andl    $1, %r8d
-    movslq  %r14d, %r9
-    cmpq    %r14, %r9
-    setne   %r9b
-    movzbl  %r9b, %r9d
-    orl     %r9d, %r8d              /* the reference refused */
-    movl    %eax, %r10d
-    andl    $1, %r10d
-    xorl    %r11d, %r11d
-    testq   %rcx, %rcx
-    setnz   %r11b
-    orl     %r11d, %r10d            /* the candidate refused */
-    cmpl    %r8d, %r10d
-    jne     .Lstop
-    testl   %r8d, %r8d
-    jnz     .Lrefused
-    cmpl    %r14d, %edx
-    jne     .Lstop
+    movslq  %eax, %rcx
+    cmpq    %rax, %rcx
+    jne     .Lhere                  /* the reference refused */
+    cmpl    %eax, %ebp
+    jne     .Lhere
     incq    %r12
-    jmp     .Lwalk
-.Lrefused:
-    incq    32(%rbx)
+    decq    %r14
+    jz      .Lclean
+    cmpq    FRAME_RUN_END, %r12
+    jb      .Lagree
+    jmp     .Lnext
+.Lclean:
+    fnstsw  %ax
+    testw   $0x3801, %ax
+    jnz     .Lblock
+    fnstcw  FRAME_CW
+    movzwl  FRAME_CW, %eax
+    cmpw    WALK_WORD, %ax
+    jne     .Lblock
+    movq    %r12, WALK_UNVERIFIED
+    movq    $SEGMENT, %r14
+    cmpq    FRAME_RUN_END, %r12
+    jb      .Lagree
+    jmp     .Lnext
+
+.Lrefusing:
+    cmpl    $1, FRAME_MODE
+    je      2f
+    /* Coming from in-range patterns: their segment must be clean. */
+    fnstsw  %ax
+    testw   $0x3801, %ax
+    jnz     .Lblock
+    fnstcw  FRAME_CW
+    movzwl  FRAME_CW, %eax
+    cmpw    WALK_WORD, %ax
+    jne     .Lblock
+    movl    $1, FRAME_MODE
+    jmp     .Lsegment
+2:  movq    %r12, %rax
+    subq    WALK_UNVERIFIED, %rax
+    cmpq    $SEGMENT, %rax
+    jb      .Lrefusal
+    fnstsw  %ax
+    testw   $0x3800, %ax
+    jnz     .Lblock
+    fnstcw  FRAME_CW
+    movzwl  FRAME_CW, %eax
+    cmpw    WALK_WORD, %ax
+    jne     .Lblock
+.Lsegment:
+    fnstsw  %ax
     testb   $1, %al
-    jz      2f
+    jz      3f
     fnclex
-2:  incq    %r12
-    jmp     .Lwalk
-.Lstop:
-    movq    %r14, 40(%rbx)
-    movzwl  4(%rsp), %r8d
-    movw    %r8w, 48(%rbx)
-    movzwl  72(%rbx), %r8d
-    movw    %r8w, 50(%rbx)
-    movl    $0, 52(%rbx)
-    movslq  %edx, %rdx
-    movq    %rdx, 56(%rbx)
-    movw    %ax, 64(%rbx)
-    movzwl  6(%rsp), %r8d
-    movw    %r8w, 66(%rbx)
-    movl    %ecx, 68(%rbx)
-.Lend:
-    movq    %r12, 0(%rbx)
-    addq    $16, %rsp
-    .cfi_adjust_cfa_offset -16
+3:  movq    %r12, WALK_UNVERIFIED
+.Lrefusal:
+    movq    WALK_NOTED, %rax
+    movq    (%rax), %rax
+    movq    %rax, FRAME_NOTED
+    INVOKE_CANDIDATE
+    movl    %eax, %ebp
+    movw    $1, FRAME_STATUS
+    cmpq    WALK_UNVERIFIED, %r12
+    jne     4f
+    fnstsw  FRAME_STATUS            /* the segment's first call: its own flags */
+4:  movd    %r12d, %xmm0
+    call    RtlTruncSingle
+    movslq  %eax, %rcx
+    cmpq    %rax, %rcx
+    je      .Lhere                  /* the reference gave a 32-bit value */
+    movq    WALK_NOTED, %rcx
+    movq    (%rcx), %rcx
+    cmpq    FRAME_NOTED, %rcx
+    jne     5f                      /* refused through the thrower */
+    cmpl    $0x80000000, %ebp
+    jne     .Lhere
+    testb   $1, FRAME_STATUS
+    jz      .Lhere                  /* the indefinite, but no invalid flag */
+5:  incq    %r12
+    jmp     .Lnext
+
+.Lfinish:
+    fnstsw  %ax
+    movl    $0x3801, %ecx
+    movl    $0x3800, %edx
+    cmpl    $0, FRAME_MODE
+    cmovnel %edx, %ecx
+    testw   %cx, %ax
+    jnz     .Lblock
+    fnstcw  FRAME_CW
+    movzwl  FRAME_CW, %eax
+    cmpw    WALK_WORD, %ax
+    jne     .Lblock
+    movl    $0, WALK_STOP
+    jmp     .Lout
+.Lhere:
+    /* In range, the patterns before this one count as verified only if the flags say so. */
+    fnstsw  %ax
+    movl    $0x3801, %ecx
+    movl    $0x3800, %edx
+    cmpl    $0, FRAME_MODE
+    cmovnel %edx, %ecx
+    testw   %cx, %ax
+    jz      6f
+    cmpq    WALK_UNVERIFIED, %r12
+    jne     .Lblock
+6:  movl    $1, WALK_STOP
+    jmp     .Lout
+.Lblock:
+    movl    $2, WALK_STOP
+.Lout:
+    movq    %r12, WALK_NEXT
+    addq    $40, %rsp
+    .cfi_adjust_cfa_offset -40
     POP(%r15)
     POP(%r14)
     POP(%r13)
     POP(%r12)
+    POP(%rbp)
     POP(%rbx)
     ret
 END_LEAF(WalkSingle)

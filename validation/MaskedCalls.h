@@ -19,19 +19,21 @@ struct CallOutcome {
 
 // The walk of a range of single bit patterns, in and out.
 struct SingleWalk {
+    enum Stop : std::uint32_t { AtEnd = 0, AtNext = 1, CheckOneByOne = 2 };
     std::uint64_t next;                  // the pattern being checked; where the walk stopped
     std::uint64_t end;                   // one past the last pattern
     TTrunc32SingleFunction candidate;
     const std::uint64_t* noted;          // the thread's count of noted refusals
-    std::uint64_t refused;               // patterns that both refused, added to
-    CallOutcome reference;               // at a stop: both outcomes at next
-    CallOutcome result;
+    std::uint64_t unverified;            // the first pattern whose flags are not verified yet
+    std::uint32_t stop;
     std::uint16_t controlWord;           // the word every call must find and leave
 };
 
 static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) == 16 && offsetof(SingleWalk, noted) == 24
-    && offsetof(SingleWalk, refused) == 32 && offsetof(SingleWalk, reference) == 40 && offsetof(SingleWalk, result) == 56
-    && offsetof(SingleWalk, controlWord) == 72 && sizeof(CallOutcome) == 16);
+    && offsetof(SingleWalk, unverified) == 32 && offsetof(SingleWalk, stop) == 40 && offsetof(SingleWalk, controlWord) == 44);
+
+// Patterns from 2^31 up in magnitude, infinities and NaNs: the walk expects them refused.
+constexpr bool RefusedKind(std::uint64_t pattern) { return ((pattern >> 23) & 0xFF) >= 158; }
 
 extern "C" {
 // The reference on *x, the flags cleared first.
@@ -44,9 +46,10 @@ void MaskedCallExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, cons
 void MaskedCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const double* x, const std::uint64_t* noted);
 void MaskedCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted);
 
-// Checks walk->next up to walk->end against the reference; returns at the end, or at the first
-// pattern whose outcomes differ in value, in refusal, in the control word or in the stack, with
-// next there and both outcomes filled in. A fault escapes with next at the faulting pattern.
+// Checks walk->next up to walk->end against the reference, reading the flags once per segment;
+// returns at the end (AtEnd), at a pattern to be judged one by one (AtNext, every earlier one
+// verified), or with unverified .. next-1 to be checked one by one (CheckOneByOne). A fault
+// escapes with next at the faulting pattern and unverified .. next-1 unverified.
 void WalkSingle(SingleWalk* walk);
 }
 

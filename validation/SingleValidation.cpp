@@ -1,6 +1,7 @@
 // Every single bit pattern: the walk runs in an assembly leaf and returns only where the two
 // outcomes differ; here each stop is judged and the walk resumes after it.
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 
@@ -37,10 +38,32 @@ std::vector<RefusedInput<float>> RefusedSample(TTrunc32SingleFunction candidate,
     return sample;
 }
 
+// How many patterns of [begin, end) the walk expects refused, by whole exponent blocks.
+std::uint64_t RefusedKindIn(std::uint64_t begin, std::uint64_t end)
+{
+    constexpr std::uint64_t Block = std::uint64_t{1} << 23;
+    std::uint64_t count = 0;
+    for (std::uint64_t block = begin / Block; block * Block < end; ++block)
+        if (RefusedKind(block * Block))
+            count += std::min(end, (block + 1) * Block) - std::max(begin, block * Block);
+    return count;
+}
+
+// One pattern checked by itself, with clear flags before each call.
+void CheckAlone(ChunkFindings& findings, TTrunc32SingleFunction candidate, const WorkerControl& control, std::uint64_t pattern,
+    std::uint64_t& refusedKindAlone)
+{
+    const float x = SingleAt(pattern);
+    CallOutcome reference;
+    MaskedReference(&reference, x);
+    CheckOne(findings, pattern, x, ExpectationOf(reference), candidate, control);
+    refusedKindAlone += RefusedKind(pattern);
+}
+
 ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const WorkerControl& control, std::uint64_t begin, std::uint64_t end)
 {
     ChunkFindings findings;
-    findings.checked = end - begin;
+    std::uint64_t refusedKindAlone = 0;   // patterns of the refused kind judged here, not by the walk
     SingleWalk walk{};
     walk.next = begin;
     walk.end = end;
@@ -54,22 +77,28 @@ ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const WorkerControl& c
         } catch (const Exception& error) {
             raised = error.Message();
         }
-        if (!raised && walk.next >= walk.end)
+        if (!raised && walk.stop == SingleWalk::AtEnd)
             break;
-        const float x = SingleAt(walk.next);
-        Judged judged;
+        Reinit8087With(control.maskedWord);
+        if (raised || walk.stop == SingleWalk::CheckOneByOne)
+            for (std::uint64_t pattern = walk.unverified; pattern < walk.next; ++pattern)
+                CheckAlone(findings, candidate, control, pattern, refusedKindAlone);
         if (raised) {
+            const float x = SingleAt(walk.next);
             CallOutcome reference;
             MaskedReference(&reference, x);
-            judged = JudgeRaised(ExpectationOf(reference), *raised);
-        } else {
-            judged = Judge(ExpectationOf(walk.reference), walk.result, control.maskedWord);
-            Reinit8087With(control.maskedWord);
+            ++findings.checked;
+            Record(findings, JudgeRaised(ExpectationOf(reference), *raised), walk.next, x);
+            refusedKindAlone += RefusedKind(walk.next);
+            ++walk.next;
+        } else if (walk.stop == SingleWalk::AtNext) {
+            CheckAlone(findings, candidate, control, walk.next, refusedKindAlone);
+            ++walk.next;
         }
-        Record(findings, judged, walk.next, x);
-        ++walk.next;
     }
-    findings.refused += walk.refused;
+    // The walk accepted every pattern of the refused kind it did not hand back as refused.
+    findings.refused += RefusedKindIn(begin, end) - refusedKindAlone;
+    findings.checked = end - begin;
     ConfirmFaultPaths(findings, RefusedSample(candidate, begin, end), candidate, control);
     return findings;
 }

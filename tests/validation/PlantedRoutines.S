@@ -110,6 +110,24 @@ LEAF(PlantedSingleUnmasksInexact)
     ret
 END_LEAF(PlantedSingleUnmasksInexact)
 
+/* PlantedSingleSilentIndefinite: CVTTSS2SI with no check, so a refusal comes back as a value. */
+LEAF(PlantedSingleSilentIndefinite)
+    cvttss2si %xmm0, %eax
+    ret
+END_LEAF(PlantedSingleSilentIndefinite)
+
+/* PlantedSingleRefusesWithSeven: FISTTP, but the indefinite comes back as 7, its flag still raised. */
+LEAF(PlantedSingleRefusesWithSeven)
+    FLD_SINGLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    movl    $7, %ecx
+    cmpl    $0x80000000, %eax
+    cmove   %ecx, %eax
+    ret
+END_LEAF(PlantedSingleRefusesWithSeven)
+
 /* Recorded calls: their count, the first RECORDED_FIRST arguments and the last one, 16 bytes each
  * (an Extended's 80 bits, or a Double's or Single's bits in the low 8 bytes). */
 #define RECORDED_FIRST 8

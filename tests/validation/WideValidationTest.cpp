@@ -142,6 +142,34 @@ TEST_F(WideValidationTest, EveryCorrectSingleAgreesOnASliceAcrossTheRangeEdgeWit
     }
 }
 
+TEST_F(WideValidationTest, ARefusalIsTheInvalidFlagOrTheThrowerNotTheValueReturned)
+{
+    // 256 patterns below 2^31, 256 from 2^31 up.
+    const struct {
+        const char* name;
+        TTrunc32SingleFunction routine;
+        std::uint64_t disagreements;
+        const char* firstBits;
+        const char* firstGot;
+    } cases[] = {
+        {"returns the indefinite without refusing", PlantedSingleSilentIndefinite, 256, "0x4F000000", "-2147483648"},
+        {"refuses with the flag but returns 7", PlantedSingleRefusesWithSeven, 0, "", ""},
+        {"refuses through the thrower", Trunc32SingleRVNSSE_2, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto results = ValidateSingles(Only(c.name, c.routine), 0x4EFFFF00, 0x4F0000FF, Under({ExtendedNearest}, 2));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].disagreements, c.disagreements) << Whole(results);
+        EXPECT_EQ(results[0].refused, 256 - c.disagreements);
+        if (c.disagreements != 0) {
+            EXPECT_EQ(results[0].first.at(0).inputBits, c.firstBits);
+            EXPECT_EQ(results[0].first.at(0).got, c.firstGot);
+            EXPECT_EQ(results[0].first.at(0).expected, "refused (beyond 32 bits: 2147483648)");
+        }
+    }
+}
+
 TEST_F(WideValidationTest, AFaultOnAWorkerIsRecoveredWithThatWorkersWord)
 {
     // Below 2^23 every other single is a half, which faults once PM is clear; the rest are whole.
