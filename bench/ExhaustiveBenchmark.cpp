@@ -18,8 +18,7 @@
 #include "ControlWord.h"
 #include "FaultRecovery.h"
 #include "RtlTrunc.h"
-#include "Trunc32GYBUnit.h"
-#include "Trunc32MWTUnit.h"
+#include "Catalogue.h"
 #include "WideValidation.h"
 
 namespace {
@@ -135,13 +134,16 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--full") == 0)
             full = true;
     }
-    const NamedRoutine candidates[] = {{"Trunc32SingleGYB1SSE3", Trunc32SingleGYB1SSE3}, {"Trunc32SingleMWT", Trunc32SingleMWT}};
+    std::vector<NamedRoutine> candidates;
+    for (const auto& entry : SingleCatalogue)
+        candidates.push_back({std::string(entry.name), entry.routine});
     std::printf("Medians of %d alternating runs over 0x%08llX..0x%08llX:\n", runs, static_cast<unsigned long long>(InRangeFirst),
         static_cast<unsigned long long>(InRangeLast));
     for (const NamedRoutine& candidate : candidates)
         CompareWithBareLoop(candidate, runs);
-    Scaling(candidates[0], maxThreads, std::max(1, runs / 7));
+    Scaling(candidates.back(), maxThreads, std::max(1, runs / 7));
     if (full)
-        Full(candidates[0]);
+        for (const NamedRoutine& candidate : candidates)
+            Full(candidate);
     return 0;
 }

@@ -89,6 +89,12 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
  * FWAIT, so that an exception it left pending is raised here, inside our leaves. */
 #define INVOKE_CANDIDATE movd %r12d, %xmm0; call *%r15; fwait
 
+/* The reference on the pattern in r12, called a cache line further down the stack: its red zone
+ * then never lies where the candidate's was a moment ago, so the two routines' scratch stores and
+ * loads do not meet (which made some candidates ten times slower). */
+#define CALL_REFERENCE movd %r12d, %xmm0; subq $64, %rsp; .cfi_adjust_cfa_offset 64; call RtlTruncSingle; \
+    addq $64, %rsp; .cfi_adjust_cfa_offset -64
+
 LEAF(WalkSingle)
     PUSH(%rbx)
     PUSH(%rbp)
@@ -144,8 +150,7 @@ LEAF(WalkSingle)
     movq    %r12, WALK_NEXT
     INVOKE_CANDIDATE
     movl    %eax, %ebp
-    movd    %r12d, %xmm0
-    call    RtlTruncSingle
+    CALL_REFERENCE
     movslq  %eax, %rcx
     cmpq    %rax, %rcx
     jne     .Lhere                  /* the reference refused */
@@ -211,8 +216,7 @@ LEAF(WalkSingle)
     cmpq    WALK_UNVERIFIED, %r12
     jne     4f
     fnstsw  FRAME_STATUS            /* the segment's first call: its own flags */
-4:  movd    %r12d, %xmm0
-    call    RtlTruncSingle
+4:  CALL_REFERENCE
     movslq  %eax, %rcx
     cmpq    %rax, %rcx
     je      .Lhere                  /* the reference gave a 32-bit value */
