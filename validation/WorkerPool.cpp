@@ -36,11 +36,15 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
                 findings[chunk] = work(begin, end, control);
             } catch (const std::exception& error) {
                 findings[chunk].error = error.what();
+            } catch (...) {
+                findings[chunk].error = "an unknown error on a worker";
             }
             done += end - begin;
         }
     } catch (const std::exception& error) {
         return error.what();
+    } catch (...) {
+        return "an unknown error on a worker";
     }
     return {};
 }
