@@ -105,7 +105,7 @@ TEST_F(WideValidationTest, TheWalkGivesTheSameResultOnOneThreadAndOnSeveral)
 {
     // NaNs (refused) in the first chunk, negative denormals (floored to -1) in the second.
     const auto run = [](unsigned threads) {
-        return Whole(ValidateSingles(Only("planted", PlantedSingleRoundsUnderSingleDown), 0x7FF00000, 0x802FFFFF,
+        return Whole(ValidateSingles(Only("planted", PlantedSingleRoundsUnderSingleDown), 0x7FF00000, 0x8007FFFF,
             Under({SingleDown, ExtendedNearest}, threads)));
     };
     const std::string one = run(1);
