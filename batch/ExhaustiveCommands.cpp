@@ -106,8 +106,8 @@ bool PrintResults(const std::vector<WideResult>& results, const char* whereWord,
     for (const WideResult& result : results) {
         out << result.candidate << ' ' << SettingName(result.setting) << ": " << result.checked << " inputs checked, "
             << result.refused << " refused (the fault raised unmasked on " << result.faultPathsConfirmed << " of them), ";
-        if (result.specifiedRefusals != 0)
-            out << result.specifiedRefusals << " refused at -2147483648 as the SSE routines are specified to, ";
+        if (result.refusalsByDesign != 0)
+            out << result.refusalsByDesign << " refused at -2147483648 by the SSE routines' design, ";
         out << result.disagreements << (result.disagreements == 1 ? " disagreement\n" : " disagreements\n");
         for (const Disagreement& d : result.first) {
             out << "  " << whereWord;

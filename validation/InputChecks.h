@@ -21,7 +21,7 @@ template <class T> void Record(ChunkFindings& findings, const Judged& judged, st
     switch (judged.verdict) {
     case Verdict::Agrees: break;
     case Verdict::BothRefused: ++findings.refused; break;
-    case Verdict::SpecifiedRefusal: ++findings.specifiedRefusals; break;
+    case Verdict::RefusalByDesign: ++findings.refusalsByDesign; break;
     case Verdict::Disagrees:
         ++findings.disagreements;
         if (findings.first.size() < ReportedDisagreements)

@@ -81,7 +81,7 @@ Judged Judge(const Expectation& expected, const CallOutcome& got, std::uint16_t 
         if (!expected.value)
             return Refused(got) ? Verdict::BothRefused : Verdict::Disagrees;
         if (Refused(got))
-            return *expected.value == Minimum32 && got.noted != 0 ? Verdict::SpecifiedRefusal : Verdict::Disagrees;
+            return *expected.value == Minimum32 && got.noted != 0 ? Verdict::RefusalByDesign : Verdict::Disagrees;
         return static_cast<std::int32_t>(got.value) == *expected.value ? Verdict::Agrees : Verdict::Disagrees;
     }();
     return {verdict, ExpectedText(expected), GotText(got, word)};

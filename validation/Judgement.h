@@ -20,7 +20,7 @@ Expectation ExpectationOf(const CallOutcome& reference);
 // From a vector file's result and invalid flag.
 Expectation ExpectationOf(std::uint32_t result, bool invalid);
 
-enum class Verdict { Agrees, BothRefused, SpecifiedRefusal, Disagrees };
+enum class Verdict { Agrees, BothRefused, RefusalByDesign, Disagrees };
 
 struct Judged {
     Verdict verdict;
@@ -30,7 +30,7 @@ struct Judged {
 
 // A candidate's masked outcome against the expectation, word being the one it was called under.
 // A call that raised the invalid flag, or whose refusal the SSE thrower noted, refused, whatever
-// it returned. The thrower's refusal of -2^31 is the specified behaviour of the SSE pair.
+// it returned. The thrower's refusal of -2^31 is the SSE pair's design.
 Judged Judge(const Expectation& expected, const CallOutcome& got, std::uint16_t word);
 
 // A candidate that raised an error under the masked word: a refusal, if one was due.

@@ -42,7 +42,7 @@ struct WideResult {
     Setting setting{};
     std::uint64_t checked = 0;
     std::uint64_t refused = 0;              // inputs both the reference and the candidate refused
-    std::uint64_t specifiedRefusals = 0;    // -2^31 refused by the SSE thrower, as specified
+    std::uint64_t refusalsByDesign = 0;    // -2^31 refused by the SSE thrower, by design
     std::uint64_t faultPathsConfirmed = 0;  // refused inputs that also raised under the unmasked word
     std::uint64_t disagreements = 0;
     std::vector<Disagreement> first;        // the first ReportedDisagreements, in order of where

@@ -53,7 +53,7 @@ void Merge(WideResult& result, ChunkFindings& chunk)
 {
     result.checked += chunk.checked;
     result.refused += chunk.refused;
-    result.specifiedRefusals += chunk.specifiedRefusals;
+    result.refusalsByDesign += chunk.refusalsByDesign;
     result.faultPathsConfirmed += chunk.faultPathsConfirmed;
     result.disagreements += chunk.disagreements;
     std::sort(chunk.first.begin(), chunk.first.end(), [](const Disagreement& a, const Disagreement& b) { return a.where < b.where; });

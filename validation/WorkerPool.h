@@ -12,7 +12,7 @@
 struct ChunkFindings {
     std::uint64_t checked = 0;
     std::uint64_t refused = 0;
-    std::uint64_t specifiedRefusals = 0;
+    std::uint64_t refusalsByDesign = 0;
     std::uint64_t faultPathsConfirmed = 0;
     std::uint64_t disagreements = 0;
     std::vector<Disagreement> first;   // sorted and cut to ReportedDisagreements by the pool

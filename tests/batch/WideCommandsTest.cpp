@@ -30,7 +30,7 @@ WideRun RunBatchOn(std::vector<std::string> arguments)
 
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TEST(WideCommands, ExhaustiveSingleAllOnASlicePrintsEveryCandidateAndTheSseRefusalAsSpecified)
+TEST(WideCommands, ExhaustiveSingleAllOnASlicePrintsEveryCandidateAndTheSseRefusalByDesign)
 {
     const WideRun run = RunBatchOn({"--single", "all", "--precision", "Double", "--exhaustive", "single", "--range", "CEFFFF00:CF0000FF", "--threads", "3"});
     EXPECT_EQ(run.status, ExitPassed) << run.out << run.err;
@@ -39,7 +39,7 @@ TEST(WideCommands, ExhaustiveSingleAllOnASlicePrintsEveryCandidateAndTheSseRefus
         EXPECT_TRUE(Holds(run.out, std::string(name) + " Double/rmNearest: 512 inputs checked, 255 refused (the fault raised unmasked on 4 of them), 0 disagreements\n"))
             << run.out;
     EXPECT_TRUE(Holds(run.out, "Trunc32SingleRVNSSE_2 Double/rmNearest: 512 inputs checked, 255 refused (the fault raised unmasked on 4 of them), "
-                               "1 refused at -2147483648 as the SSE routines are specified to, 0 disagreements\n")) << run.out;
+                               "1 refused at -2147483648 by the SSE routines' design, 0 disagreements\n")) << run.out;
     EXPECT_TRUE(Holds(run.err, "Trunc32SingleGYB1SSE3 Double/rmNearest: 100.0%")) << run.err;
 }
 

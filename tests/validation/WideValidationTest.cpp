@@ -51,7 +51,7 @@ std::string Whole(const std::vector<WideResult>& results)
 {
     std::ostringstream text;
     for (const WideResult& r : results) {
-        text << r.candidate << ' ' << SettingName(r.setting) << ' ' << r.checked << ' ' << r.refused << ' ' << r.specifiedRefusals
+        text << r.candidate << ' ' << SettingName(r.setting) << ' ' << r.checked << ' ' << r.refused << ' ' << r.refusalsByDesign
              << ' ' << r.faultPathsConfirmed << ' ' << r.disagreements << " [" << r.error << "]\n";
         for (const Disagreement& d : r.first)
             text << "  " << d.where << ' ' << d.inputBits << ' ' << d.input << ' ' << d.expected << ' ' << d.got << '\n';
@@ -125,7 +125,7 @@ TEST_F(WideValidationTest, ASampleGivesTheSameResultOnOneThreadAndOnSeveral)
     EXPECT_EQ(run(6), one);
 }
 
-TEST_F(WideValidationTest, EveryCorrectSingleAgreesOnASliceAcrossTheRangeEdgeWithTheSseRefusalOfMinus2To31AsSpecified)
+TEST_F(WideValidationTest, EveryCorrectSingleAgreesOnASliceAcrossTheRangeEdgeWithTheSseRefusalOfMinus2To31ByDesign)
 {
     std::vector<NamedRoutine> candidates;
     for (const auto& entry : SingleCatalogue)
@@ -137,7 +137,7 @@ TEST_F(WideValidationTest, EveryCorrectSingleAgreesOnASliceAcrossTheRangeEdgeWit
         EXPECT_EQ(result.disagreements, 0u) << Whole({result});
         EXPECT_EQ(result.refused, 255u) << "every pattern beyond -2^31";
         EXPECT_EQ(result.faultPathsConfirmed, FaultPathsPerChunk);
-        EXPECT_EQ(result.specifiedRefusals, result.candidate == "Trunc32SingleRVNSSE_2" ? 1u : 0u);
+        EXPECT_EQ(result.refusalsByDesign, result.candidate == "Trunc32SingleRVNSSE_2" ? 1u : 0u);
         EXPECT_TRUE(result.error.empty()) << result.error;
     }
 }
