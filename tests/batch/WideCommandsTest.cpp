@@ -57,7 +57,7 @@ TEST(WideCommands, ASampleNamesItsSeedAndGivesTheSameLinesOnAnyNumberOfThreads)
     EXPECT_EQ(two.status, ExitPassed) << two.out;
     EXPECT_TRUE(Holds(two.out, "Sample of 3000 Double inputs and 9044037 edge values, seed 11\n")) << two.out;
     EXPECT_TRUE(Holds(two.out, "Trunc32DoubleRVNSSE2_2 Extended/rmNearest: 9047037 inputs checked")) << two.out;
-    EXPECT_TRUE(Holds(two.out, "at -2147483648 as the SSE routines are specified to, 0 disagreements")) << two.out;
+    EXPECT_TRUE(Holds(two.out, "at -2147483648 by the SSE routines' design, 0 disagreements")) << two.out;
     EXPECT_EQ(five.out, two.out);
 }
 
