@@ -200,7 +200,8 @@ std::string BatchUsage()
     text += QStringLiteral(
         "\nExit status:\n"
         "  0  every candidate the run validated passed, and nothing went wrong\n"
-        "  1  a candidate failed (a \"Failed\" line was written)\n"
+        "  1  a candidate failed (a \"Failed\" line was written, or --exhaustive, --sample\n"
+        "     or --vectors found a disagreement)\n"
         "  2  bad usage\n"
         "  3  any other error: a file could not be written, or a command raised an error\n"
         "     (also when a candidate failed as well)\n");
