@@ -8,6 +8,7 @@
 #include <map>
 
 #include "ArgumentText.h"
+#include "ExhaustiveCommands.h"
 #include "Catalogue.h"
 #include "ItemTexts.h"
 #include "Selections.h"
@@ -27,7 +28,7 @@ QStringList Targets(bool withAll)
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
-    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Info, Format, Cpu, Plot, Compare, Threshold };
+    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Info, Format, Cpu, Plot, Compare, Threshold, Wide };
     QString name;
     Role role;
     QString valueName;   // empty: the option takes no value
@@ -47,12 +48,22 @@ const std::vector<OptionRow>& OptionTable()
             "Selects the rounding mode, as a click on its item; all runs the whole list under each.", Kind::Round},
         {"extended", Role::Step, "name", ItemTexts(ExtendedCatalogue), "Selects the Extended candidate (see --list).", Kind::Extended},
         {"double", Role::Step, "name", ItemTexts(DoubleCatalogue), "Selects the Double candidate.", Kind::Double},
-        {"single", Role::Step, "name", ItemTexts(SingleCatalogue), "Selects the Single candidate.", Kind::Single},
+        {"single", Role::Step, "name", ItemTexts(SingleCatalogue) << QStringLiteral("all"),
+            "Selects the Single candidate; all: every one, for --exhaustive.", Kind::Single},
         {"validate", Role::Step, "type", Targets(true), "Validates the type's active candidate, or all candidates.", Kind::Validate},
         {"benchmark", Role::Step, "type", Targets(true), "Times the type's active candidate, or everything.", Kind::Benchmark},
         {"bench-rtl", Role::Step, "type", Targets(false), "Times the type's reference.", Kind::BenchRtl},
         {"develop", Role::Step, "value", {}, "Converts value with the active Extended candidate and prints the result.", Kind::Develop},
         {"clear", Role::Step, {}, {}, "Empties the report.", Kind::Clear},
+        // The wide validations, and what they take.
+        {"exhaustive", Role::Step, "type", {QStringLiteral("single")},
+            "Checks the active Single candidate (every one after --single all) against the reference on every bit pattern.", Kind::Exhaustive},
+        {"range", Role::Wide, "first:last", {}, "Limits --exhaustive to the bit patterns first to last, in hex."},
+        {"sample", Role::Step, "type n", {}, "Checks n drawn inputs of the active double or extended candidate, and every value near the edges.", Kind::Sample},
+        {"seed", Role::Wide, "s", {}, "The seed of --sample (by default from the clock; printed either way)."},
+        {"vectors", Role::Step, "file", {}, "Checks the active candidate of the file's input type against a vector file.", Kind::Vectors},
+        {"type", Role::Wide, "type", Targets(false), "The input type of the --vectors file, instead of its inputs' width."},
+        {"threads", Role::Wide, "n", {}, "Runs the wide checks on n threads (by default one per processor)."},
         {"repeat", Role::Repeat, "n", {}, "Runs the whole list n times."},
         {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output."},
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
@@ -131,7 +142,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     if (arguments.empty())
         return UsageError{BatchUsage(), true};
     QStringList words{QStringLiteral("trunc32bench-batch")};
-    for (const std::string& argument : arguments)
+    for (const std::string& argument : JoinSampleCount(arguments))
         words.append(ArgumentToText(argument));
     QCommandLineParser parser;
     AddOptions(parser);
@@ -153,12 +164,19 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
                                   .toStdString()};
         switch (row.role) {
         case OptionRow::Role::Step:
-            if (value == QLatin1String("all") && row.kind == Kind::Precision)
+            if (value == QLatin1String("all") && row.kind == Kind::Precision) {
                 options.everyPrecision = true;
-            else if (value == QLatin1String("all") && row.kind == Kind::Round)
+            } else if (value == QLatin1String("all") && row.kind == Kind::Round) {
                 options.everyRounding = true;
-            else
+            } else {
                 options.steps.push_back({row.kind, value.toStdString()});
+                if (const auto bad = CheckWideStep(options.steps.back()))
+                    return UsageError{*bad};
+            }
+            break;
+        case OptionRow::Role::Wide:
+            if (const auto bad = TakeWideOption(name.toStdString(), value.toStdString(), options.wide))
+                return UsageError{*bad};
             break;
         case OptionRow::Role::Repeat: {
             bool whole = false;
@@ -235,8 +253,9 @@ std::string BatchUsage()
     text += QStringLiteral(
         "\nExit status:\n"
         "  0  every candidate the run validated passed, and nothing went wrong\n"
-        "  1  a candidate failed (a \"Failed\" line was written), or a comparison with --threshold\n"
-        "     found a candidate slower by more than the threshold\n"
+        "  1  a candidate failed (a \"Failed\" line was written, or --exhaustive, --sample\n"
+        "     or --vectors found a disagreement), or a comparison with --threshold found a\n"
+        "     candidate slower by more than the threshold\n"
         "  2  bad usage\n"
         "  3  any other error: a file could not be written, or a command raised an error\n"
         "     (also when a candidate failed as well)\n");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -7,9 +8,19 @@
 
 // The batch runner's command line: selections and commands, run in the order given.
 struct BatchStep {
-    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear };
+    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear,
+        Exhaustive, Sample, Vectors };
     Kind kind;
     std::string value;   // the item, target or number the option names; empty for --clear
+};
+
+// What the wide validations take besides their own value.
+struct WideRunSettings {
+    std::uint64_t first = 0;               // --range, in single bit patterns
+    std::uint64_t last = 0xFFFFFFFF;
+    unsigned threads = 0;                  // 0: one per processor
+    std::optional<std::uint64_t> seed;     // none: drawn from the clock, and printed
+    std::optional<std::string> vectorType; // --type: "extended", "double" or "single"
 };
 
 struct BatchOptions {
@@ -29,6 +40,7 @@ struct BatchOptions {
     std::optional<std::string> plot;     // the SVG file's name, as bytes
     std::vector<std::string> compare;    // JSON files to compare, instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
+    WideRunSettings wide;
 };
 
 // Bad usage, with a message that names the bad word and the accepted ones.

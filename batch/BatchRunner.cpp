@@ -16,6 +16,8 @@
 #include "CsvReport.h"
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "ExhaustiveCommands.h"
+#include "ControlWord.h"
 #include "InputTypes.h"
 #include "JsonReport.h"
 #include "MainUnit.h"
@@ -89,6 +91,19 @@ void PrintDiagnosis(std::ostream& err, const ProgressEvent& event)
 {
     for (const QString& line : event.diagnosis.split(u'\n', Qt::SkipEmptyParts))
         err << "  " << line.toStdString() << '\n';
+}
+
+// The setting the window's two selections name; a group without a selection names the field
+// the word holds.
+Setting CurrentSetting(TMainForm& form)
+{
+    const std::uint16_t word = Default8087CW;
+    int precision = form.Set8087PrecisionRadioGroup->ItemIndex();
+    for (int i = 0; precision < 0 && i < static_cast<int>(PrecisionItems.size()); ++i)
+        if (PrecisionItems[static_cast<std::size_t>(i)].value == ((word >> 8) & 3))
+            precision = i;
+    const int rounding = form.SetRoundModeRadioGroup->ItemIndex();
+    return {precision, rounding < 0 ? (word >> 10) & 3 : rounding};
 }
 
 // The run's progress lines on err: a candidate started, and ended with its outcome and seconds.
@@ -230,6 +245,7 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
             grid.Record(r.candidate, passSetting, r.outcome == QLatin1String("Passed"), r.failure && r.failure->byDesign);
     });
 
+    WideCommands wide(options.wide, out, err, options.quiet);
     for (const Setting& setting : SettingsToRun(options, form)) {
         passSetting = setting;
         if (overSettings) {
@@ -240,7 +256,9 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
             for (const BatchStep& step : options.steps) {
                 const int failedBefore = FailedLines(*form.ReportRichEdit);
                 const CpuPin pin(options.cpu && Timing(step.kind) ? *options.cpu : -1);
-                if (TRadioGroup* group = GroupFor(form, step.kind)) {
+                if (wide.Takes(step, CurrentSetting(form))) {
+                    // run by the engine, its results printed
+                } else if (TRadioGroup* group = GroupFor(form, step.kind)) {
                     Select(*group, step.value);
                 } else if (step.kind == Kind::Develop) {
                     const bool errorBefore = errorRaised;
@@ -291,6 +309,8 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     if (options.plot)
         write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record)); });
     out.flush();
+    errorRaised = errorRaised || wide.errorRaised();
+    failedWritten = failedWritten || wide.failed();
     if (errorRaised)
         return ExitError;
     return failedWritten ? ExitFailed : ExitPassed;

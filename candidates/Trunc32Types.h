@@ -11,5 +11,6 @@ using TTrunc32SingleFunction = std::int32_t (*)(float x);
 // The error of the SSE routines, spelled as they have always spelled it.
 inline constexpr const char* IntegerOverflowMessage = "Integer owerflow";
 
-// Throws Exception(IntegerOverflowMessage); the SSE routines tail-jump here.
-extern "C" [[noreturn]] void Trunc32RaiseIntegerOverflow();
+// Throws Exception(IntegerOverflowMessage); the SSE routines tail-jump here. On a thread that
+// records refusals (IntegerOverflow.h) it notes the refusal and returns the indefinite result.
+extern "C" std::int32_t Trunc32RaiseIntegerOverflow();

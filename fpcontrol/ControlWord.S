@@ -31,4 +31,24 @@ LEAF(Reinit8087)
     ret
 END_LEAF(Reinit8087)
 
+/* Reinit8087With(word): a fresh unit under the given word; Default8087CW is left alone. */
+LEAF(Reinit8087With)
+    movw    %di, RZ_WORK_CW
+    fninit
+    fwait
+    fldcw   RZ_WORK_CW
+    ret
+END_LEAF(Reinit8087With)
+
+/* LoadThreadControl(word, mxcsr): a fresh unit under word and SSE under mxcsr, for this thread only. */
+LEAF(LoadThreadControl)
+    movw    %di, RZ_WORK_CW
+    movl    %esi, RZ_RESULT
+    fninit
+    fwait
+    fldcw   RZ_WORK_CW
+    ldmxcsr RZ_RESULT
+    ret
+END_LEAF(LoadThreadControl)
+
 END_OF_ASM_UNIT

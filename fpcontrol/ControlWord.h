@@ -16,6 +16,13 @@ void Set8087CW(std::uint16_t word);
 
 // Reinitialises the unit (FNINIT), waits (FWAIT) and loads Default8087CW.
 void Reinit8087();
+
+// Reinitialises the unit and loads word, leaving Default8087CW as it is.
+void Reinit8087With(std::uint16_t word);
+
+// A fresh unit under word and MXCSR := mxcsr: how a worker thread takes its own setting without
+// touching the process-wide default.
+void LoadThreadControl(std::uint16_t word, std::uint32_t mxcsr);
 }
 
 // Replace the precision-control field (bits 8-9) of the word in force by pc.

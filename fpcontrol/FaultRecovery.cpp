@@ -17,6 +17,10 @@ extern "C" const char __stop_trunc32_asm[];
 
 namespace {
 
+// Plain thread-locals, so that the handler reads them without any initialisation of its own.
+thread_local constinit bool threadHasWord = false;
+thread_local constinit std::uint16_t threadWord = 0;
+
 bool InsideOurLeaves(std::uintptr_t address)
 {
     return address >= reinterpret_cast<std::uintptr_t>(__start_trunc32_asm)
@@ -71,8 +75,12 @@ void OnProcessorFault(int signal, siginfo_t* info, void* context)
         AbortOnForeignFault(signal, info->si_code, address);
 
     // The kernel starts the handler on a fresh FPU state, and the throw never returns to the
-    // interrupted one: load the user's word, and give SSE back the interrupted MXCSR.
-    Reinit8087();
+    // interrupted one: load the thread's word (the user's, on the window's thread), and give SSE
+    // back the interrupted MXCSR.
+    if (threadHasWord)
+        Reinit8087With(threadWord);
+    else
+        Reinit8087();
     if (interrupted->uc_mcontext.fpregs != nullptr)
         _mm_setcsr(interrupted->uc_mcontext.fpregs->mxcsr);
     throw EProcessorFault(FaultMessage(signal, info->si_code));
@@ -94,4 +102,16 @@ void StartFloatingPointControl()
     Reinit8087();
     Install(SIGFPE);
     Install(SIGILL);
+}
+
+ThreadRecoveryWord::ThreadRecoveryWord(std::uint16_t word) : hadWord_(threadHasWord), previous_(threadWord)
+{
+    threadWord = word;
+    threadHasWord = true;
+}
+
+ThreadRecoveryWord::~ThreadRecoveryWord()
+{
+    threadWord = previous_;
+    threadHasWord = hadWord_;
 }

@@ -5,3 +5,21 @@
 // Reinit8087 before it throws, so the catcher finds Default8087CW in force and an empty register
 // stack. Call before anything else, once per process.
 void StartFloatingPointControl();
+
+#include <cstdint>
+#include <optional>
+
+// The word the recovery loads on this thread after a fault: Default8087CW, unless a
+// ThreadRecoveryWord is alive on the thread. Workers that run under a setting of their own name
+// it here, so that a fault puts their word back and not the window's.
+class ThreadRecoveryWord {
+public:
+    explicit ThreadRecoveryWord(std::uint16_t word);
+    ~ThreadRecoveryWord();
+    ThreadRecoveryWord(const ThreadRecoveryWord&) = delete;
+    ThreadRecoveryWord& operator=(const ThreadRecoveryWord&) = delete;
+
+private:
+    bool hadWord_;
+    std::uint16_t previous_;
+};

@@ -1,7 +1,6 @@
 #include "Diagnosis.h"
 
 #include <bit>
-#include <charconv>
 #include <cstdio>
 
 #include "Exception.h"
@@ -11,46 +10,35 @@
 
 namespace {
 
-template <class Float> std::string Scientific(Float x, int fractionDigits)
+// The decimal of a finite value with this many significant digits; NaNs and infinities by name.
+std::string Decimal(const Extended& x, int digits)
 {
-    char buffer[64];
-    const auto converted = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, fractionDigits);
-    return std::string(buffer, converted.ptr);
+    const bool negative = (x.signExponent & 0x8000) != 0;
+    if ((x.signExponent & 0x7FFF) == 0x7FFF) {
+        if ((x.significand << 1) == 0)
+            return negative ? "-Inf" : "+Inf";
+        return "NaN";
+    }
+    if ((x.signExponent & 0x7FFF) != 0 && (x.significand >> 63) == 0)
+        return "unnormal";   // an encoding the x87 refuses to load
+    return MaskedScientific(x, digits - 1);
+}
+
+std::string Hex(const char* format, unsigned long long a, unsigned long long b = 0)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
 }
 
 } // namespace
 
-std::string BitsText(const Extended& x)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%04X%016llX", x.signExponent, static_cast<unsigned long long>(x.significand));
-    return text;
-}
-
-std::string BitsText(double x)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
-    return text;
-}
-
-std::string BitsText(float x)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", std::bit_cast<std::uint32_t>(x));
-    return text;
-}
-
-// The x87's own conversion for the 80-bit value; the library's SSE-only ones for the others.
-std::string ExactDecimal(const Extended& x)
-{
-    if ((x.signExponent & 0x7FFF) == 0x7FFF)
-        return (x.significand << 1) != 0 ? "NaN" : (x.signExponent & 0x8000) ? "-inf" : "inf";
-    return MaskedScientific(x, 20);
-}
-
-std::string ExactDecimal(double x) { return Scientific(x, 16); }
-std::string ExactDecimal(float x) { return Scientific(x, 8); }
+std::string BitsText(float x) { return Hex("0x%08llX", std::bit_cast<std::uint32_t>(x)); }
+std::string BitsText(double x) { return Hex("0x%016llX", std::bit_cast<std::uint64_t>(x)); }
+std::string BitsText(const Extended& x) { return Hex("0x%04llX%016llX", x.signExponent, x.significand); }
+std::string DecimalText(float x) { return Decimal(ExtendedFromSingle(x), 9); }
+std::string DecimalText(double x) { return Decimal(ExtendedFromDouble(x), 17); }
+std::string DecimalText(const Extended& x) { return Decimal(x, 21); }
 
 std::string DiagnosisText(const Diagnosis& d)
 {

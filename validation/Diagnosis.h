@@ -18,14 +18,17 @@ struct SuiteRecord {
     std::optional<Diagnosis> failure;
 };
 
-// The value's bits in hex, and as a decimal of 21 (Extended), 17 (Double) or 9 (Single)
-// significant digits, which reads back as the same value.
-std::string BitsText(const Extended& x);
-std::string BitsText(double x);
+// An input as a diagnosis names it: its bits in hex, and a decimal that reads back to them
+// (9 significant digits for a single, 17 for a double, 21 for an extended).
 std::string BitsText(float x);
-std::string ExactDecimal(const Extended& x);
-std::string ExactDecimal(double x);
-std::string ExactDecimal(float x);
+std::string BitsText(double x);
+std::string BitsText(const Extended& x);
+std::string DecimalText(float x);
+std::string DecimalText(double x);
+std::string DecimalText(const Extended& x);
+
+// "control word changed from 0x1332 to 0x1333"
+std::string ControlWordChange(std::uint16_t before, std::uint16_t after);
 
 // The diagnosis as one or two lines of text, for a tooltip or the runner's progress.
 std::string DiagnosisText(const Diagnosis& diagnosis);

@@ -65,16 +65,13 @@ template <Agreement agreement, class T> std::string ReferenceText(const T& value
 // An error as the diagnosis shows it; after a processor fault, with the stack the recovery left.
 std::string ErrorText(const std::exception_ptr& error);
 
-// "control word changed from 0x1332 to 0x1333"
-std::string ControlWordChange(std::uint16_t before, std::uint16_t after);
-
 // A failure at value, noted in the context's record.
 template <class T> void NoteFailure(const CheckContext& context, const T& value, std::string expected, std::string got,
     std::optional<std::uint64_t> passedBefore = std::nullopt, std::optional<std::string> byDesign = std::nullopt)
 {
     if (!context.record)
         return;
-    context.record->failure = Diagnosis{{}, context.selected(), InputTypeRow<T>::Type, BitsText(value), ExactDecimal(value),
+    context.record->failure = Diagnosis{{}, context.selected(), InputTypeRow<T>::Type, BitsText(value), DecimalText(value),
         std::move(expected), std::move(got), passedBefore, std::move(byDesign)};
 }
 
@@ -142,7 +139,7 @@ bool Sweep(const CheckContext& context, const T& start, const Bound& bound, Adva
         if (SameBits(next, x)) {
             if (context.record)
                 context.record->notes.push_back("stopped under " + SettingName(context.selected()) + " after "
-                    + std::to_string(passed) + " values: the next value rounds back to " + ExactDecimal(x));
+                    + std::to_string(passed) + " values: the next value rounds back to " + DecimalText(x));
             break;
         }
         x = next;

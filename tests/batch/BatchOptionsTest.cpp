@@ -54,6 +54,15 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--compare", "a.json"}, {"--compare", "two files"}},
         {{"--compare", "a.json", "b.json", "--benchmark", "all"}, {"--compare", "no command"}},
         {{"a.json"}, {"'a.json'"}},
+        {{"--exhaustive", "double"}, {"'double'", "single"}},
+        {{"--range", "5:3"}, {"'5:3'", "FIRST:LAST"}},
+        {{"--range", "0:100000000"}, {"'0:100000000'", "FFFFFFFF"}},
+        {{"--threads", "0"}, {"'0'", "--threads"}},
+        {{"--sample", "single", "10"}, {"'single 10'", "double N"}},
+        {{"--sample", "double", "-3"}, {"'-3'"}},
+        {{"--sample", "double"}, {"'double'", "extended N"}},
+        {{"--seed", "x1"}, {"'x1'", "--seed"}},
+        {{"--type", "quad"}, {"'quad'", "extended"}},
     };
     for (const auto& c : cases) {
         const auto parsed = Parse(c.arguments);
@@ -147,3 +156,22 @@ TEST(BatchOptions, InformationOptionsNeedNothingElse)
 }
 
 } // namespace
+
+TEST(BatchOptions, WideCommandsTakeTheirValuesAndSampleItsCountAsASecondWord)
+{
+    const auto parsed = Parse({"--single", "all", "--exhaustive", "single", "--range", "CEFFFF00:cf0000ff", "--threads", "3",
+        "--sample", "extended", "25", "--seed", "7", "--vectors", "f.txt", "--type", "double"});
+    ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << std::get<UsageError>(parsed).message;
+    const BatchOptions& options = std::get<BatchOptions>(parsed);
+    ASSERT_EQ(options.steps.size(), 4u);
+    EXPECT_EQ(options.steps[0].value, "all");
+    EXPECT_EQ(options.steps[1].kind, BatchStep::Kind::Exhaustive);
+    EXPECT_EQ(options.steps[2].kind, BatchStep::Kind::Sample);
+    EXPECT_EQ(options.steps[2].value, "extended 25");
+    EXPECT_EQ(options.steps[3].value, "f.txt");
+    EXPECT_EQ(options.wide.first, 0xCEFFFF00u);
+    EXPECT_EQ(options.wide.last, 0xCF0000FFu);
+    EXPECT_EQ(options.wide.threads, 3u);
+    EXPECT_EQ(options.wide.seed, 7u);
+    EXPECT_EQ(options.wide.vectorType, "double");
+}

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -9,26 +8,10 @@
 #include "ControlWord.h"
 #include "Exception.h"
 #include "Settings.h"
+#include "VectorFiles.h"
 #include "X87State.h"
 
 namespace {
-
-// One line of a vector file: the input's bits, and the result or, when invalid, a refusal.
-struct Vector {
-    std::string input;
-    std::uint32_t result;
-    bool invalid;
-};
-
-std::vector<Vector> ReadVectors(const std::string& fileName)
-{
-    std::ifstream file(std::string(TRUNC32_TEST_DATA_DIR) + "/testfloat/" + fileName);
-    std::vector<Vector> vectors;
-    std::string input, result, flags;
-    while (file >> input >> result >> flags)
-        vectors.push_back({input, static_cast<std::uint32_t>(std::stoul(result, nullptr, 16)), flags == "10"});
-    return vectors;
-}
 
 const char* VectorFileFor(InputType type)
 {
@@ -40,19 +23,13 @@ const char* VectorFileFor(InputType type)
     return "";
 }
 
-std::int32_t CallWithBits(const CandidateUnderTest& candidate, const std::string& hex)
+std::int32_t CallWithBits(const CandidateUnderTest& candidate, const VectorCase& c)
 {
     switch (candidate.type) {
-    case InputType::Extended: {
-        const auto signExponent = static_cast<std::uint16_t>(std::stoul(hex.substr(0, 4), nullptr, 16));
-        const auto significand = std::stoull(hex.substr(4), nullptr, 16);
-        return Invoke(std::get<TTrunc32ExtendedFunction>(candidate.routine), MakeExtended(signExponent, significand));
-    }
-    case InputType::Double:
-        return Invoke(std::get<TTrunc32DoubleFunction>(candidate.routine), std::bit_cast<double>(std::stoull(hex, nullptr, 16)));
+    case InputType::Extended: return Invoke(std::get<TTrunc32ExtendedFunction>(candidate.routine), ExtendedOf(c));
+    case InputType::Double: return Invoke(std::get<TTrunc32DoubleFunction>(candidate.routine), std::bit_cast<double>(c.low));
     case InputType::Single:
-        return Invoke(std::get<TTrunc32SingleFunction>(candidate.routine),
-            std::bit_cast<float>(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16))));
+        return Invoke(std::get<TTrunc32SingleFunction>(candidate.routine), std::bit_cast<float>(static_cast<std::uint32_t>(c.low)));
     }
     return 0;
 }
@@ -62,28 +39,29 @@ class CandidateAgainstTestFloat : public testing::TestWithParam<CandidateUnderTe
 TEST_P(CandidateAgainstTestFloat, AgreesWithEveryVectorUnderEverySetting)
 {
     const CandidateUnderTest& candidate = GetParam();
-    const std::vector<Vector> vectors = ReadVectors(VectorFileFor(candidate.type));
+    const std::vector<VectorCase> vectors =
+        ReadVectorFile(std::string(TRUNC32_TEST_DATA_DIR) + "/testfloat/" + VectorFileFor(candidate.type));
     ASSERT_GT(vectors.size(), 8000u);
     ForEachSetting([&](const Setting& setting) {
         int mismatches = 0;
-        for (const Vector& v : vectors) {
+        for (const VectorCase& v : vectors) {
             // The SSE pair cannot tell a true -2^31 from the indefinite result, and refuses it.
             const bool mustRaise = v.invalid || (candidate.sse && v.result == 0x80000000u);
             const std::uint16_t before = Get8087CW();
             try {
-                const std::int32_t result = CallWithBits(candidate, v.input);
+                const std::int32_t result = CallWithBits(candidate, v);
                 if (mustRaise || static_cast<std::uint32_t>(result) != v.result) {
-                    ADD_FAILURE() << SettingName(setting) << " " << v.input << ": returned " << result;
+                    ADD_FAILURE() << SettingName(setting) << " line " << v.line << ": returned " << result;
                     ++mismatches;
                 }
             } catch (const Exception& error) {
                 if (!mustRaise) {
-                    ADD_FAILURE() << SettingName(setting) << " " << v.input << ": raised " << error.Message();
+                    ADD_FAILURE() << SettingName(setting) << " line " << v.line << ": raised " << error.Message();
                     ++mismatches;
                 }
             }
             if (Get8087CW() != before || X87StackDepth() != 0) {
-                ADD_FAILURE() << SettingName(setting) << " " << v.input << ": control word or stack changed";
+                ADD_FAILURE() << SettingName(setting) << " line " << v.line << ": control word or stack changed";
                 ++mismatches;
             }
             if (mismatches > 10)

@@ -68,6 +68,66 @@ LEAF(PlantedSingleStoresSixteenBits)
     ret
 END_LEAF(PlantedSingleStoresSixteenBits)
 
+/* PlantedSingleWrongAtOneInput: FISTTP, but one more at the single 0x449A522B (1234.56775) alone. */
+LEAF(PlantedSingleWrongAtOneInput)
+    movd    %xmm0, %ecx
+    FLD_SINGLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    cmpl    $0x449A522B, %ecx
+    jne     1f
+    incl    %eax
+1:  ret
+END_LEAF(PlantedSingleWrongAtOneInput)
+
+/* PlantedSingleRoundsUnderSingleDown: FISTTP, but FISTP under the caller's word when that word is
+ * Single/rmDown, so it floors negative fractions there and only there. */
+LEAF(PlantedSingleRoundsUnderSingleDown)
+    fnstcw  RZ_WORK_CW
+    movzwl  RZ_WORK_CW, %eax
+    andl    $0x0F00, %eax
+    FLD_SINGLE_ARGUMENT
+    cmpl    $0x0400, %eax
+    je      1f
+    fisttpl RZ_RESULT
+    jmp     2f
+1:  fistpl  RZ_RESULT
+2:  fwait
+    movl    RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedSingleRoundsUnderSingleDown)
+
+/* PlantedSingleUnmasksInexact: clears PM and keeps it cleared, then FISTTP: a fraction faults. */
+LEAF(PlantedSingleUnmasksInexact)
+    fnstcw  RZ_WORK_CW
+    andw    $0xFFDF, RZ_WORK_CW
+    fldcw   RZ_WORK_CW
+    FLD_SINGLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedSingleUnmasksInexact)
+
+/* PlantedSingleSilentIndefinite: CVTTSS2SI with no check, so a refusal comes back as a value. */
+LEAF(PlantedSingleSilentIndefinite)
+    cvttss2si %xmm0, %eax
+    ret
+END_LEAF(PlantedSingleSilentIndefinite)
+
+/* PlantedSingleRefusesWithSeven: FISTTP, but the indefinite comes back as 7, its flag still raised. */
+LEAF(PlantedSingleRefusesWithSeven)
+    FLD_SINGLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    movl    $7, %ecx
+    cmpl    $0x80000000, %eax
+    cmove   %ecx, %eax
+    ret
+END_LEAF(PlantedSingleRefusesWithSeven)
+
 /* Recorded calls: their count, the first RECORDED_FIRST arguments and the last one, 16 bytes each
  * (an Extended's 80 bits, or a Double's or Single's bits in the low 8 bytes). */
 #define RECORDED_FIRST 8

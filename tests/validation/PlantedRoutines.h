@@ -12,6 +12,11 @@ std::int32_t PlantedDoubleMasksZeroDivide(double x);              // leaves ZM s
 std::int32_t PlantedDoubleUnmasksInexact(double x);               // clears PM, then a fraction faults
 std::int32_t PlantedDoubleFloors(double x);                       // wrong for negative fractions only
 std::int32_t PlantedSingleStoresSixteenBits(float x);             // faults from 32768 up
+std::int32_t PlantedSingleWrongAtOneInput(float x);               // one too many at 0x449A522B only
+std::int32_t PlantedSingleRoundsUnderSingleDown(float x);         // floors under Single/rmDown only
+std::int32_t PlantedSingleUnmasksInexact(float x);                // clears PM and keeps it; fractions fault
+std::int32_t PlantedSingleSilentIndefinite(float x);              // returns 0x80000000 without refusing
+std::int32_t PlantedSingleRefusesWithSeven(float x);              // refuses, returning 7
 
 // Correct candidates (a GYB routine each) that first record their argument.
 std::int32_t RecordingExtended(long double x);

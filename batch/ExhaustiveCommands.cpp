@@ -1,0 +1,256 @@
+#include "ExhaustiveCommands.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <random>
+#include <xmmintrin.h>
+
+#include "ControlWord.h"
+#include "Exception.h"
+#include "SampledInputs.h"
+#include "VectorFiles.h"
+#include "WideValidation.h"
+
+namespace {
+
+using Kind = BatchStep::Kind;
+
+bool WholeNumber(const std::string& text, int base, std::uint64_t& value)
+{
+    if (text.empty() || text.size() > 20)
+        return false;
+    std::size_t used = 0;
+    try {
+        value = std::stoull(text, &used, base);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == text.size() && std::isalnum(static_cast<unsigned char>(text.front()));
+}
+
+std::optional<InputType> TypeNamed(const std::string& word)
+{
+    for (InputType type : InputTypes) {
+        std::string lower(WordOf(type));
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == word)
+            return type;
+    }
+    return std::nullopt;
+}
+
+struct SampleRequest {
+    InputType type;
+    std::uint64_t count;
+};
+
+std::optional<SampleRequest> ParseSample(const std::string& value)
+{
+    const auto space = value.find(' ');
+    std::uint64_t count = 0;
+    const std::optional<InputType> type = TypeNamed(value.substr(0, space));
+    if (space == std::string::npos || !type || *type == InputType::Single || !WholeNumber(value.substr(space + 1), 10, count) || count == 0)
+        return std::nullopt;
+    return SampleRequest{*type, count};
+}
+
+// The routine in the type's slot, named by its catalogue entry.
+template <class T> NamedRoutine ActiveRoutine()
+{
+    const auto routine = ActiveCandidate<T>();
+    for (const auto& entry : InputTypeRow<T>::Catalogue)
+        if (entry.routine == routine)
+            return {std::string(entry.name), routine};
+    return {"the active " + std::string(InputTypeRow<T>::Word) + " candidate", routine};
+}
+
+NamedRoutine ActiveRoutineOf(InputType type)
+{
+    return WithValueType(type, []<class T>() { return ActiveRoutine<T>(); });
+}
+
+std::string Duration(double seconds)
+{
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+WideOptions OptionsFor(const Setting& current, unsigned threads, bool quiet, std::ostream& err)
+{
+    WideOptions options;
+    options.settings = {current};
+    options.threads = threads;
+    options.baseWord = Default8087CW;
+    options.mxcsr = _mm_getcsr();
+    if (!quiet)
+        options.progress = [&err](const NamedRoutine& candidate, const Setting& setting, const WideProgress& progress) {
+            const double fraction = progress.total == 0 ? 1.0 : static_cast<double>(progress.done) / static_cast<double>(progress.total);
+            const double rate = progress.seconds > 0 ? static_cast<double>(progress.done) / progress.seconds : 0.0;
+            const double left = rate > 0 ? static_cast<double>(progress.total - progress.done) / rate : 0.0;
+            char text[160];
+            std::snprintf(text, sizeof text, "%s %s: %.1f%%, %.0f inputs/s, %s left\n", candidate.name.c_str(),
+                SettingName(setting).c_str(), 100.0 * fraction, rate, Duration(left).c_str());
+            err << text << std::flush;
+        };
+    return options;
+}
+
+// Per candidate and setting: the counts, then the first disagreements with their diagnosis.
+bool PrintResults(const std::vector<WideResult>& results, const char* whereWord, std::ostream& out, std::ostream& err)
+{
+    bool error = false;
+    for (const WideResult& result : results) {
+        out << result.candidate << ' ' << SettingName(result.setting) << ": " << result.checked << " inputs checked, "
+            << result.refused << " refused (the fault raised unmasked on " << result.faultPathsConfirmed << " of them), ";
+        if (result.refusalsByDesign != 0)
+            out << result.refusalsByDesign << " refused at -2147483648 by the SSE routines' design, ";
+        out << result.disagreements << (result.disagreements == 1 ? " disagreement\n" : " disagreements\n");
+        for (const Disagreement& d : result.first) {
+            out << "  " << whereWord;
+            if (*whereWord == 'l')
+                out << ' ' << d.where << ": ";
+            else if (*whereWord == 'i')
+                out << ' ' << d.where << ' ';
+            out << d.inputBits << " (" << d.input << "): expected " << d.expected << ", got " << d.got << '\n';
+        }
+        if (!result.error.empty()) {
+            err << result.candidate << ' ' << SettingName(result.setting) << ": " << result.error << '\n';
+            error = true;
+        }
+    }
+    out.flush();
+    return !error;
+}
+
+bool AnyDisagreement(const std::vector<WideResult>& results)
+{
+    for (const WideResult& result : results)
+        if (result.disagreements != 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<std::string> JoinSampleCount(const std::vector<std::string>& words)
+{
+    std::vector<std::string> joined;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if ((word == "--sample" || word == "-sample") && i + 2 < words.size() && !words[i + 2].starts_with('-')) {
+            joined.push_back(word);
+            joined.push_back(words[i + 1] + ' ' + words[i + 2]);
+            i += 2;
+        } else if ((word.starts_with("--sample=") || word.starts_with("-sample=")) && i + 1 < words.size()
+            && !words[i + 1].starts_with('-')) {
+            joined.push_back(word + ' ' + words[i + 1]);
+            i += 1;
+        } else {
+            joined.push_back(word);
+        }
+    }
+    return joined;
+}
+
+std::optional<std::string> TakeWideOption(const std::string& name, const std::string& value, WideRunSettings& settings)
+{
+    if (name == "range") {
+        const auto colon = value.find(':');
+        std::uint64_t first = 0, last = 0;
+        if (colon == std::string::npos || !WholeNumber(value.substr(0, colon), 16, first) || !WholeNumber(value.substr(colon + 1), 16, last)
+            || first > last || last > 0xFFFFFFFF)
+            return "bad value '" + value + "' for --range; accepted: FIRST:LAST, hex bit patterns up to FFFFFFFF, FIRST not above LAST";
+        settings.first = first;
+        settings.last = last;
+    } else if (name == "threads") {
+        std::uint64_t threads = 0;
+        if (!WholeNumber(value, 10, threads) || threads < 1 || threads > 1024)
+            return "bad value '" + value + "' for --threads; accepted: a whole number from 1 to 1024";
+        settings.threads = static_cast<unsigned>(threads);
+    } else if (name == "seed") {
+        std::uint64_t seed = 0;
+        if (!WholeNumber(value, 10, seed))
+            return "bad value '" + value + "' for --seed; accepted: a whole number";
+        settings.seed = seed;
+    } else if (name == "type") {
+        settings.vectorType = value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckWideStep(const BatchStep& step)
+{
+    if (step.kind == Kind::Sample && !ParseSample(step.value))
+        return "bad value '" + step.value + "' for --sample; accepted: double N or extended N, N a whole number from 1";
+    return std::nullopt;
+}
+
+bool WideCommands::Takes(const BatchStep& step, const Setting& current)
+{
+    switch (step.kind) {
+    case Kind::Single:
+        allSingles_ = step.value == "all";
+        return allSingles_;
+    case Kind::Exhaustive: Exhaustive(current); return true;
+    case Kind::Sample: Sample(step.value, current); return true;
+    case Kind::Vectors: Vectors(step.value, current); return true;
+    default: return false;
+    }
+}
+
+void WideCommands::Exhaustive(const Setting& current)
+{
+    std::vector<NamedRoutine> candidates;
+    if (allSingles_)
+        for (const auto& entry : SingleCatalogue)
+            candidates.push_back({std::string(entry.name), entry.routine});
+    else
+        candidates.push_back(ActiveRoutine<float>());
+    char range[64];
+    std::snprintf(range, sizeof range, "0x%08llX to 0x%08llX", static_cast<unsigned long long>(settings_.first),
+        static_cast<unsigned long long>(settings_.last));
+    out_ << "Every single from " << range << " against " << InputTypeRow<float>::ReferenceName << '\n';
+    const auto results = ValidateSingles(candidates, settings_.first, settings_.last, OptionsFor(current, settings_.threads, quiet_, err_));
+    errorRaised_ = !PrintResults(results, "", out_, err_) || errorRaised_;
+    failed_ = AnyDisagreement(results) || failed_;
+}
+
+void WideCommands::Sample(const std::string& value, const Setting& current)
+{
+    const SampleRequest request = *ParseSample(value);
+    const std::uint64_t seed = settings_.seed.value_or(static_cast<std::uint64_t>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
+    out_ << "Sample of " << request.count << ' ' << WordOf(request.type) << " inputs and " << EdgeInputCount()
+         << " edge values, seed " << seed << '\n';
+    const NamedRoutine candidate = ActiveRoutineOf(request.type);
+    const auto results = ValidateSample(request.type, std::span(&candidate, 1), request.count, seed,
+        OptionsFor(current, settings_.threads, quiet_, err_));
+    errorRaised_ = !PrintResults(results, "input", out_, err_) || errorRaised_;
+    failed_ = AnyDisagreement(results) || failed_;
+}
+
+void WideCommands::Vectors(const std::string& fileName, const Setting& current)
+{
+    std::vector<VectorCase> cases;
+    try {
+        cases = ReadVectorFile(fileName, settings_.vectorType ? TypeNamed(*settings_.vectorType) : std::nullopt);
+    } catch (const Exception& error) {
+        err_ << error.Message() << '\n';
+        errorRaised_ = true;
+        return;
+    }
+    if (cases.empty()) {
+        err_ << fileName << ": no cases\n";
+        errorRaised_ = true;
+        return;
+    }
+    out_ << "Vector file " << fileName << ": " << cases.size() << ' ' << WordOf(cases.front().type) << " cases\n";
+    const NamedRoutine candidate = ActiveRoutineOf(cases.front().type);
+    const auto results = ValidateVectors(cases, std::span(&candidate, 1), OptionsFor(current, settings_.threads, quiet_, err_));
+    errorRaised_ = !PrintResults(results, "line", out_, err_) || errorRaised_;
+    failed_ = AnyDisagreement(results) || failed_;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BatchOptions.h"
+#include "InputTypes.h"
+#include "Selections.h"
+
+// The runner's wide validations: --exhaustive single, --sample, --vectors, and the options they
+// take. They call the engine directly, on worker threads, under the current setting.
+
+// The words with "--sample TYPE N" made into one option and its value "TYPE N", so that the
+// parser sees one value.
+std::vector<std::string> JoinSampleCount(const std::vector<std::string>& words);
+
+// Checks a value of --range, --threads or --seed and keeps it; a message when it is bad.
+std::optional<std::string> TakeWideOption(const std::string& name, const std::string& value, WideRunSettings& settings);
+
+// Checks the value of a wide command's step; a message when it is bad.
+std::optional<std::string> CheckWideStep(const BatchStep& step);
+
+class WideCommands {
+public:
+    WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet)
+        : settings_(settings), out_(out), err_(err), quiet_(quiet) {}
+
+    // Whether the step is one of these commands (or "--single all"); then it has been run.
+    bool Takes(const BatchStep& step, const Setting& current);
+
+    bool failed() const { return failed_; }
+    bool errorRaised() const { return errorRaised_; }
+
+private:
+    void Exhaustive(const Setting& current);
+    void Sample(const std::string& value, const Setting& current);
+    void Vectors(const std::string& fileName, const Setting& current);
+
+    WideRunSettings settings_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool quiet_;
+    bool allSingles_ = false;
+    bool failed_ = false;
+    bool errorRaised_ = false;
+};

@@ -1,0 +1,149 @@
+// Exhaustive single validation: its rate on one thread against a bare loop that calls the same
+// candidate and reference through pointers over the same patterns, and its scaling with threads.
+// The machine is shared: each figure is the median of alternating runs.
+//
+//   exhaustive_bench [--runs N] [--max-threads N] [--full]
+//   --full also times every pattern of one candidate once, on every processor.
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ControlWord.h"
+#include "FaultRecovery.h"
+#include "RtlTrunc.h"
+#include "Catalogue.h"
+#include "WideValidation.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 8192 to 16384: in range, most with fractions; short, so that many pairs alternate.
+constexpr std::uint64_t InRangeFirst = 0x46000000;
+constexpr std::uint64_t InRangeLast = 0x463FFFFF;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The yardstick: the leanest loop that does the same work, the two calls and a comparison.
+[[gnu::noinline]] std::uint64_t BareLoop(TTrunc32SingleFunction candidate, std::int64_t (*reference)(float), std::uint64_t first,
+    std::uint64_t last)
+{
+    std::uint64_t disagreements = 0;
+    for (std::uint64_t p = first; p <= last; ++p) {
+        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(p));
+        disagreements += candidate(x) != reference(x);
+    }
+    return disagreements;
+}
+
+WideOptions OnThreads(unsigned threads)
+{
+    WideOptions options;
+    options.settings = {Setting{2, 0}};
+    options.threads = threads;
+    options.baseWord = Default8087CW;
+    return options;
+}
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double ProcessorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void CompareWithBareLoop(const NamedRoutine& candidate, int runs)
+{
+    const auto routine = std::get<TTrunc32SingleFunction>(candidate.routine);
+    const double count = static_cast<double>(InRangeLast - InRangeFirst + 1);
+    std::vector<double> engine, bare, ratios;
+    for (int run = 0; run < runs; ++run) {
+        auto start = Clock::now();
+        const auto results = ValidateSingles({&candidate, 1}, InRangeFirst, InRangeLast, OnThreads(1));
+        const double engineSeconds = Seconds(start);
+        start = Clock::now();
+        const std::uint64_t disagreements = BareLoop(routine, RtlTruncSingle, InRangeFirst, InRangeLast);
+        const double bareSeconds = Seconds(start);
+        if (results.at(0).disagreements != 0 || disagreements != 0)
+            std::printf("  (unexpected disagreements: %llu and %llu)\n", static_cast<unsigned long long>(results[0].disagreements),
+                static_cast<unsigned long long>(disagreements));
+        engine.push_back(count / engineSeconds);
+        bare.push_back(count / bareSeconds);
+        ratios.push_back(engineSeconds / bareSeconds);
+    }
+    std::printf("%-24s one thread: %6.1f M inputs/s; bare loop %6.1f M inputs/s; time ratio %.3f (goal at most 1.2)\n",
+        candidate.name.c_str(), Median(engine) / 1e6, Median(bare) / 1e6, Median(ratios));
+}
+
+void Scaling(const NamedRoutine& candidate, unsigned maxThreads, int runs)
+{
+    // 2^27 patterns from 2^25 to 2^41: in range up to 2^31, refused beyond, as in the whole space.
+    constexpr std::uint64_t first = 0x4C000000, last = 0x53FFFFFF;
+    const double count = static_cast<double>(last - first + 1);
+    std::printf("%s over 0x%08llX..0x%08llX (%.0f M patterns):\n", candidate.name.c_str(), static_cast<unsigned long long>(first),
+        static_cast<unsigned long long>(last), count / 1e6);
+    std::printf("  threads  M inputs/s  per thread  speed-up  processor-s per 2^32\n");
+    double single = 0;
+    for (unsigned threads = 1; threads <= maxThreads; ++threads) {
+        std::vector<double> rates, cpu;
+        for (int run = 0; run < runs; ++run) {
+            const double cpuStart = ProcessorSeconds();
+            const auto start = Clock::now();
+            ValidateSingles({&candidate, 1}, first, last, OnThreads(threads));
+            rates.push_back(count / Seconds(start));
+            cpu.push_back((ProcessorSeconds() - cpuStart) * 4294967296.0 / count);
+        }
+        const double rate = Median(rates);
+        if (threads == 1)
+            single = rate;
+        std::printf("  %7u  %10.1f  %10.1f  %8.2f  %8.1f\n", threads, rate / 1e6, rate / threads / 1e6, rate / single, Median(cpu));
+    }
+}
+
+void Full(const NamedRoutine& candidate)
+{
+    const double cpuStart = ProcessorSeconds();
+    const auto start = Clock::now();
+    const auto results = ValidateSingles({&candidate, 1}, 0, 0xFFFFFFFF, OnThreads(0));
+    std::printf("%s, all 2^32 patterns on %u threads: %.1f s wall, %.1f processor-s (goal at most 150), %llu disagreements\n",
+        candidate.name.c_str(), std::max(1u, std::thread::hardware_concurrency()), Seconds(start), ProcessorSeconds() - cpuStart,
+        static_cast<unsigned long long>(results.at(0).disagreements));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    StartFloatingPointControl();
+    int runs = 21;
+    unsigned maxThreads = std::max(1u, std::thread::hardware_concurrency());
+    bool full = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--max-threads") == 0 && i + 1 < argc)
+            maxThreads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+        else if (std::strcmp(argv[i], "--full") == 0)
+            full = true;
+    }
+    std::vector<NamedRoutine> candidates;
+    for (const auto& entry : SingleCatalogue)
+        candidates.push_back({std::string(entry.name), entry.routine});
+    std::printf("Medians of %d alternating runs over 0x%08llX..0x%08llX:\n", runs, static_cast<unsigned long long>(InRangeFirst),
+        static_cast<unsigned long long>(InRangeLast));
+    for (const NamedRoutine& candidate : candidates)
+        CompareWithBareLoop(candidate, runs);
+    Scaling(candidates.back(), maxThreads, std::max(1, runs / 7));
+    if (full)
+        for (const NamedRoutine& candidate : candidates)
+            Full(candidate);
+    return 0;
+}

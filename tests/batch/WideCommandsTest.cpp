@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "BatchRunner.h"
+#include "ControlWord.h"
+#include "MainUnit.h"
+
+namespace {
+
+struct WideRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+WideRun RunBatchOn(std::vector<std::string> arguments)
+{
+    const auto parsed = ParseBatchOptions(arguments);
+    EXPECT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+    TMainForm form;
+    std::ostringstream out, err;
+    const int status = RunBatch(form, std::get<BatchOptions>(parsed), out, err);
+    return {status, out.str(), err.str()};
+}
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(WideCommands, ExhaustiveSingleAllOnASlicePrintsEveryCandidateAndTheSseRefusalByDesign)
+{
+    const WideRun run = RunBatchOn({"--single", "all", "--precision", "Double", "--exhaustive", "single", "--range", "CEFFFF00:CF0000FF", "--threads", "3"});
+    EXPECT_EQ(run.status, ExitPassed) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.out, "Every single from 0xCEFFFF00 to 0xCF0000FF against TruncSingleRTL\n")) << run.out;
+    for (const char* name : {"Trunc32SingleRVN1", "Trunc32SingleMWT", "Trunc32SingleGYB1SSE3"})
+        EXPECT_TRUE(Holds(run.out, std::string(name) + " Double/rmNearest: 512 inputs checked, 255 refused (the fault raised unmasked on 4 of them), 0 disagreements\n"))
+            << run.out;
+    EXPECT_TRUE(Holds(run.out, "Trunc32SingleRVNSSE_2 Double/rmNearest: 512 inputs checked, 255 refused (the fault raised unmasked on 4 of them), "
+                               "1 refused at -2147483648 by the SSE routines' design, 0 disagreements\n")) << run.out;
+    EXPECT_TRUE(Holds(run.err, "Trunc32SingleGYB1SSE3 Double/rmNearest: 100.0%")) << run.err;
+}
+
+TEST(WideCommands, QuietSilencesTheProgressOnly)
+{
+    const WideRun run = RunBatchOn({"--exhaustive", "single", "--range", "0:FFF", "--quiet"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Holds(run.out, "Trunc32SingleRVN1 Extended/rmNearest: 4096 inputs checked")) << run.out;
+}
+
+TEST(WideCommands, ASampleNamesItsSeedAndGivesTheSameLinesOnAnyNumberOfThreads)
+{
+    const WideRun two = RunBatchOn({"--double", "Trunc32DoubleRVNSSE2_2", "--sample", "double", "3000", "--seed", "11", "--threads", "2", "--quiet"});
+    const WideRun five = RunBatchOn({"--double", "Trunc32DoubleRVNSSE2_2", "--sample", "double", "3000", "--seed", "11", "--threads", "5", "--quiet"});
+    EXPECT_EQ(two.status, ExitPassed) << two.out;
+    EXPECT_TRUE(Holds(two.out, "Sample of 3000 Double inputs and 9044037 edge values, seed 11\n")) << two.out;
+    EXPECT_TRUE(Holds(two.out, "Trunc32DoubleRVNSSE2_2 Extended/rmNearest: 9047037 inputs checked")) << two.out;
+    EXPECT_TRUE(Holds(two.out, "at -2147483648 by the SSE routines' design, 0 disagreements")) << two.out;
+    EXPECT_EQ(five.out, two.out);
+}
+
+TEST(WideCommands, AVectorFileWithAnAlteredLineExitsWithOneAndNamesThatLine)
+{
+    std::ifstream original(std::string(TRUNC32_TEST_DATA_DIR) + "/testfloat/f64_to_i32_minMag_level2.txt");
+    const std::string altered = testing::TempDir() + "altered_f64_vectors.txt";
+    std::ofstream copy(altered);
+    std::string line;
+    for (int number = 1; std::getline(original, line); ++number)
+        copy << (number == 77 ? line.substr(0, 17) + "00000005 00" : line) << '\n';
+    copy.close();
+
+    const WideRun run = RunBatchOn({"--double", "Trunc32DoubleGYBSSE3", "--vectors", altered, "--quiet"});
+    EXPECT_EQ(run.status, ExitFailed);
+    EXPECT_TRUE(Holds(run.out, "26112 Double cases")) << run.out;
+    EXPECT_TRUE(Holds(run.out, ", 1 disagreement\n  line 77: 0x")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "expected 5, got ")) << run.out;
+    std::remove(altered.c_str());
+}
+
+TEST(WideCommands, AnUnreadableVectorFileIsAnErrorWithStatusThree)
+{
+    const WideRun run = RunBatchOn({"--vectors", "/nonexistent/vectors.txt", "--quiet"});
+    EXPECT_EQ(run.status, ExitError);
+    EXPECT_TRUE(Holds(run.err, "/nonexistent/vectors.txt")) << run.err;
+}
+
+TEST(WideCommands, AWideRunLeavesTheWindowsWordAsTheSelectionsMadeIt)
+{
+    const auto parsed = ParseBatchOptions({"--precision", "Single", "--round", "rmUp", "--exhaustive", "single", "--range", "4EFFFF00:4F0000FF",
+        "--quiet"});
+    TMainForm form;
+    std::ostringstream out, err;
+    RunBatch(form, std::get<BatchOptions>(parsed), out, err);
+    const std::uint16_t selected = Default8087CW;
+    EXPECT_EQ((selected >> 8) & 0xF, 0x8u) << "Single and rmUp are in force";
+    EXPECT_EQ(Get8087CW() & 0xFFBF, selected & 0xFFBF);
+    EXPECT_TRUE(Holds(out.str(), "Single/rmUp: 512 inputs checked")) << out.str();
+}
+
+} // namespace

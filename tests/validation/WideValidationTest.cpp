@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "Exception.h"
+#include "InputChecks.h"
+#include "ValidationFixture.h"
+#include "VectorFiles.h"
+#include "WideValidation.h"
+#include "WindowTypes.h"
+
+namespace {
+
+// The window's word as the unit stores it.
+std::uint16_t StartWord() { return Default8087CW; }
+
+WideOptions Under(std::vector<Setting> settings, unsigned threads)
+{
+    WideOptions options;
+    options.settings = std::move(settings);
+    options.threads = threads;
+    options.baseWord = StartWord();
+    return options;
+}
+
+Setting SettingNamed(std::string_view precision, std::string_view rounding)
+{
+    Setting setting{};
+    for (std::size_t i = 0; i < PrecisionItems.size(); ++i)
+        if (PrecisionItems[i].text == precision)
+            setting.precision = static_cast<int>(i);
+    for (std::size_t i = 0; i < RoundingItems.size(); ++i)
+        if (RoundingItems[i].text == rounding)
+            setting.rounding = static_cast<int>(i);
+    return setting;
+}
+
+const Setting ExtendedNearest = SettingNamed("Extended", "rmNearest");
+const Setting SingleDown = SettingNamed("Single", "rmDown");
+
+std::vector<NamedRoutine> Only(std::string name, AnyRoutine routine) { return {{std::move(name), routine}}; }
+
+// Everything a result says, as one text, so that two results compare whole.
+std::string Whole(const std::vector<WideResult>& results)
+{
+    std::ostringstream text;
+    for (const WideResult& r : results) {
+        text << r.candidate << ' ' << SettingName(r.setting) << ' ' << r.checked << ' ' << r.refused << ' ' << r.refusalsByDesign
+             << ' ' << r.faultPathsConfirmed << ' ' << r.disagreements << " [" << r.error << "]\n";
+        for (const Disagreement& d : r.first)
+            text << "  " << d.where << ' ' << d.inputBits << ' ' << d.input << ' ' << d.expected << ' ' << d.got << '\n';
+    }
+    return text.str();
+}
+
+using WideValidationTest = ValidationTest;
+
+TEST_F(WideValidationTest, ARoutineWrongOnOneUnvisitedSinglePassesTheNineteenChecksAndTheWalkNamesThatInput)
+{
+    Trunc32SingleFunction = PlantedSingleWrongAtOneInput;
+    (form.*WindowRowOf(InputType::Single).validateButton)->click();
+    ASSERT_EQ(form.ReportRichEdit->Count(), 1);
+    EXPECT_TRUE(form.ReportRichEdit->Line(0).endsWith(QLatin1String("\tPassed"))) << form.ReportRichEdit->Line(0).toStdString();
+
+    const auto results = ValidateSingles(Only("planted", PlantedSingleWrongAtOneInput), 0x449A0000, 0x449AFFFF,
+        Under({ExtendedNearest}, 3));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].checked, 0x10000u);
+    ASSERT_EQ(results[0].disagreements, 1u);
+    const Disagreement& d = results[0].first.at(0);
+    EXPECT_EQ(d.where, 0x449A522Bu);
+    EXPECT_EQ(d.inputBits, "0x449A522B");
+    EXPECT_EQ(d.input, "1.23456775e+03");
+    EXPECT_EQ(d.expected, "1234");
+    EXPECT_EQ(d.got, "1235");
+}
+
+TEST_F(WideValidationTest, ARoutineWrongUnderOneSettingIsFoundUnderThatSettingAndNoOther)
+{
+    const std::vector<Setting> twelve(TwelveSettings.begin(), TwelveSettings.end());
+    // -1 to -1.125: negative fractions, which flooring gets wrong.
+    const auto results = ValidateSingles(Only("planted", PlantedSingleRoundsUnderSingleDown), 0xBF800000, 0xBF80FFFF, Under(twelve, 4));
+    ASSERT_EQ(results.size(), 12u);
+    for (const WideResult& result : results) {
+        SCOPED_TRACE(SettingName(result.setting));
+        if (result.setting == SingleDown) {
+            EXPECT_EQ(result.disagreements, 0xFFFFu) << "every pattern but -1 itself";
+            ASSERT_FALSE(result.first.empty());
+            EXPECT_EQ(result.first[0].inputBits, "0xBF800001");
+            EXPECT_EQ(result.first[0].expected, "-1");
+            EXPECT_EQ(result.first[0].got, "-2");
+        } else {
+            EXPECT_EQ(result.disagreements, 0u);
+        }
+    }
+}
+
+TEST_F(WideValidationTest, TheWalkGivesTheSameResultOnOneThreadAndOnSeveral)
+{
+    // NaNs (refused) in the first chunk, negative denormals (floored to -1) in the second.
+    const auto run = [](unsigned threads) {
+        return Whole(ValidateSingles(Only("planted", PlantedSingleRoundsUnderSingleDown), 0x7FF00000, 0x8007FFFF,
+            Under({SingleDown, ExtendedNearest}, threads)));
+    };
+    const std::string one = run(1);
+    EXPECT_NE(one.find("  2147483649 0x80000001"), std::string::npos) << one;
+    EXPECT_EQ(run(4), one);
+    EXPECT_EQ(run(7), one);
+}
+
+TEST_F(WideValidationTest, ASampleGivesTheSameResultOnOneThreadAndOnSeveral)
+{
+    const auto run = [](unsigned threads) {
+        return Whole(ValidateSample(InputType::Double, Only("floors", PlantedDoubleFloors), 20000, 42, Under({ExtendedNearest}, threads)));
+    };
+    const std::string one = run(1);
+    EXPECT_NE(one.find("floors Extended/rmNearest"), std::string::npos);
+    EXPECT_EQ(one.find("floors Extended/rmNearest 0 "), std::string::npos) << "the sample checked something";
+    EXPECT_EQ(run(6), one);
+}
+
+TEST_F(WideValidationTest, EveryCorrectSingleAgreesOnASliceAcrossTheRangeEdgeWithTheSseRefusalOfMinus2To31ByDesign)
+{
+    std::vector<NamedRoutine> candidates;
+    for (const auto& entry : SingleCatalogue)
+        candidates.push_back({std::string(entry.name), entry.routine});
+    const auto results = ValidateSingles(candidates, 0xCEFFFF00, 0xCF0000FF, Under({ExtendedNearest, SingleDown}, 3));
+    ASSERT_EQ(results.size(), 8u);
+    for (const WideResult& result : results) {
+        SCOPED_TRACE(result.candidate + " " + SettingName(result.setting));
+        EXPECT_EQ(result.disagreements, 0u) << Whole({result});
+        EXPECT_EQ(result.refused, 255u) << "every pattern beyond -2^31";
+        EXPECT_EQ(result.faultPathsConfirmed, FaultPathsPerChunk);
+        EXPECT_EQ(result.refusalsByDesign, result.candidate == "Trunc32SingleRVNSSE_2" ? 1u : 0u);
+        EXPECT_TRUE(result.error.empty()) << result.error;
+    }
+}
+
+TEST_F(WideValidationTest, ARefusalIsTheInvalidFlagOrTheThrowerNotTheValueReturned)
+{
+    // 256 patterns below 2^31, 256 from 2^31 up.
+    const struct {
+        const char* name;
+        TTrunc32SingleFunction routine;
+        std::uint64_t disagreements;
+        const char* firstBits;
+        const char* firstGot;
+    } cases[] = {
+        {"returns the indefinite without refusing", PlantedSingleSilentIndefinite, 256, "0x4F000000", "-2147483648"},
+        {"refuses with the flag but returns 7", PlantedSingleRefusesWithSeven, 0, "", ""},
+        {"refuses through the thrower", Trunc32SingleRVNSSE_2, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto results = ValidateSingles(Only(c.name, c.routine), 0x4EFFFF00, 0x4F0000FF, Under({ExtendedNearest}, 2));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].disagreements, c.disagreements) << Whole(results);
+        EXPECT_EQ(results[0].refused, 256 - c.disagreements);
+        if (c.disagreements != 0) {
+            EXPECT_EQ(results[0].first.at(0).inputBits, c.firstBits);
+            EXPECT_EQ(results[0].first.at(0).got, c.firstGot);
+            EXPECT_EQ(results[0].first.at(0).expected, "refused (beyond 32 bits: 2147483648)");
+        }
+    }
+}
+
+TEST_F(WideValidationTest, AFaultOnAWorkerIsRecoveredWithThatWorkersWord)
+{
+    // Below 2^23 every other single is a half, which faults once PM is clear; the rest are whole.
+    const std::vector<Setting> settings{SettingNamed("Single", "rmUp"), SettingNamed("Double", "rmDown")};
+    const auto results = ValidateSingles(Only("planted", PlantedSingleUnmasksInexact), 0x4AFFFF00, 0x4B0000FF, Under(settings, 3));
+    ASSERT_EQ(results.size(), 2u);
+    for (const WideResult& result : results) {
+        const auto word = static_cast<std::uint16_t>(SettingWord(StartWord(), result.setting) | 1);
+        char changed[64];
+        std::snprintf(changed, sizeof changed, "control word changed from 0x%04X to 0x%04X", word, word & 0xFFDF);
+        EXPECT_EQ(result.disagreements, 512u);
+        ASSERT_EQ(result.first.size(), ReportedDisagreements);
+        for (const Disagreement& d : result.first) {
+            const bool half = (d.where & 1) != 0;
+            EXPECT_EQ(d.got, half ? std::string("raised \"Floating point inexact result\"") : std::string(changed))
+                << SettingName(result.setting) << " " << d.inputBits;
+        }
+    }
+}
+
+TEST_F(WideValidationTest, AThreadedRunLeavesTheWindowsWordAndTheCallersUnitAsTheyWere)
+{
+    Select({"Double", "rmUp"});
+    const std::uint16_t before = Default8087CW;
+    ASSERT_EQ(Get8087CW(), before);
+    std::vector<NamedRoutine> candidates;
+    for (const auto& entry : SingleCatalogue)
+        candidates.push_back({std::string(entry.name), entry.routine});
+    ValidateSingles(candidates, 0x4EFFFF00, 0x4F0FFFFF, Under({SingleDown}, 5));
+    EXPECT_EQ(Default8087CW, before);
+    EXPECT_EQ(Get8087CW(), before);
+    // This thread still recovers to the window's word.
+    const float huge = 3e9f;
+    EXPECT_THROW(Invoke(Trunc32SingleGYB1SSE3, huge), EProcessorFault);
+    EXPECT_EQ(Get8087CW(), before);
+}
+
+TEST(WideVectors, EveryCandidateAgreesWithTheRepositorysVectorFilesUnderEverySetting)
+{
+    const std::vector<Setting> twelve(TwelveSettings.begin(), TwelveSettings.end());
+    for (const auto& [file, type] : {std::pair{"extF80_to_i32_minMag_level2.txt", InputType::Extended},
+             std::pair{"f64_to_i32_minMag_level2.txt", InputType::Double}, std::pair{"f32_to_i32_minMag_level2.txt", InputType::Single}}) {
+        const auto cases = ReadVectorFile(std::string(TRUNC32_TEST_DATA_DIR) + "/testfloat/" + file);
+        ASSERT_GT(cases.size(), 8000u);
+        EXPECT_EQ(cases.front().type, type);
+        std::vector<NamedRoutine> candidates;
+        WithValueType(type, [&]<class T>() {
+            for (const auto& entry : InputTypeRow<T>::Catalogue)
+                candidates.push_back({std::string(entry.name), entry.routine});
+        });
+        for (const WideResult& result : ValidateVectors(cases, candidates, Under(twelve, 4))) {
+            EXPECT_EQ(result.disagreements, 0u) << Whole({result});
+            EXPECT_EQ(result.checked, cases.size());
+            EXPECT_GT(result.refused, 0u);
+        }
+    }
+}
+
+TEST(WideVectors, AFileWithOneAlteredLineHasExactlyThatLineReported)
+{
+    std::ifstream original(std::string(TRUNC32_TEST_DATA_DIR) + "/testfloat/f32_to_i32_minMag_level2.txt");
+    const std::string altered = testing::TempDir() + "altered_f32_vectors.txt";
+    std::ofstream copy(altered);
+    std::string line;
+    for (int number = 1; std::getline(original, line); ++number)
+        copy << (number == 1234 ? line.substr(0, 9) + "00000007 00" : line) << '\n';
+    copy.close();
+
+    const auto results = ValidateVectors(ReadVectorFile(altered), Only("Trunc32SingleMWT", Trunc32SingleMWT), Under({ExtendedNearest}, 3));
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].disagreements, 1u) << Whole(results);
+    EXPECT_EQ(results[0].first[0].where, 1234u);
+    EXPECT_EQ(results[0].first[0].expected, "7");
+    std::remove(altered.c_str());
+}
+
+TEST(WideVectors, ABadLineIsRefusedWithItsFileAndLineNumber)
+{
+    const std::string name = testing::TempDir() + "bad_vectors.txt";
+    for (const char* second : {"3F800000 00000001\n", "3F80000 00000001 00\n", "3FF0000000000000 00000001 00\n"}) {
+        std::ofstream(name) << "3F800000 00000001 00\n" << second;
+        try {
+            ReadVectorFile(name);
+            ADD_FAILURE() << "accepted " << second;
+        } catch (const Exception& error) {
+            EXPECT_NE(error.Message().find(name + ":2:"), std::string::npos) << error.Message();
+        }
+    }
+    std::remove(name.c_str());
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Extended.h"
+#include "Trunc32Types.h"
+
+// Calls made under a word with the invalid exception masked, so that a refusal costs no fault:
+// the flags are clear before each call, and the status word read after it tells a refusal.
+
+// What one call left behind.
+struct CallOutcome {
+    std::int64_t value;          // the reference's 64 bits, or the candidate's result sign-extended
+    std::uint16_t status;        // the status word after the call
+    std::uint16_t controlWord;   // the control word after the call
+    std::uint32_t noted;         // refusals the SSE thrower noted during the call
+};
+
+// The walk of a range of single bit patterns, in and out.
+struct SingleWalk {
+    enum Stop : std::uint32_t { AtEnd = 0, AtNext = 1, CheckOneByOne = 2 };
+    std::uint64_t next;                  // the pattern being checked; where the walk stopped
+    std::uint64_t end;                   // one past the last pattern
+    TTrunc32SingleFunction candidate;
+    const std::uint64_t* noted;          // the thread's count of noted refusals
+    std::uint64_t unverified;            // the first pattern whose flags are not verified yet
+    std::uint32_t stop;
+    std::uint16_t controlWord;           // the word every call must find and leave
+};
+
+static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) == 16 && offsetof(SingleWalk, noted) == 24
+    && offsetof(SingleWalk, unverified) == 32 && offsetof(SingleWalk, stop) == 40 && offsetof(SingleWalk, controlWord) == 44);
+
+// Patterns from 2^31 up in magnitude, infinities and NaNs: the walk expects them refused.
+constexpr bool RefusedKind(std::uint64_t pattern) { return ((pattern >> 23) & 0xFF) >= 158; }
+
+extern "C" {
+// The reference on *x, the flags cleared first.
+void MaskedReferenceExtended(CallOutcome* out, const Extended* x);
+void MaskedReferenceDouble(CallOutcome* out, const double* x);
+void MaskedReferenceSingle(CallOutcome* out, const float* x);
+
+// The routine on *x through its invoker, the flags cleared first; noted is the thread's count.
+void MaskedCallExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, const Extended* x, const std::uint64_t* noted);
+void MaskedCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const double* x, const std::uint64_t* noted);
+void MaskedCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted);
+
+// Checks walk->next up to walk->end against the reference, reading the flags once per segment;
+// returns at the end (AtEnd), at a pattern to be judged one by one (AtNext, every earlier one
+// verified), or with unverified .. next-1 to be checked one by one (CheckOneByOne). A fault
+// escapes with next at the faulting pattern and unverified .. next-1 unverified.
+void WalkSingle(SingleWalk* walk);
+}
+
+// Masked calls by the value's type.
+inline void MaskedReference(CallOutcome* out, const Extended& x) { MaskedReferenceExtended(out, &x); }
+inline void MaskedReference(CallOutcome* out, const double& x) { MaskedReferenceDouble(out, &x); }
+inline void MaskedReference(CallOutcome* out, const float& x) { MaskedReferenceSingle(out, &x); }
+inline void MaskedCall(CallOutcome* out, TTrunc32ExtendedFunction r, const Extended& x, const std::uint64_t* n) { MaskedCallExtended(out, r, &x, n); }
+inline void MaskedCall(CallOutcome* out, TTrunc32DoubleFunction r, const double& x, const std::uint64_t* n) { MaskedCallDouble(out, r, &x, n); }
+inline void MaskedCall(CallOutcome* out, TTrunc32SingleFunction r, const float& x, const std::uint64_t* n) { MaskedCallSingle(out, r, &x, n); }

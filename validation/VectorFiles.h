@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Extended.h"
+#include "InputTypes.h"
+
+// Vector files as the generator of conversions to int32 writes them: per line the input's bits,
+// the 32-bit result and the exception flags, in hex, separated by spaces. Flag 10 is invalid.
+struct VectorCase {
+    std::uint64_t line;
+    InputType type;
+    std::uint64_t low;       // a single's or double's bits, an extended's significand
+    std::uint16_t high;      // an extended's sign and exponent
+    std::uint32_t result;
+    bool invalid;
+};
+
+// The type an input field of this many hex digits holds (8, 16, 20).
+std::optional<InputType> TypeOfInputWidth(std::size_t digits);
+
+// The cases of the file, the type from the width of its first input (or as given); every input
+// must be of that width. Raises Exception naming the file and the line on a bad line.
+std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optional<InputType> type = std::nullopt);
+
+inline Extended ExtendedOf(const VectorCase& c) { return MakeExtended(c.high, c.low); }

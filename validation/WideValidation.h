@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "InputTypes.h"
+#include "Selections.h"
+#include "Trunc32Types.h"
+
+// Validation over many inputs on worker threads: every single bit pattern, a sample of doubles
+// or extendeds, or the cases of a vector file. Each worker loads its own control word and MXCSR
+// and recovers its own word after a fault; the process-wide word and the seams are left alone.
+// Results are the same for any number of threads.
+
+using AnyRoutine = std::variant<TTrunc32ExtendedFunction, TTrunc32DoubleFunction, TTrunc32SingleFunction>;
+
+struct NamedRoutine {
+    std::string name;
+    AnyRoutine routine;
+};
+
+// Why one input failed.
+struct Disagreement {
+    std::uint64_t where;      // the bit pattern, the sample's index, or the file's line number
+    std::string inputBits;    // "0x449A522B"
+    std::string input;        // a decimal that reads back to the same bits
+    std::string expected;     // the integer, or the refusal
+    std::string got;          // the integer, the refusal, the error, or what the call changed
+};
+
+inline constexpr std::size_t ReportedDisagreements = 10;
+
+// One candidate under one setting.
+struct WideResult {
+    std::string candidate;
+    InputType type = InputType::Single;
+    Setting setting{};
+    std::uint64_t checked = 0;
+    std::uint64_t refused = 0;              // inputs both the reference and the candidate refused
+    std::uint64_t refusalsByDesign = 0;    // -2^31 refused by the SSE thrower, by design
+    std::uint64_t faultPathsConfirmed = 0;  // refused inputs that also raised under the unmasked word
+    std::uint64_t disagreements = 0;
+    std::vector<Disagreement> first;        // the first ReportedDisagreements, in order of where
+    std::string error;                      // non-empty: the run itself went wrong
+};
+
+struct WideProgress {
+    std::uint64_t done;
+    std::uint64_t total;
+    double seconds;
+};
+
+struct WideOptions {
+    std::vector<Setting> settings;
+    unsigned threads = 0;          // 0: one per processor
+    std::uint16_t baseWord = 0;    // the exception masks and the other bits the settings keep
+    std::uint32_t mxcsr = 0x1F80;
+    // Called on the calling thread now and then while a candidate and setting runs.
+    std::function<void(const NamedRoutine&, const Setting&, const WideProgress&)> progress;
+};
+
+// The word of a setting: baseWord's bits with the setting's precision and rounding.
+std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting);
+
+// Every single pattern from first to last, inclusive, of each candidate under each setting.
+std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates, std::uint64_t first, std::uint64_t last,
+    const WideOptions& options);
+
+// The sample of count inputs of the type (plus the edge values) drawn from seed.
+std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t count,
+    std::uint64_t seed, const WideOptions& options);
+
+// Every case of a vector file (read with ReadVectorFile) of the candidate's type.
+struct VectorCase;
+std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::span<const NamedRoutine> candidates,
+    const WideOptions& options);

@@ -1,0 +1,143 @@
+#include "WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "ControlWord.h"
+#include "Exception.h"
+#include "FaultRecovery.h"
+#include "IntegerOverflow.h"
+
+namespace {
+
+constexpr std::uint16_t InvalidMask = 0x0001;
+
+// Runs the chunks a worker takes; exceptions stay on the worker and come back as its error.
+std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t total, std::uint64_t chunkSize,
+    std::atomic<std::uint64_t>& nextChunk, std::atomic<std::uint64_t>& done, std::vector<ChunkFindings>& findings)
+{
+    try {
+        // The words as the unit stores them: it may set reserved bits of its own.
+        LoadThreadControl(control.unmaskedWord, control.mxcsr);
+        control.unmaskedWord = Get8087CW();
+        LoadThreadControl(control.maskedWord, control.mxcsr);
+        control.maskedWord = Get8087CW();
+        const ThreadRecoveryWord recovery(control.maskedWord);
+        const RecordIntegerOverflows record;
+        const std::uint64_t chunks = findings.size();
+        for (std::uint64_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
+            const std::uint64_t begin = chunk * chunkSize;
+            const std::uint64_t end = std::min(total, begin + chunkSize);
+            try {
+                findings[chunk] = work(begin, end, control);
+            } catch (const std::exception& error) {
+                findings[chunk].error = error.what();
+            } catch (...) {
+                findings[chunk].error = "an unknown error on a worker";
+            }
+            done += end - begin;
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an unknown error on a worker";
+    }
+    return {};
+}
+
+void Merge(WideResult& result, ChunkFindings& chunk)
+{
+    result.checked += chunk.checked;
+    result.refused += chunk.refused;
+    result.refusalsByDesign += chunk.refusalsByDesign;
+    result.faultPathsConfirmed += chunk.faultPathsConfirmed;
+    result.disagreements += chunk.disagreements;
+    std::sort(chunk.first.begin(), chunk.first.end(), [](const Disagreement& a, const Disagreement& b) { return a.where < b.where; });
+    for (Disagreement& d : chunk.first)
+        if (result.first.size() < ReportedDisagreements)
+            result.first.push_back(std::move(d));
+    if (result.error.empty())
+        result.error = chunk.error;
+}
+
+unsigned ThreadCount(unsigned asked, std::uint64_t chunks)
+{
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t wanted = asked == 0 ? processors : asked;
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(wanted, 1, std::max<std::uint64_t>(chunks, 1)));
+}
+
+} // namespace
+
+std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting)
+{
+    const std::uint16_t pc = PrecisionControlFor(setting.precision).value_or((baseWord >> 8) & 3);
+    const std::uint16_t rc = RoundingControlFor(setting.rounding);
+    return static_cast<std::uint16_t>((baseWord & 0xF0FF) | (pc << 8) | (rc << 10));
+}
+
+std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
+    std::uint64_t chunkSize, const WideOptions& options,
+    const std::function<ChunkWork(const NamedRoutine&)>& workFor)
+{
+    std::vector<WideResult> results;
+    const std::uint64_t chunks = (total + chunkSize - 1) / chunkSize;
+    const unsigned threads = ThreadCount(options.threads, chunks);
+    for (const NamedRoutine& candidate : candidates) {
+        for (const Setting& setting : options.settings) {
+            const std::uint16_t word = SettingWord(options.baseWord, setting);
+            const WorkerControl control{static_cast<std::uint16_t>(word | InvalidMask), word, options.mxcsr};
+            const ChunkWork work = workFor(candidate);
+            std::vector<ChunkFindings> findings(std::max<std::uint64_t>(chunks, 1));
+            std::atomic<std::uint64_t> nextChunk{0};
+            std::atomic<std::uint64_t> done{0};
+            std::mutex mutex;
+            std::condition_variable finished;
+            unsigned running = threads;
+
+            const auto started = std::chrono::steady_clock::now();
+            std::vector<std::thread> workers;
+            std::vector<std::string> workerErrors(threads);
+            for (unsigned i = 0; i < threads; ++i)
+                workers.emplace_back([&, i] {
+                    workerErrors[i] = Work(control, work, total, chunkSize, nextChunk, done, findings);
+                    const std::lock_guard lock(mutex);
+                    --running;
+                    finished.notify_one();
+                });
+            {
+                std::unique_lock lock(mutex);
+                while (!finished.wait_for(lock, std::chrono::milliseconds(500), [&] { return running == 0; })) {
+                    if (!options.progress)
+                        continue;
+                    lock.unlock();
+                    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+                    options.progress(candidate, setting, {done.load(), total, seconds.count()});
+                    lock.lock();
+                }
+            }
+            for (std::thread& worker : workers)
+                worker.join();
+            if (options.progress) {
+                const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+                options.progress(candidate, setting, {done.load(), total, seconds.count()});
+            }
+
+            WideResult result;
+            result.candidate = candidate.name;
+            result.type = type;
+            result.setting = setting;
+            for (ChunkFindings& chunk : findings)
+                Merge(result, chunk);
+            for (const std::string& error : workerErrors)
+                if (result.error.empty())
+                    result.error = error;
+            results.push_back(std::move(result));
+        }
+    }
+    return results;
+}
