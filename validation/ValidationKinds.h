@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 
@@ -8,74 +7,36 @@
 #include "InputTypes.h"
 #include "Invokers.h"
 #include "Pause.h"
-#include "RtlTrunc.h"
 #include "Selections.h"
 #include "ValidationConstants.h"
-#include "X87Arithmetic.h"
+#include "ValidationSweeps.h"
 
 // The five kinds of check, written once for the three input types. Compiled code here only moves
-// bits and calls: every value is made by the x87 helpers, every conversion by the reference or by
-// the candidate through its invoker.
+// bits and calls: the sweeps run in their assembly leaves, a probe's value is made by an x87
+// helper, and every other conversion is the candidate's through its invoker.
 
 // How a candidate's result is held against the reference's 64-bit one.
 enum class Agreement { Whole64Bits, Low32Bits };
 
-// The reference first, then the candidate through its slot, read afresh.
-template <Agreement agreement, class T> bool CandidateAgrees(const T& value)
-{
-    const std::int64_t reference = RtlTrunc(value);
-    const std::int32_t result = Invoke(ActiveCandidate<T>(), value);
-    if constexpr (agreement == Agreement::Whole64Bits)
-        return result == reference;
-    else
-        return static_cast<std::uint32_t>(result) == static_cast<std::uint32_t>(reference);
-}
-
-// x below the bound, compared exactly (a Single sweep's bound is held at 80 bits).
-template <class T> bool Below(const T& x, const T& bound) { return X87<T>::Less(&x, &bound); }
-inline bool Below(const float& x, const Extended& bound)
-{
-    const Extended wide = ExtendedFromSingle(x);
-    return X87<Extended>::Less(&wide, &bound);
-}
-
-inline bool SameBits(const Extended& a, const Extended& b) { return a == b; }
-inline bool SameBits(const double& a, const double& b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-inline bool SameBits(const float& a, const float& b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-
-// From start, while x lies below the bound: compare at x, then at -x, then move x on by advance
-// (next := f(x) by the x87). A move that leaves x where it was ends the sweep as the bound would:
-// under some settings the product or sum rounds back to x, and the sweep could never end.
-template <Agreement agreement, class T, class Bound, class Advance>
-bool Sweep(const T& start, const Bound& bound, Advance advance)
-{
-    T x = start;
-    while (Below(x, bound)) {
-        if (!CandidateAgrees<agreement>(x))
-            return false;
-        T minusX;
-        X87<T>::Negate(&minusX, &x);
-        if (!CandidateAgrees<agreement>(minusX))
-            return false;
-        T next;
-        advance(&next, &x);
-        if (SameBits(next, x))
-            break;
-        x = next;
-    }
-    return true;
-}
-
+// From start, while x lies below the bound: compare at x, then at -x (the reference first, then
+// the candidate through its slot, read afresh), then move x on by factor (next := x * factor by
+// the x87). A move that leaves x where it was ends the sweep as the bound would: under some
+// settings the product or sum rounds back to x, and the sweep could never end.
 template <Agreement agreement, class T, class Bound>
 bool GrowthSweep(const T& start, const T& factor, const Bound& bound)
 {
-    return Sweep<agreement>(start, bound, [&factor](T* next, const T* x) { X87<T>::Mul(next, x, &factor); });
+    T x = start;
+    if constexpr (agreement == Agreement::Whole64Bits)
+        return SweepLeaves<T>::Growth(&x, &factor, &bound, InputTypeRow<T>::Slot);
+    else
+        return SweepLeaves<T>::GrowthLow32(&x, &factor, &bound, InputTypeRow<T>::Slot);
 }
 
+// The same from 0, moved on by a single step (next := x + step), compared in all 64 bits.
 template <class T, class Bound> bool StepSweep(const float& step, const Bound& bound)
 {
-    const T zero{};
-    return Sweep<Agreement::Whole64Bits>(zero, bound, [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); });
+    T x{};
+    return SweepLeaves<T>::Steps(&x, &step, &bound, InputTypeRow<T>::Slot);
 }
 
 // What the checks need of the front end that runs them.
