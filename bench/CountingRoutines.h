@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Extended.h"
 #include "Trunc32Types.h"
 
 // Candidates that count and hash their arguments, then jump to the routine in their target.
@@ -22,3 +23,18 @@ extern TTrunc32ExtendedFunction CountingExtendedTarget;
 extern TTrunc32DoubleFunction CountingDoubleTarget;
 extern TTrunc32SingleFunction CountingSingleTarget;
 }
+
+// Each type's counting candidate and its target.
+template <class T> struct CountingRow;
+template <> struct CountingRow<Extended> {
+    static constexpr auto Routine = CountingExtended;
+    static constexpr auto* Target = &CountingExtendedTarget;
+};
+template <> struct CountingRow<double> {
+    static constexpr auto Routine = CountingDouble;
+    static constexpr auto* Target = &CountingDoubleTarget;
+};
+template <> struct CountingRow<float> {
+    static constexpr auto Routine = CountingSingle;
+    static constexpr auto* Target = &CountingSingleTarget;
+};

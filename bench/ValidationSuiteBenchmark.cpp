@@ -14,7 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,20 +27,6 @@
 #include "ValidationCommands.h"
 
 namespace {
-
-template <class T> struct CountingRow;
-template <> struct CountingRow<Extended> {
-    static constexpr auto Routine = CountingExtended;
-    static constexpr auto* Target = &CountingExtendedTarget;
-};
-template <> struct CountingRow<double> {
-    static constexpr auto Routine = CountingDouble;
-    static constexpr auto* Target = &CountingDoubleTarget;
-};
-template <> struct CountingRow<float> {
-    static constexpr auto Routine = CountingSingle;
-    static constexpr auto* Target = &CountingSingleTarget;
-};
 
 // Entry i of the type's catalogue into its slot, or behind the counting candidate there.
 void PutInSlot(InputType type, int entry, bool counting)

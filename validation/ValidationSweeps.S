@@ -150,8 +150,8 @@ LEAF(\name)
     /* at -x */
     \load   (%rbx)
     fchs
+    fld     %st(0)
     \store  MINUS_X(%rsp)
-    \load   MINUS_X(%rsp)
     call    RtlTrunc
     movq    %rax, %r15
     \callCandidate MINUS_X, %rsp

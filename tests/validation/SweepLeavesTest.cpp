@@ -1,6 +1,10 @@
 // The sweeps run in assembly leaves: each compares on x and on -x and stops at the first wrong
 // answer, and a fault inside one unwinds to the caller as compiled code would.
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "Exception.h"
 #include "SpoiltRoutines.h"
 #include "ValidationFixture.h"
