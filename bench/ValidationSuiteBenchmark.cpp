@@ -5,7 +5,7 @@
 // candidates in the slots, and must make the same calls on the same values in the same order;
 // otherwise the row gets no ratio. Runs alternate, and the medians are shown.
 //
-//   validation_suite_bench [--runs N] [extended | double | single | all]...
+//   validation_suite_bench [--runs N] [extended | double | single | all | a candidate's name]...
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,9 +121,11 @@ struct Row {
     QStringList expectedLines;
 };
 
-Row TypeRow(InputType type, const char* name)
+// The type's suite on one entry, by default its GYB entry.
+Row TypeRow(InputType type, const char* name, int entry = -1)
 {
-    const int entry = CatalogueSize(type) - 1;   // the GYB entry
+    if (entry < 0)
+        entry = CatalogueSize(type) - 1;
     const QString candidate = EntryName(type, entry);
     return {name, candidate,
         [type, entry](bool counting) {
@@ -160,6 +163,16 @@ Row AllRow()
             return values;
         },
         expected};
+}
+
+// The suite of the candidate of this name, if there is one.
+std::optional<Row> EntryRow(const std::string& name)
+{
+    for (InputType type : InputTypes)
+        for (int i = 0; i < CatalogueSize(type); ++i)
+            if (EntryName(type, i).toStdString() == name)
+                return TypeRow(type, WordOf(type).data(), i);
+    return std::nullopt;
 }
 
 double Median(std::vector<double> values)
@@ -226,8 +239,10 @@ int main(int argc, char** argv)
             rows.push_back(TypeRow(InputType::Single, "Single"));
         else if (argument == "all")
             rows.push_back(AllRow());
+        else if (const auto row = EntryRow(argument))
+            rows.push_back(*row);
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [extended | double | single | all]...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [extended | double | single | all | a candidate's name]...\n", argv[0]);
             return 2;
         }
     }
