@@ -1,160 +1,279 @@
-// One full validation suite per input type, without its sleeps, timed next to the bare conversions
-// that suite performs: the same values made the same way, the same reference and candidate calls,
-// but no comparison and no check around them. A ratio near 1 means a sweep does nothing but the
-// calls and the comparison.
+// The validation engine's suites timed against a yardstick that makes the same calls: each type's
+// suite on its GYB entry (which runs no FLDCW of its own, whose cost swings with code placement on
+// some processors), then Validate All. The engine runs through a front end of this file's own,
+// without pauses; the yardstick is HandSuite. Before any timing, both run once with counting
+// candidates in the slots, and must make the same calls on the same values in the same order;
+// otherwise the row gets no ratio. Runs alternate, and the medians are shown.
+//
+//   validation_suite_bench [--runs N] [extended | double | single | all | a candidate's name]...
 
-#include "Application.h"
+#include <QString>
+#include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
-#include <type_traits>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "CountingRoutines.h"
 #include "FaultRecovery.h"
-#include "MainUnit.h"
+#include "HandSuite.h"
 #include "Pause.h"
-#include "RadioGroup.h"
-#include "ReportView.h"
 #include "Selections.h"
-#include "ValidationKinds.h"
+#include "ValidationCommands.h"
 
 namespace {
 
-constexpr int Runs = 3;   // the fastest run counts
-
-// The bare conversions add up their results, and the sum ends in a volatile, so that the
-// compiler leaves none of them out.
-volatile std::int64_t convertedSum;
-
-struct Sink {
-    std::int64_t sum = 0;
-};
-
-template <class T> void Convert(Sink& sink, const T& value)
+// Entry i of the type's catalogue into its slot, or behind the counting candidate there.
+void PutInSlot(InputType type, int entry, bool counting)
 {
-    sink.sum += RtlTrunc(value);
-    sink.sum += Invoke(ActiveCandidate<T>(), value);
-}
-
-template <class T, class Bound, class Advance> void ConvertSweep(Sink& sink, const T& start, const Bound& bound, Advance advance)
-{
-    T x = start;
-    while (Below(x, bound)) {
-        Convert(sink, x);
-        T minusX;
-        X87<T>::Negate(&minusX, &x);
-        Convert(sink, minusX);
-        T next;
-        advance(&next, &x);
-        if (SameBits(next, x))
-            break;
-        x = next;
-    }
-}
-
-template <class T, class Bound> void ConvertGrowth(Sink& sink, const T& start, const T& factor, const Bound& bound)
-{
-    ConvertSweep(sink, start, bound, [&factor](T* next, const T* x) { X87<T>::Mul(next, x, &factor); });
-}
-
-template <class T, class Bound> void ConvertSteps(Sink& sink, const float& step, const Bound& bound)
-{
-    const T zero{};
-    ConvertSweep(sink, zero, bound, [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); });
-}
-
-template <class T> void ConvertProbe(const ProbeOperands<T>& operands)
-{
-    T value;
-    operands.combine(&value, &operands.base, &operands.operand);
-    try {
-        Invoke(ActiveCandidate<T>(), value);
-    } catch (...) {
-    }
-}
-
-// The twelve settings applied directly, then the start-up setting again.
-void UnderEverySetting(const std::function<void()>& body)
-{
-    for (std::size_t p = 0; p < PrecisionItems.size(); ++p) {
-        ApplyPrecisionSelection(static_cast<int>(p));
-        for (std::size_t r = 0; r < RoundingItems.size(); ++r) {
-            ApplyRoundingSelection(static_cast<int>(r));
-            body();
+    WithValueType(type, [entry, counting]<class T>() {
+        const auto routine = InputTypeRow<T>::Catalogue[static_cast<std::size_t>(entry)].routine;
+        if (counting) {
+            *CountingRow<T>::Target = routine;
+            *InputTypeRow<T>::Slot = CountingRow<T>::Routine;
+        } else {
+            *InputTypeRow<T>::Slot = routine;
         }
-    }
-    ApplyPrecisionSelection(2);
-    ApplyRoundingSelection(0);
-}
-
-template <class T> std::int64_t ConvertSuite()
-{
-    using Type = CheckedType<T>;
-    Sink sink;
-    ConvertGrowth(sink, Type::GrowthStart, Type::GrowthFactor, Type::Top);
-    if constexpr (std::is_same_v<T, float>) {
-        ConvertSteps<float>(sink, Single100, Single2To24);
-        ConvertSteps<float>(sink, Single65, Type::Top);
-    } else {
-        ConvertSteps<T>(sink, Single100, Type::Top);
-    }
-    ConvertProbe(Type::AboveRange);
-    ConvertProbe(Type::BelowRange);
-    UnderEverySetting([&sink] {
-        sink.sum += Get8087CW();
-        Invoke(ActiveCandidate<T>(), Type::One);
-        sink.sum += Get8087CW();
     });
-    UnderEverySetting([&sink] { ConvertGrowth(sink, Type::GrowthStart, Type::AllModesFactor, Type::Top); });
-    return sink.sum;
 }
 
-double FastestSeconds(const std::function<void()>& run)
+int CatalogueSize(InputType type)
 {
-    double fastest = 0;
-    for (int i = 0; i < Runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        fastest = i == 0 ? seconds : std::min(fastest, seconds);
-    }
-    return fastest;
+    return WithValueType(type, []<class T>() { return static_cast<int>(InputTypeRow<T>::Catalogue.size()); });
 }
 
-struct TypeUnderTest {
-    const char* type;
-    TRadioGroup* TMainForm::*catalogueGroup;
-    int entry;   // the catalogue entry timed
-    void (TMainForm::*validate)(QObject*);
-    std::int64_t (*convert)();
+QString EntryName(InputType type, int entry)
+{
+    return WithValueType(type, [entry]<class T>() {
+        const std::string_view name = InputTypeRow<T>::Catalogue[static_cast<std::size_t>(entry)].name;
+        return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    });
+}
+
+// Extended, rmNearest: what the start-up word selects.
+constexpr Setting StartUpSetting{2, 0};
+
+// A front end without a window: a selection applies its field through the handlers' own calls,
+// and only when it changes, as a click on a group's item does; a catalogue selection puts the
+// entry into its slot; lines go into a list; nothing repaints.
+class HeadlessFrontEnd {
+public:
+    explicit HeadlessFrontEnd(bool counting) : counting_(counting) {}
+
+    void SelectEntry(InputType type, int entry)
+    {
+        selected_[static_cast<std::size_t>(type)] = entry;
+        PutInSlot(type, entry, counting_);
+    }
+
+    ValidationFrontEnd Seams() { return {Checks(), Report(), Catalogue(), [](bool) {}}; }
+
+    QStringList lines;
+
+private:
+    CheckContext Checks()
+    {
+        return {
+            [this] { return setting_; },
+            [this](const Setting& setting) {
+                if (setting.precision != setting_.precision)
+                    ApplyPrecisionSelection(setting.precision);
+                if (setting.rounding != setting_.rounding)
+                    ApplyRoundingSelection(setting.rounding);
+                setting_ = setting;
+            },
+            [] {},
+            [](std::int32_t) {},
+        };
+    }
+
+    ReportSink Report()
+    {
+        return {[this](const QString& line) { lines.append(line); }, [] {}};
+    }
+
+    CatalogueSelection Catalogue()
+    {
+        return {
+            [this](InputType type) { return EntryName(type, selected_[static_cast<std::size_t>(type)]); },
+            [](InputType type, int entry) { return EntryName(type, entry); },
+            [this](InputType type, int entry) { SelectEntry(type, entry); },
+        };
+    }
+
+    bool counting_;
+    Setting setting_ = StartUpSetting;
+    std::array<int, 3> selected_{};
 };
 
-// The GYB entries: they run no FLDCW of their own, whose cost on some processors swings with
-// the placement of the calling code and would blur the ratio.
-const TypeUnderTest typesUnderTest[] = {
-    {"Extended", &TMainForm::FunctionExtendedSelectionRadioGroup, 2, &TMainForm::ValidateExtendedButtonClick, ConvertSuite<Extended>},
-    {"Double", &TMainForm::FunctionDoubleSelectionRadioGroup, 3, &TMainForm::ValidateDoubleButtonClick, ConvertSuite<double>},
-    {"Single", &TMainForm::FunctionSingleSelectionRadioGroup, 3, &TMainForm::ValidateSingleButtonClick, ConvertSuite<float>},
+// What one run of a row does, and the lines its engine run must write.
+struct Row {
+    const char* name;
+    QString candidate;
+    std::function<QStringList(bool counting)> engine;
+    std::function<std::uint64_t(bool counting)> hand;
+    QStringList expectedLines;
 };
+
+// The type's suite on one entry, by default its GYB entry.
+Row TypeRow(InputType type, const char* name, int entry = -1)
+{
+    if (entry < 0)
+        entry = CatalogueSize(type) - 1;
+    const QString candidate = EntryName(type, entry);
+    return {name, candidate,
+        [type, entry](bool counting) {
+            HeadlessFrontEnd frontEnd(counting);
+            frontEnd.SelectEntry(type, entry);
+            ValidateActiveCandidate(frontEnd.Seams(), type);
+            return frontEnd.lines;
+        },
+        [type, entry](bool counting) {
+            PutInSlot(type, entry, counting);
+            return HandSuite(type);
+        },
+        {candidate + QStringLiteral("\tPassed")}};
+}
+
+Row AllRow()
+{
+    QStringList expected;
+    for (InputType type : InputTypes)
+        for (int i = 0; i < CatalogueSize(type); ++i)
+            expected.append(EntryName(type, i) + QStringLiteral("\tPassed"));
+    return {"all", QStringLiteral("Validate All"),
+        [](bool counting) {
+            HeadlessFrontEnd frontEnd(counting);
+            ValidateAll(frontEnd.Seams());
+            return frontEnd.lines;
+        },
+        [](bool counting) {
+            std::uint64_t values = 0;
+            for (InputType type : InputTypes)
+                for (int i = 0; i < CatalogueSize(type); ++i) {
+                    PutInSlot(type, i, counting);
+                    values += HandSuite(type);
+                }
+            return values;
+        },
+        expected};
+}
+
+// The suite of the candidate of this name, if there is one.
+std::optional<Row> EntryRow(const std::string& name)
+{
+    for (InputType type : InputTypes)
+        for (int i = 0; i < CatalogueSize(type); ++i)
+            if (EntryName(type, i).toStdString() == name)
+                return TypeRow(type, WordOf(type).data(), i);
+    return std::nullopt;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <class Run> double Seconds(Run run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool SameOutcome(const Row& row, const QStringList& lines)
+{
+    if (lines == row.expectedLines)
+        return true;
+    std::printf("%-9s the engine wrote:\n", row.name);
+    for (const QString& line : lines)
+        std::printf("            %s\n", line.toLatin1().constData());
+    return false;
+}
+
+// One engine run and one yardstick run with counting candidates: the same calls, or false.
+bool SameCalls(const Row& row)
+{
+    CountedCalls = {};
+    if (!SameOutcome(row, row.engine(true)))
+        return false;
+    const CallRecord engine = CountedCalls;
+    CountedCalls = {};
+    const std::uint64_t values = row.hand(true);
+    const CallRecord hand = CountedCalls;
+    if (engine == hand && engine.count > 0)
+        return true;
+    std::printf("%-9s different calls: engine %llu (hash %016llx), yardstick %llu (hash %016llx, %llu values)\n", row.name,
+        static_cast<unsigned long long>(engine.count), static_cast<unsigned long long>(engine.hash),
+        static_cast<unsigned long long>(hand.count), static_cast<unsigned long long>(hand.hash),
+        static_cast<unsigned long long>(values));
+    return false;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const auto application = StartApplication(argc, argv, Platform::OffscreenByDefault);
-    TMainForm form;
+    StartFloatingPointControl();
     const auto noPauses = PauseSleep().Replace({});
 
-    std::printf("%-9s %-25s %9s %9s %7s  %s\n", "type", "candidate", "suite s", "bare s", "ratio", "suite");
-    for (const TypeUnderTest& t : typesUnderTest) {
-        (form.*t.catalogueGroup)->SetItemIndex(t.entry);
-        const QString candidate = (form.*t.catalogueGroup)->SelectedText();
-        const double suite = FastestSeconds([&] { (form.*t.validate)(nullptr); });
-        const QString line = form.ReportRichEdit->Line(form.ReportRichEdit->Count() - 1);
-        const double bare = FastestSeconds([&] { convertedSum = t.convert(); });
-        std::printf("%-9s %-25s %9.3f %9.3f %7.3f  %s\n", t.type, candidate.toLatin1().constData(), suite, bare, suite / bare,
-            line.section(u'\t', 1).toLatin1().constData());
+    int runs = 5;
+    std::vector<Row> rows;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "extended")
+            rows.push_back(TypeRow(InputType::Extended, "Extended"));
+        else if (argument == "double")
+            rows.push_back(TypeRow(InputType::Double, "Double"));
+        else if (argument == "single")
+            rows.push_back(TypeRow(InputType::Single, "Single"));
+        else if (argument == "all")
+            rows.push_back(AllRow());
+        else if (const auto row = EntryRow(argument))
+            rows.push_back(*row);
+        else {
+            std::fprintf(stderr, "usage: %s [--runs N] [extended | double | single | all | a candidate's name]...\n", argv[0]);
+            return 2;
+        }
     }
-    return 0;
+    if (rows.empty())
+        rows = {TypeRow(InputType::Extended, "Extended"), TypeRow(InputType::Double, "Double"),
+            TypeRow(InputType::Single, "Single"), AllRow()};
+
+    int status = 0;
+    std::printf("%-9s %-25s %11s %9s %9s %7s  %s\n", "suite", "candidate", "calls", "engine s", "hand s", "ratio",
+        "ratio of each run");
+    for (const Row& row : rows) {
+        if (!SameCalls(row)) {
+            status = 1;
+            continue;
+        }
+        const std::uint64_t calls = CountedCalls.count;
+        std::vector<double> engine, hand, ratios;
+        for (int run = 0; run < runs; ++run) {
+            QStringList lines;
+            engine.push_back(Seconds([&] { lines = row.engine(false); }));
+            hand.push_back(Seconds([&] { row.hand(false); }));
+            ratios.push_back(engine.back() / hand.back());
+            if (!SameOutcome(row, lines))
+                return 1;
+        }
+        std::string each;
+        for (double ratio : ratios)
+            each += QString::number(ratio, 'f', 3).toStdString() + " ";
+        std::printf("%-9s %-25s %11llu %9.3f %9.3f %7.3f  %s\n", row.name, row.candidate.toLatin1().constData(),
+            static_cast<unsigned long long>(calls), Median(engine), Median(hand), Median(ratios), each.c_str());
+        std::fflush(stdout);
+    }
+    return status;
 }

@@ -18,11 +18,12 @@
 #include "RtlTrunc.h"
 #include "Selections.h"
 #include "ValidationConstants.h"
+#include "ValidationSweeps.h"
 #include "X87Arithmetic.h"
 
 // The five kinds of check, written once for the three input types. Compiled code here only moves
-// bits and calls: every value is made by the x87 helpers, every conversion by the reference or by
-// the candidate through its invoker.
+// bits and calls: the sweeps run in their assembly leaves, a probe's value is made by an x87
+// helper, and every other conversion is the candidate's through its invoker.
 
 // How a candidate's result is held against the reference's 64-bit one.
 enum class Agreement { Whole64Bits, Low32Bits };
@@ -115,11 +116,11 @@ inline bool SameBits(const Extended& a, const Extended& b) { return a == b; }
 inline bool SameBits(const double& a, const double& b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 inline bool SameBits(const float& a, const float& b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
-// From start, while x lies below the bound: compare at x, then at -x, then move x on by advance
-// (next := f(x) by the x87). A move that leaves x where it was ends the sweep as the bound would:
-// under some settings the product or sum rounds back to x, and the sweep could never end.
+// The sweep again in compiled code, value by value, to say where and why the assembly leaf's
+// sweep failed (it answers only whether): from start, while x lies below the bound, compare at x,
+// then at -x, then move x on by advance (next := f(x) by the x87 helpers, as the leaf does).
 template <Agreement agreement, class T, class Bound, class Advance>
-bool Sweep(const CheckContext& context, const T& start, const Bound& bound, Advance advance)
+bool DiagnosingSweep(const CheckContext& context, const T& start, const Bound& bound, Advance advance)
 {
     T x = start;
     std::uint64_t passed = 0;
@@ -136,27 +137,69 @@ bool Sweep(const CheckContext& context, const T& start, const Bound& bound, Adva
             return false;
         T next;
         advance(&next, &x);
-        if (SameBits(next, x)) {
-            if (context.record)
-                context.record->notes.push_back("stopped under " + SettingName(context.selected()) + " after "
-                    + std::to_string(passed) + " values: the next value rounds back to " + DecimalText(x));
+        if (SameBits(next, x))
             break;
-        }
         x = next;
     }
     return true;
 }
 
+// Runs a sweep leaf; a sweep that disagreed or raised runs again value by value into the record,
+// so that its diagnosis says on which value and after how many. A sweep that ended because x
+// stopped moving says so in the record's notes.
+template <Agreement agreement, class T, class Leaf, class Diagnose>
+bool RunSweep(const CheckContext& context, T x, Leaf leaf, Diagnose diagnose)
+{
+    std::uint64_t agreed = 0;
+    SweepEnd end;
+    try {
+        end = leaf(&x, &agreed);
+    } catch (...) {
+        if (context.record)
+            diagnose();   // raises again, at the same value, noted
+        throw;
+    }
+    if (end == SweepDisagreed) {
+        if (context.record)
+            diagnose();
+        return false;
+    }
+    if (context.record) {
+        context.record->valuesChecked += agreed;
+        if (end == SweepStalled)
+            context.record->notes.push_back("stopped under " + SettingName(context.selected()) + " after "
+                + std::to_string(agreed) + " values: the next value rounds back to " + DecimalText(x));
+    }
+    return true;
+}
+
+// From start, while x lies below the bound: compare at x, then at -x (the reference first, then
+// the candidate through its slot, read afresh), then move x on by factor (next := x * factor by
+// the x87). A move that leaves x where it was ends the sweep as the bound would: under some
+// settings the product or sum rounds back to x, and the sweep could never end.
 template <Agreement agreement, class T, class Bound>
 bool GrowthSweep(const CheckContext& context, const T& start, const T& factor, const Bound& bound)
 {
-    return Sweep<agreement>(context, start, bound, [&factor](T* next, const T* x) { X87<T>::Mul(next, x, &factor); });
+    const auto advance = [&factor](T* next, const T* x) { X87<T>::Mul(next, x, &factor); };
+    const auto diagnose = [&] { DiagnosingSweep<agreement>(context, start, bound, advance); };
+    if constexpr (agreement == Agreement::Whole64Bits)
+        return RunSweep<agreement>(context, start, [&](T* x, std::uint64_t* agreed) {
+            return SweepLeaves<T>::Growth(x, &factor, &bound, InputTypeRow<T>::Slot, agreed);
+        }, diagnose);
+    else
+        return RunSweep<agreement>(context, start, [&](T* x, std::uint64_t* agreed) {
+            return SweepLeaves<T>::GrowthLow32(x, &factor, &bound, InputTypeRow<T>::Slot, agreed);
+        }, diagnose);
 }
 
+// The same from 0, moved on by a single step (next := x + step), compared in all 64 bits.
 template <class T, class Bound> bool StepSweep(const CheckContext& context, const float& step, const Bound& bound)
 {
     const T zero{};
-    return Sweep<Agreement::Whole64Bits>(context, zero, bound, [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); });
+    const auto advance = [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); };
+    return RunSweep<Agreement::Whole64Bits>(context, zero, [&](T* x, std::uint64_t* agreed) {
+        return SweepLeaves<T>::Steps(x, &step, &bound, InputTypeRow<T>::Slot, agreed);
+    }, [&] { DiagnosingSweep<Agreement::Whole64Bits>(context, zero, bound, advance); });
 }
 
 // Passes when the candidate refuses the probe's value by raising, whatever it raises; a value it

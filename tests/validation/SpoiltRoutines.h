@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Correct candidates (a GYB routine each), but for the call numbered SpoiltCallNumber, whose
+// result is one more than the truncation. SpoiltCallCount counts every call.
+std::int32_t SpoiltExtended(long double x);
+std::int32_t SpoiltDouble(double x);
+std::int32_t SpoiltSingle(float x);
+extern std::uint64_t SpoiltCallCount;
+extern std::uint64_t SpoiltCallNumber;
+}

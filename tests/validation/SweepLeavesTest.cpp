@@ -1,0 +1,93 @@
+// The sweeps run in assembly leaves: each compares on x and on -x and stops at the first wrong
+// answer, and a fault inside one unwinds to the caller as compiled code would.
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "Exception.h"
+#include "SpoiltRoutines.h"
+#include "ValidationFixture.h"
+#include "X87State.h"
+
+namespace {
+
+using Check = bool (TMainForm::*)();
+
+struct SpoiltCase {
+    const char* check;
+    Check run;
+    InputType type;
+};
+
+const SpoiltCase spoiltCases[] = {
+    {"CheckExtendedGeometric", &TMainForm::CheckExtendedGeometric, InputType::Extended},
+    {"CheckExtendedSteps", &TMainForm::CheckExtendedSteps, InputType::Extended},
+    {"CheckExtendedAllModes", &TMainForm::CheckExtendedAllModes, InputType::Extended},
+    {"CheckDoubleGeometric", &TMainForm::CheckDoubleGeometric, InputType::Double},
+    {"CheckDoubleSteps", &TMainForm::CheckDoubleSteps, InputType::Double},
+    {"CheckDoubleAllModes", &TMainForm::CheckDoubleAllModes, InputType::Double},
+    {"CheckSingleGeometric", &TMainForm::CheckSingleGeometric, InputType::Single},
+    {"CheckSingleSteps", &TMainForm::CheckSingleSteps, InputType::Single},
+    {"CheckSingleWideSteps", &TMainForm::CheckSingleWideSteps, InputType::Single},
+    {"CheckSingleAllModes", &TMainForm::CheckSingleAllModes, InputType::Single},
+};
+
+void PutSpoiltCandidateInSlot(InputType type)
+{
+    switch (type) {
+    case InputType::Extended: Trunc32ExtendedFunction = SpoiltExtended; break;
+    case InputType::Double: Trunc32DoubleFunction = SpoiltDouble; break;
+    case InputType::Single: Trunc32SingleFunction = SpoiltSingle; break;
+    }
+}
+
+TEST_F(ValidationTest, EverySweepFailsAtTheFirstWrongAnswerOnXOrOnMinusXAndCallsNoMore)
+{
+    for (const SpoiltCase& c : spoiltCases)
+        for (std::uint64_t wrongCall : {1001u, 1002u}) {   // at x, then at -x
+            SCOPED_TRACE(std::string(c.check) + " wrong at call " + std::to_string(wrongCall));
+            Select(StartUpSetting);
+            PutSpoiltCandidateInSlot(c.type);
+            SpoiltCallCount = 0;
+            SpoiltCallNumber = wrongCall;
+            EXPECT_FALSE((form.*c.run)());
+            EXPECT_EQ(SpoiltCallCount, wrongCall);
+        }
+}
+
+// Six values live across the check, each held in a register (the empty asm statements keep the
+// compiler from folding them), so most of them in callee-saved registers: the unwinder gives
+// those back only if the leaf's frame says where it saved them.
+[[gnu::noinline]] bool RegistersSurviveAFault(TMainForm& form, Check run, const volatile std::uint64_t (&marks)[6])
+{
+    std::uint64_t a = marks[0], b = marks[1], c = marks[2], d = marks[3], e = marks[4], f = marks[5];
+    asm volatile("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d), "+r"(e), "+r"(f));
+    try {
+        (form.*run)();
+    } catch (const EProcessorFault&) {
+        asm volatile("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d), "+r"(e), "+r"(f));
+        return a == marks[0] && b == marks[1] && c == marks[2] && d == marks[3] && e == marks[4] && f == marks[5];
+    }
+    return false;
+}
+
+TEST_F(ValidationTest, AFaultInsideASweepReachesTheCallerWithItsRegistersAsTheyWere)
+{
+    const std::pair<Check, std::function<void()>> faults[] = {
+        // pending when the candidate returns: raised at the leaf's wait after the call
+        {&TMainForm::CheckDoubleGeometric, [] { Trunc32DoubleFunction = LeavesInvalidPending; }},
+        // raised inside the candidate, unwound through the leaf's call
+        {&TMainForm::CheckSingleGeometric, [] { Trunc32SingleFunction = PlantedSingleStoresSixteenBits; }},
+    };
+    const volatile std::uint64_t marks[6] = {0x1111111111111111, 0x2222222222222222, 0x3333333333333333,
+        0x4444444444444444, 0x5555555555555555, 0x6666666666666666};
+    for (const auto& [run, plant] : faults) {
+        plant();
+        EXPECT_TRUE(RegistersSurviveAFault(form, run, marks));
+        EXPECT_EQ(X87StackDepth(), 0);
+        EXPECT_EQ(Get8087CW(), Default8087CW);
+    }
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+/* The growth and step sweeps of the validation checks, one leaf per type, step and agreement rule.
+ * From *x, while x lies below the bound: the reference and then the candidate on x, the same on
+ * -x, then x moved on; a move that leaves x's bits as they were ends the sweep as the bound
+ * would. Every value is made as the x87 helpers make it, under the word in force, and stored at
+ * the type's width: -x by FCHS, the next x by one multiply or add. The candidate is called through
+ * its slot, read afresh at every call, and an FWAIT after each call raises inside the leaf what
+ * it left pending; an x87 step raises at the leaf's next x87 instruction, before any further call. */
+#include "AsmLeaf.inc"
+
+/* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the slot, r15 the
+ * reference's result. Five pushes leave the stack aligned; below -x sits the candidate's
+ * argument area, where an Extended goes by value; above it the count of values that agreed and
+ * where it goes. */
+#define MINUS_X 16
+#define AGREED 32
+#define AGREED_TO 40
+#define FRAME 48
+
+.macro SWEEP_SAVE
+    pushq   %rbx
+    .cfi_adjust_cfa_offset 8
+    .cfi_rel_offset rbx, 0
+    pushq   %r12
+    .cfi_adjust_cfa_offset 8
+    .cfi_rel_offset r12, 0
+    pushq   %r13
+    .cfi_adjust_cfa_offset 8
+    .cfi_rel_offset r13, 0
+    pushq   %r14
+    .cfi_adjust_cfa_offset 8
+    .cfi_rel_offset r14, 0
+    pushq   %r15
+    .cfi_adjust_cfa_offset 8
+    .cfi_rel_offset r15, 0
+    subq    $FRAME, %rsp
+    .cfi_adjust_cfa_offset FRAME
+.endm
+
+.macro SWEEP_RESTORE
+    addq    $FRAME, %rsp
+    .cfi_adjust_cfa_offset -FRAME
+    popq    %r15
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore r15
+    popq    %r14
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore r14
+    popq    %r13
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore r13
+    popq    %r12
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore r12
+    popq    %rbx
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore rbx
+.endm
+
+/* The reference on st(0), a cache line further down the stack: its red zone and the candidate's
+ * (both keep their control words there) then never share addresses, which on some processors
+ * turned each FLDCW after the other routine's store into a stall many times the call's cost. */
+.macro CALL_REFERENCE
+    subq    $64, %rsp
+    .cfi_adjust_cfa_offset 64
+    call    RtlTrunc
+    addq    $64, %rsp
+    .cfi_adjust_cfa_offset -64
+.endm
+
+/* The candidate on the value at offset(base): an Extended's 80 bits copied into the argument area
+ * (the callee owns it, so afresh for each call), a Double or Single into xmm0. */
+.macro CALL_EXTENDED offset, base
+    movq    \offset(\base), %rax
+    movq    %rax, (%rsp)
+    movzwl  \offset+8(\base), %eax
+    movq    %rax, 8(%rsp)
+    call    *(%r14)
+    fwait
+.endm
+
+.macro CALL_DOUBLE offset, base
+    movsd   \offset(\base), %xmm0
+    call    *(%r14)
+    fwait
+.endm
+
+.macro CALL_SINGLE offset, base
+    movss   \offset(\base), %xmm0
+    call    *(%r14)
+    fwait
+.endm
+
+/* The candidate's result in eax against the reference's in r15: sign-extended to all 64 bits, or
+ * the low 32 bits alone. */
+.macro AGREE_WHOLE
+    movslq  %eax, %rax
+    cmpq    %rax, %r15
+.endm
+
+.macro AGREE_LOW32
+    cmpl    %eax, %r15d
+.endm
+
+/* The next x: st(0) := x * factor or x + step. The x87 has no multiply by an 80-bit operand. */
+.macro MUL_EXTENDED
+    fldt    (%r12)
+    fmulp
+.endm
+
+/* x's bits before the move into rax (and cx), and back to the top when the move changed them. */
+.macro KEEP_EXTENDED
+    movq    (%rbx), %rax
+    movzwl  8(%rbx), %ecx
+.endm
+
+.macro MOVED_EXTENDED
+    cmpq    (%rbx), %rax
+    jne     1b
+    cmpw    8(%rbx), %cx
+    jne     1b
+.endm
+
+.macro KEEP_DOUBLE
+    movq    (%rbx), %rax
+.endm
+
+.macro MOVED_DOUBLE
+    cmpq    (%rbx), %rax
+    jne     1b
+.endm
+
+.macro KEEP_SINGLE
+    movl    (%rbx), %eax
+.endm
+
+.macro MOVED_SINGLE
+    cmpl    (%rbx), %eax
+    jne     1b
+.endm
+
+/* name(x, operand, bound, slot, agreed): 1 when the sweep ended at its bound, 2 where x stopped
+ * moving, 0 at the first disagreement; *x is left at the last x, *agreed holds the values on
+ * which the two agreed (not written when a call raises). */
+.macro SWEEP_LEAF name, load, store, loadBound, move, callCandidate, agree, keep, moved
+LEAF(\name)
+    SWEEP_SAVE
+    movq    %rdi, %rbx
+    movq    %rsi, %r12
+    movq    %rdx, %r13
+    movq    %rcx, %r14
+    movq    %r8, AGREED_TO(%rsp)
+    movq    $0, AGREED(%rsp)
+1:  /* x below the bound, compared exactly; unordered is not below */
+    \loadBound (%r13)
+    \load   (%rbx)
+    fucomip %st(1), %st
+    fstp    %st(0)
+    jae     2f
+    jp      2f
+    /* at x */
+    \load   (%rbx)
+    CALL_REFERENCE
+    movq    %rax, %r15
+    \callCandidate 0, %rbx
+    \agree
+    jne     3f
+    incq    AGREED(%rsp)
+    /* at -x */
+    \load   (%rbx)
+    fchs
+    fld     %st(0)
+    \store  MINUS_X(%rsp)
+    CALL_REFERENCE
+    movq    %rax, %r15
+    \callCandidate MINUS_X, %rsp
+    \agree
+    jne     3f
+    incq    AGREED(%rsp)
+    /* x moved on */
+    \keep
+    \load   (%rbx)
+    \move
+    \store  (%rbx)
+    \moved
+    fwait
+    movl    $2, %eax
+    jmp     4f
+2:  fwait
+    movl    $1, %eax
+    jmp     4f
+3:  xorl    %eax, %eax
+4:  movq    AGREED(%rsp), %rdx
+    movq    AGREED_TO(%rsp), %rcx
+    movq    %rdx, (%rcx)
+    SWEEP_RESTORE
+    ret
+END_LEAF(\name)
+.endm
+
+SWEEP_LEAF ValidationGrowthExtended,      fldt, fstpt, fldt, MUL_EXTENDED,   CALL_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
+SWEEP_LEAF ValidationGrowthExtendedLow32, fldt, fstpt, fldt, MUL_EXTENDED,   CALL_EXTENDED, AGREE_LOW32, KEEP_EXTENDED, MOVED_EXTENDED
+SWEEP_LEAF ValidationStepsExtended,       fldt, fstpt, fldt, "fadds (%r12)", CALL_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
+SWEEP_LEAF ValidationGrowthDouble,        fldl, fstpl, fldl, "fmull (%r12)", CALL_DOUBLE,   AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
+SWEEP_LEAF ValidationGrowthDoubleLow32,   fldl, fstpl, fldl, "fmull (%r12)", CALL_DOUBLE,   AGREE_LOW32, KEEP_DOUBLE,   MOVED_DOUBLE
+SWEEP_LEAF ValidationStepsDouble,         fldl, fstpl, fldl, "fadds (%r12)", CALL_DOUBLE,   AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
+SWEEP_LEAF ValidationGrowthSingle,        flds, fstps, fldt, "fmuls (%r12)", CALL_SINGLE,   AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationGrowthSingleLow32,   flds, fstps, fldt, "fmuls (%r12)", CALL_SINGLE,   AGREE_LOW32, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationStepsSingle,         flds, fstps, fldt, "fadds (%r12)", CALL_SINGLE,   AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationStepsSingleToSingle, flds, fstps, flds, "fadds (%r12)", CALL_SINGLE,   AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
+
+END_OF_ASM_UNIT
