@@ -9,21 +9,11 @@
  * r15 the values visited. Five pushes leave the stack aligned for the calls; frame is 16 where an
  * Extended goes by value, 0 otherwise. */
 .macro HAND_SAVE frame
-    pushq   %rbx
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset rbx, 0
-    pushq   %r12
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r12, 0
-    pushq   %r13
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r13, 0
-    pushq   %r14
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r14, 0
-    pushq   %r15
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r15, 0
+    SAVE    rbx
+    SAVE    r12
+    SAVE    r13
+    SAVE    r14
+    SAVE    r15
     subq    $\frame, %rsp
     .cfi_adjust_cfa_offset \frame
 .endm
@@ -31,21 +21,11 @@
 .macro HAND_RESTORE frame
     addq    $\frame, %rsp
     .cfi_adjust_cfa_offset -\frame
-    popq    %r15
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r15
-    popq    %r14
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r14
-    popq    %r13
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r13
-    popq    %r12
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r12
-    popq    %rbx
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore rbx
+    RESTORE r15
+    RESTORE r14
+    RESTORE r13
+    RESTORE r12
+    RESTORE rbx
 .endm
 
 /* The candidate's argument: an Extended copied into the argument area, a Double or Single in

@@ -24,12 +24,8 @@ LeanResults:     .zero 8
 /* rbx walks the set, r12 marks its end. Two pushes leave the stack 8 off alignment, so each
  * frame is 8 mod 16. */
 .macro ENTER set, width, store, frame
-    pushq   %rbx
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset rbx, 0
-    pushq   %r12
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r12, 0
+    SAVE    rbx
+    SAVE    r12
     subq    $\frame, %rsp
     .cfi_adjust_cfa_offset \frame
     leaq    \set(%rip), %rbx
@@ -45,12 +41,8 @@ LeanResults:     .zero 8
     fwait
     addq    $\frame, %rsp
     .cfi_adjust_cfa_offset -\frame
-    popq    %r12
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r12
-    popq    %rbx
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore rbx
+    RESTORE r12
+    RESTORE rbx
     ret
 .endm
 

@@ -11,18 +11,10 @@
 
 /* Four pushes leave the stack 8 off its 16-byte alignment; frame (8 mod 16) puts it back. */
 .macro SAVE_REGISTERS frame
-    pushq   %rbx
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset rbx, 0
-    pushq   %r12
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r12, 0
-    pushq   %r13
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r13, 0
-    pushq   %r14
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r14, 0
+    SAVE    rbx
+    SAVE    r12
+    SAVE    r13
+    SAVE    r14
     subq    $\frame, %rsp
     .cfi_adjust_cfa_offset \frame
 .endm
@@ -30,18 +22,10 @@
 .macro RESTORE_REGISTERS frame
     addq    $\frame, %rsp
     .cfi_adjust_cfa_offset -\frame
-    popq    %r14
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r14
-    popq    %r13
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r13
-    popq    %r12
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r12
-    popq    %rbx
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore rbx
+    RESTORE r14
+    RESTORE r13
+    RESTORE r12
+    RESTORE rbx
 .endm
 
 /* An Extended goes by value in the argument area at the stack pointer, copied afresh for each

@@ -17,21 +17,11 @@
 #define FRAME 48
 
 .macro SWEEP_SAVE
-    pushq   %rbx
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset rbx, 0
-    pushq   %r12
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r12, 0
-    pushq   %r13
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r13, 0
-    pushq   %r14
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r14, 0
-    pushq   %r15
-    .cfi_adjust_cfa_offset 8
-    .cfi_rel_offset r15, 0
+    SAVE    rbx
+    SAVE    r12
+    SAVE    r13
+    SAVE    r14
+    SAVE    r15
     subq    $FRAME, %rsp
     .cfi_adjust_cfa_offset FRAME
 .endm
@@ -39,21 +29,11 @@
 .macro SWEEP_RESTORE
     addq    $FRAME, %rsp
     .cfi_adjust_cfa_offset -FRAME
-    popq    %r15
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r15
-    popq    %r14
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r14
-    popq    %r13
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r13
-    popq    %r12
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore r12
-    popq    %rbx
-    .cfi_adjust_cfa_offset -8
-    .cfi_restore rbx
+    RESTORE r15
+    RESTORE r14
+    RESTORE r13
+    RESTORE r12
+    RESTORE rbx
 .endm
 
 /* The reference on st(0), a cache line further down the stack: its red zone and the candidate's
