@@ -177,10 +177,10 @@ namespace {
 
 // The settings a run goes through: one pass that selects nothing, or with --precision all and
 // --round all each precision, each rounding, or each of the twelve, in the twelve's order.
-std::vector<Setting> SettingsToRun(const BatchOptions& options, const TMainForm& form)
+std::vector<Setting> SettingsToRun(const BatchOptions& options, TMainForm& form)
 {
     std::vector<Setting> settings;
-    const Setting selected{form.Set8087PrecisionRadioGroup->ItemIndex(), form.SetRoundModeRadioGroup->ItemIndex()};
+    const Setting selected = CurrentSetting(form);
     for (const Setting& setting : TwelveSettings)
         if ((options.everyPrecision || setting.precision == 0) && (options.everyRounding || setting.rounding == 0))
             settings.push_back({options.everyPrecision ? setting.precision : selected.precision,

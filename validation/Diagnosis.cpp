@@ -6,7 +6,6 @@
 #include "Exception.h"
 #include "MaskedConversions.h"
 #include "StackDepth.h"
-#include "ValidationKinds.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Extended.h"
-#include "RunResults.h"
 #include "InputTypes.h"
+#include "RunResults.h"
 #include "Selections.h"
 
 // What one candidate's suite went through: the values it handed the candidate, the checks that
@@ -26,6 +27,9 @@ std::string BitsText(const Extended& x);
 std::string DecimalText(float x);
 std::string DecimalText(double x);
 std::string DecimalText(const Extended& x);
+
+// An error as the diagnosis shows it; after a processor fault, with the stack the recovery left.
+std::string ErrorText(const std::exception_ptr& error);
 
 // "control word changed from 0x1332 to 0x1333"
 std::string ControlWordChange(std::uint16_t before, std::uint16_t after);

@@ -23,9 +23,10 @@ constexpr std::uint16_t ExceptionMasks = 0x003F;
 struct StartingState {
     std::uint16_t word;
     Setting selection;
+    SettingNames names;   // the setting of the word, as the results name it
 };
 
-StartingState StateNow(const ValidationFrontEnd& frontEnd) { return {Default8087CW, frontEnd.checks.selected()}; }
+StartingState StateNow(const ValidationFrontEnd& frontEnd) { return {Default8087CW, frontEnd.checks.selected(), SettingInForce()}; }
 
 // The selection as a user's clicks would make it, then the whole word, masks included.
 void Restore(const ValidationFrontEnd& frontEnd, const StartingState& state)
@@ -70,14 +71,10 @@ void ReportOutcome(const ValidationFrontEnd& frontEnd, const QString& candidate,
 
 // The candidate's outcome under the setting it started from, to the result sink and the progress
 // hook, with its diagnosis.
-void ReportEnded(InputType type, const QString& candidate, const Setting& setting, bool passed, const SuiteRecord& record)
+void ReportEnded(InputType type, const QString& candidate, const SettingNames& setting, bool passed, const SuiteRecord& record)
 {
     const std::optional<Diagnosis> failure = passed ? std::nullopt : record.failure;
-    const bool selected = setting.precision >= 0 && setting.rounding >= 0;   // an item of each group
-    const SettingNames names = selected ? SettingNames{QString::fromStdString(SettingName(setting)).section(u'/', 0, 0),
-                                              QString::fromStdString(SettingName(setting)).section(u'/', 1, 1)}
-                                        : SettingInForce();
-    ReportValidationResult({candidate, type, names, Outcome(passed), record.valuesChecked, failure});
+    ReportValidationResult({candidate, type, setting, Outcome(passed), record.valuesChecked, failure});
     ReportProgress(ProgressEvent::Kind::CandidateEnded, candidate, Outcome(passed),
         failure ? QString::fromStdString(DiagnosisText(*failure)) : QString());
 }
@@ -102,7 +99,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             passed = false;
             ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
         }
-        ReportEnded(type, catalogue.selectedName(type), start.selection, passed, record);
+        ReportEnded(type, catalogue.selectedName(type), start.names, passed, record);
     }
 }
 
@@ -125,7 +122,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
         frontEnd.showOutcome(false);
         ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
     }
-    ReportEnded(type, catalogue.selectedName(type), start.selection, passed, record);
+    ReportEnded(type, catalogue.selectedName(type), start.names, passed, record);
 }
 
 void ValidateAll(const ValidationFrontEnd& frontEnd)

@@ -63,9 +63,6 @@ template <Agreement agreement, class T> std::string ReferenceText(const T& value
     return std::to_string(low) + " (the low 32 bits of " + std::to_string(reference) + ")";
 }
 
-// An error as the diagnosis shows it; after a processor fault, with the stack the recovery left.
-std::string ErrorText(const std::exception_ptr& error);
-
 // A failure at value, noted in the context's record.
 template <class T> void NoteFailure(const CheckContext& context, const T& value, std::string expected, std::string got,
     std::optional<std::uint64_t> passedBefore = std::nullopt, std::optional<std::string> byDesign = std::nullopt)
