@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "Application.h"
 #include "BatchOptions.h"
 #include "BatchRunner.h"
-#include "MainUnit.h"
+#include "ProgramStart.h"
+#include "Session.h"
 
 namespace {
 
@@ -37,10 +37,11 @@ int main(int argc, char** argv)
     case BatchOptions::Info::None: break;
     }
 
-    // No display is needed: the window is built on Qt's offscreen platform and never shown.
+    // No display is needed: nothing is shown, and the plot draws on Qt's offscreen platform.
     qInstallMessageHandler(KeepQtQuiet);
     int qtArgc = 1;
-    const auto application = StartApplication(qtArgc, argv, Platform::Offscreen);
-    TMainForm form;
-    return RunBatch(form, options, std::cout, std::cerr);
+    const auto application = StartGuiApplication(qtArgc, argv, Platform::Offscreen);
+    Session session;
+    session.Start();
+    return RunBatch(session, options, std::cout, std::cerr);
 }

@@ -9,7 +9,7 @@
 
 #include "ArgumentText.h"
 #include "ExhaustiveCommands.h"
-#include "Catalogue.h"
+#include "CandidateRegistry.h"
 #include "ItemTexts.h"
 #include "Selections.h"
 
@@ -46,9 +46,9 @@ const std::vector<OptionRow>& OptionTable()
             "Selects the x87 precision, as a click on its item; all runs the whole list under each.", Kind::Precision},
         {"round", Role::Step, "item", ItemTexts(RoundingItems) << "all",
             "Selects the rounding mode, as a click on its item; all runs the whole list under each.", Kind::Round},
-        {"extended", Role::Step, "name", ItemTexts(ExtendedCatalogue), "Selects the Extended candidate (see --list).", Kind::Extended},
-        {"double", Role::Step, "name", ItemTexts(DoubleCatalogue), "Selects the Double candidate.", Kind::Double},
-        {"single", Role::Step, "name", ItemTexts(SingleCatalogue) << QStringLiteral("all"),
+        {"extended", Role::Step, "name", ItemTexts(Candidates().Of(InputType::Extended)), "Selects the Extended candidate (see --list).", Kind::Extended},
+        {"double", Role::Step, "name", ItemTexts(Candidates().Of(InputType::Double)), "Selects the Double candidate.", Kind::Double},
+        {"single", Role::Step, "name", ItemTexts(Candidates().Of(InputType::Single)) << QStringLiteral("all"),
             "Selects the Single candidate; all: every one, for --exhaustive.", Kind::Single},
         {"validate", Role::Step, "type", Targets(true), "Validates the type's active candidate, or all candidates.", Kind::Validate},
         {"benchmark", Role::Step, "type", Targets(true), "Times the type's active candidate, or everything.", Kind::Benchmark},

@@ -3,87 +3,69 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 
-#include "Catalogue.h"
+#include "CandidateRegistry.h"
+#include "CommandErrors.h"
 #include "Comparison.h"
+#include "ControlWord.h"
 #include "CpuPinning.h"
 #include "CsvReport.h"
-#include "ErrorBox.h"
 #include "Exception.h"
 #include "ExhaustiveCommands.h"
-#include "ControlWord.h"
 #include "InputTypes.h"
 #include "JsonReport.h"
-#include "MainUnit.h"
 #include "Pause.h"
 #include "PlotReport.h"
 #include "Progress.h"
-#include "RadioGroup.h"
-#include "Selections.h"
-#include "ValidationGrid.h"
 #include "ReportFile.h"
-#include "ReportView.h"
 #include "RunResults.h"
+#include "Selections.h"
+#include "Session.h"
 #include "TextSummary.h"
-#include "WindowTypes.h"
+#include "ValidationGrid.h"
 
 namespace {
 
 using Kind = BatchStep::Kind;
 
-int FailedLines(const TReportView& report)
-{
-    int failed = 0;
-    for (const QString& line : report.Lines())
-        if (line.split(u'\t').value(1) == QLatin1String("Failed"))
-            ++failed;
-    return failed;
-}
-
-// The window's control that a step clicks: a selection's radio group, or a command's button.
-TRadioGroup* GroupFor(TMainForm& form, Kind kind)
+// The session's group that a selection step selects in.
+std::optional<SelectionGroup> GroupFor(Kind kind)
 {
     switch (kind) {
-    case Kind::Precision: return form.Set8087PrecisionRadioGroup;
-    case Kind::Round: return form.SetRoundModeRadioGroup;
-    case Kind::Extended: return form.*WindowRowOf(InputType::Extended).catalogueGroup;
-    case Kind::Double: return form.*WindowRowOf(InputType::Double).catalogueGroup;
-    case Kind::Single: return form.*WindowRowOf(InputType::Single).catalogueGroup;
-    default: return nullptr;
+    case Kind::Precision: return SelectionGroup::Precision;
+    case Kind::Round: return SelectionGroup::Rounding;
+    case Kind::Extended: return SelectionGroup::Extended;
+    case Kind::Double: return SelectionGroup::Double;
+    case Kind::Single: return SelectionGroup::Single;
+    default: return std::nullopt;
     }
 }
 
-// The command's target as the options name it: a type's word in lower case, or "all".
-QPushButton* ButtonFor(TMainForm& form, Kind kind, const std::string& target)
+// The input type a command's target names (a type's word in lower case); none for "all".
+std::optional<InputType> TypeNamed(const std::string& target)
 {
-    if (kind == Kind::Clear)
-        return form.ClearButton;
-    if (target == "all")
-        return kind == Kind::Validate ? form.ValidateAllButton : form.BenchmarkAllButton;
-    for (const WindowTypeRow& row : WindowTypes) {
-        if (QString::fromLatin1(WordOf(row.type).data()).toLower().toStdString() != target)
-            continue;
-        switch (kind) {
-        case Kind::Validate: return form.*row.validateButton;
-        case Kind::Benchmark: return form.*row.benchmarkButton;
-        case Kind::BenchRtl: return form.*row.referenceButton;
-        default: return nullptr;
-        }
-    }
-    return nullptr;
+    for (InputType type : InputTypes)
+        if (QString::fromLatin1(WordOf(type).data()).toLower().toStdString() == target)
+            return type;
+    return std::nullopt;
 }
 
-// A user's click on the item whose text is value (the options accept only the items' texts).
-void Select(TRadioGroup& group, const std::string& value)
+// The command the window's button for this step runs.
+void RunCommand(Session& session, Kind kind, const std::string& target)
 {
-    if (QRadioButton* item = group.Button(group.IndexOf(QString::fromStdString(value))))
-        item->click();
+    const std::optional<InputType> type = TypeNamed(target);
+    switch (kind) {
+    case Kind::Clear: session.Clear(); break;
+    case Kind::Validate: type ? session.Validate(*type) : session.ValidateAll(); break;
+    case Kind::Benchmark: type ? session.Benchmark(*type) : session.BenchmarkAll(); break;
+    case Kind::BenchRtl: session.BenchmarkReference(*type); break;
+    default: break;
+    }
 }
 
 // Why a candidate failed, indented under its line.
@@ -93,16 +75,16 @@ void PrintDiagnosis(std::ostream& err, const ProgressEvent& event)
         err << "  " << line.toStdString() << '\n';
 }
 
-// The setting the window's two selections name; a group without a selection names the field
+// The setting the session's two selections name; a group without a selection names the field
 // the word holds.
-Setting CurrentSetting(TMainForm& form)
+Setting CurrentSetting(const Session& session)
 {
     const std::uint16_t word = Default8087CW;
-    int precision = form.Set8087PrecisionRadioGroup->ItemIndex();
+    int precision = session.ItemIndex(SelectionGroup::Precision);
     for (int i = 0; precision < 0 && i < static_cast<int>(PrecisionItems.size()); ++i)
         if (PrecisionItems[static_cast<std::size_t>(i)].value == ((word >> 8) & 3))
             precision = i;
-    const int rounding = form.SetRoundModeRadioGroup->ItemIndex();
+    const int rounding = session.ItemIndex(SelectionGroup::Rounding);
     return {precision, rounding < 0 ? (word >> 10) & 3 : rounding};
 }
 
@@ -163,24 +145,21 @@ bool Timing(Kind kind) { return kind == Kind::Benchmark || kind == Kind::BenchRt
 
 void PrintCatalogue(std::ostream& out)
 {
-    auto print = [&out](const char* type, const auto& catalogue) {
-        out << type << '\n';
-        for (const auto& entry : catalogue)
-            out << "  " << entry.name << '\n';
-    };
-    print("Extended", ExtendedCatalogue);
-    print("Double", DoubleCatalogue);
-    print("Single", SingleCatalogue);
+    for (InputType type : InputTypes) {
+        out << WordOf(type) << '\n';
+        for (const Candidate& candidate : Candidates().Of(type))
+            out << "  " << candidate.name << '\n';
+    }
 }
 
 namespace {
 
 // The settings a run goes through: one pass that selects nothing, or with --precision all and
 // --round all each precision, each rounding, or each of the twelve, in the twelve's order.
-std::vector<Setting> SettingsToRun(const BatchOptions& options, TMainForm& form)
+std::vector<Setting> SettingsToRun(const BatchOptions& options, const Session& session)
 {
     std::vector<Setting> settings;
-    const Setting selected = CurrentSetting(form);
+    const Setting selected = CurrentSetting(session);
     for (const Setting& setting : TwelveSettings)
         if ((options.everyPrecision || setting.precision == 0) && (options.everyRounding || setting.rounding == 0))
             settings.push_back({options.everyPrecision ? setting.precision : selected.precision,
@@ -190,16 +169,21 @@ std::vector<Setting> SettingsToRun(const BatchOptions& options, TMainForm& form)
 
 } // namespace
 
-int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, std::ostream& err)
+int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, std::ostream& err)
 {
     if (!options.compare.empty())
         return RunComparison(options, out, err);
     bool errorRaised = false;
     bool failedWritten = false;
-    const auto presenter = ErrorPresenter().Replace([&err, &errorRaised](const QString& text) {
-        err << text.toStdString() << '\n';
-        errorRaised = true;
-    });
+    // What the window's error box would show.
+    const auto guarded = [&err, &errorRaised](const std::function<void()>& command) {
+        const std::optional<QString> error = CommandError(command);
+        if (error) {
+            err << error->toStdString() << '\n';
+            errorRaised = true;
+        }
+        return !error;
+    };
 
     // A file that cannot be written fails the run before its commands, not after them.
     for (const auto* target : {&options.output, &options.plot}) {
@@ -239,39 +223,37 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     Setting passSetting{};
     int round = 0;
     const auto benchmarks = BenchmarkResultSink().Replace([&](const BenchmarkResult& r) { record.runs.push_back({round, r}); });
+    const auto failedRuns = FailedBenchmarkSink().Replace([&](const FailedBenchmarkRun&) { failedWritten = true; });
     const auto validations = ValidationResultSink().Replace([&](const ValidationResult& r) {
         record.validations.push_back(r);
+        failedWritten = failedWritten || r.outcome != QLatin1String("Passed");
         if (overSettings)
             grid.Record(r.candidate, passSetting, r.outcome == QLatin1String("Passed"), r.failure && r.failure->byDesign);
     });
 
-    WideCommands wide(options.wide, out, err, options.quiet);
-    for (const Setting& setting : SettingsToRun(options, form)) {
+    WideCommands wide(options.wide, out, err, options.quiet, session.Cells());
+    for (const Setting& setting : SettingsToRun(options, session)) {
         passSetting = setting;
         if (overSettings) {
-            form.Set8087PrecisionRadioGroup->Button(setting.precision)->click();
-            form.SetRoundModeRadioGroup->Button(setting.rounding)->click();
+            guarded([&] { session.Select(SelectionGroup::Precision, setting.precision); });
+            guarded([&] { session.Select(SelectionGroup::Rounding, setting.rounding); });
         }
         for (round = 0; round < options.repeat; ++round) {
             for (const BatchStep& step : options.steps) {
-                const int failedBefore = FailedLines(*form.ReportRichEdit);
                 const CpuPin pin(options.cpu && Timing(step.kind) ? *options.cpu : -1);
-                if (wide.Takes(step, CurrentSetting(form))) {
+                if (wide.Takes(step, CurrentSetting(session))) {
                     // run by the engine, its results printed
-                } else if (TRadioGroup* group = GroupFor(form, step.kind)) {
-                    Select(*group, step.value);
+                } else if (const std::optional<SelectionGroup> group = GroupFor(step.kind)) {
+                    // The options accept only the items' texts.
+                    const int index = static_cast<int>(session.ItemTexts(*group).indexOf(QString::fromStdString(step.value)));
+                    guarded([&] { session.Select(*group, index); });
                 } else if (step.kind == Kind::Develop) {
-                    const bool errorBefore = errorRaised;
-                    errorRaised = false;
-                    form.XEdit->setText(QString::fromStdString(step.value));
-                    form.DevelopButton->click();
-                    if (!errorRaised)
-                        out << form.IEdit->text().toStdString() << '\n';
-                    errorRaised = errorRaised || errorBefore;
+                    std::int32_t result = 0;
+                    if (guarded([&] { result = session.Develop(QString::fromStdString(step.value)); }))
+                        out << result << '\n';
                 } else {
-                    ButtonFor(form, step.kind, step.value)->click();
+                    guarded([&] { RunCommand(session, step.kind, step.value); });
                 }
-                failedWritten = failedWritten || FailedLines(*form.ReportRichEdit) > failedBefore;
             }
         }
     }
@@ -285,7 +267,7 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
             errorRaised = true;
         }
     };
-    const QStringList lines = form.ReportRichEdit->Lines();
+    const QStringList lines = session.Report().Lines();
     if (options.format != BatchOptions::Format::Text) {
         const QByteArray bytes = options.format == BatchOptions::Format::Json ? JsonReport(record) : CsvReport(record);
         if (options.output)

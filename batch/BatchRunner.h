@@ -4,15 +4,16 @@
 
 #include "BatchOptions.h"
 
-class TMainForm;
+class Session;
 
-// Runs the steps against a window that is never shown, exactly as clicks on its controls would:
-// selections through the radio groups, commands through their buttons. The error box prints to
-// err and the commands' progress goes to err too (unless quiet). The report goes to the output
-// file, or to out one line per line. Returns the exit status: ExitPassed when no line the run
-// wrote is "Failed", ExitFailed when one is, ExitError when a command raised an error or the
-// report could not be written (whether or not a line failed).
-int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, std::ostream& err);
+// Runs the steps on a started session, exactly as the window's clicks would: a selection as a
+// click on its item, a command as a click on its button. What the error box would show prints to
+// err, and the commands' progress goes to err too (unless quiet). The report goes to the output
+// file, or to out one line per line. Returns the exit status, from the run's results: ExitPassed
+// when no candidate failed, ExitFailed when a validation or a candidate's kernel run failed,
+// ExitError when a command raised an error or the report could not be written (whether or not a
+// candidate failed).
+int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 // The catalogue as --list prints it.
 void PrintCatalogue(std::ostream& out);

@@ -6,6 +6,7 @@
 #include <random>
 #include <xmmintrin.h>
 
+#include "CandidateRegistry.h"
 #include "ControlWord.h"
 #include "Exception.h"
 #include "SampledInputs.h"
@@ -56,19 +57,19 @@ std::optional<SampleRequest> ParseSample(const std::string& value)
     return SampleRequest{*type, count};
 }
 
-// The routine in the type's slot, named by its catalogue entry.
-template <class T> NamedRoutine ActiveRoutine()
+// The routine in the type's cell, named by its registry entry.
+template <class T> NamedRoutine ActiveRoutine(const RoutineCells& cells)
 {
-    const auto routine = ActiveCandidate<T>();
-    for (const auto& entry : InputTypeRow<T>::Catalogue)
-        if (entry.routine == routine)
-            return {std::string(entry.name), routine};
+    const RoutineOf<T> routine = *cells.Of<T>();
+    for (const Candidate& candidate : Candidates().Of(InputTypeRow<T>::Type))
+        if (std::get<RoutineOf<T>>(candidate.routine) == routine)
+            return {candidate.name, routine};
     return {"the active " + std::string(InputTypeRow<T>::Word) + " candidate", routine};
 }
 
-NamedRoutine ActiveRoutineOf(InputType type)
+NamedRoutine ActiveRoutineOf(const RoutineCells& cells, InputType type)
 {
-    return WithValueType(type, []<class T>() { return ActiveRoutine<T>(); });
+    return WithValueType(type, [&cells]<class T>() { return ActiveRoutine<T>(cells); });
 }
 
 std::string Duration(double seconds)
@@ -206,10 +207,10 @@ void WideCommands::Exhaustive(const Setting& current)
 {
     std::vector<NamedRoutine> candidates;
     if (allSingles_)
-        for (const auto& entry : SingleCatalogue)
-            candidates.push_back({std::string(entry.name), entry.routine});
+        for (const Candidate& candidate : Candidates().Of(InputType::Single))
+            candidates.push_back({candidate.name, candidate.routine});
     else
-        candidates.push_back(ActiveRoutine<float>());
+        candidates.push_back(ActiveRoutine<float>(cells_));
     char range[64];
     std::snprintf(range, sizeof range, "0x%08llX to 0x%08llX", static_cast<unsigned long long>(settings_.first),
         static_cast<unsigned long long>(settings_.last));
@@ -226,7 +227,7 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
         std::chrono::system_clock::now().time_since_epoch().count()));
     out_ << "Sample of " << request.count << ' ' << WordOf(request.type) << " inputs and " << EdgeInputCount()
          << " edge values, seed " << seed << '\n';
-    const NamedRoutine candidate = ActiveRoutineOf(request.type);
+    const NamedRoutine candidate = ActiveRoutineOf(cells_, request.type);
     const auto results = ValidateSample(request.type, std::span(&candidate, 1), request.count, seed,
         OptionsFor(current, settings_.threads, quiet_, err_));
     errorRaised_ = !PrintResults(results, "input", out_, err_) || errorRaised_;
@@ -249,7 +250,7 @@ void WideCommands::Vectors(const std::string& fileName, const Setting& current)
         return;
     }
     out_ << "Vector file " << fileName << ": " << cases.size() << ' ' << WordOf(cases.front().type) << " cases\n";
-    const NamedRoutine candidate = ActiveRoutineOf(cases.front().type);
+    const NamedRoutine candidate = ActiveRoutineOf(cells_, cases.front().type);
     const auto results = ValidateVectors(cases, std::span(&candidate, 1), OptionsFor(current, settings_.threads, quiet_, err_));
     errorRaised_ = !PrintResults(results, "line", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;

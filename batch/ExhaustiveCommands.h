@@ -25,8 +25,9 @@ std::optional<std::string> CheckWideStep(const BatchStep& step);
 
 class WideCommands {
 public:
-    WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet)
-        : settings_(settings), out_(out), err_(err), quiet_(quiet) {}
+    // The active candidates are the ones in cells.
+    WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, RoutineCells cells)
+        : settings_(settings), out_(out), err_(err), quiet_(quiet), cells_(cells) {}
 
     // Whether the step is one of these commands (or "--single all"); then it has been run.
     bool Takes(const BatchStep& step, const Setting& current);
@@ -43,6 +44,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool quiet_;
+    RoutineCells cells_;
     bool allSingles_ = false;
     bool failed_ = false;
     bool errorRaised_ = false;

@@ -3,6 +3,8 @@
 
 #include "BenchmarkCommands.h"
 
+#include <exception>
+
 #include "Progress.h"
 #include "ReportLines.h"
 #include "RunResults.h"
@@ -16,6 +18,25 @@ QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), 
 
 QString TypeWord(InputType type) { return Latin1(WordOf(type)); }
 
+// The error that ended a candidate's run, as the failed run's sink records it.
+QString WhyFailed(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& raised) {
+        return QString::fromLocal8Bit(raised.what());
+    } catch (...) {
+        return QStringLiteral("an error of no known kind");
+    }
+}
+
+// The failed line, and the failed run to its sink.
+void AppendFailed(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name, const std::exception_ptr& error)
+{
+    frontEnd.report.append(FailedBenchmarkLine(name));
+    ReportFailedBenchmark({name, type, WhyFailed(error)});
+}
+
 // Hands a run's result to the sink; the setting is read before the caller's report work.
 void Record(InputType type, const QString& name, bool reference, const KernelRun& run)
 {
@@ -26,7 +47,7 @@ void Record(InputType type, const QString& name, bool reference, const KernelRun
 QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name)
 {
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
-    const KernelRun run = WithValueType(type, [&]<class T>() { return TimeCandidateKernel<T>(frontEnd.showResult); });
+    const KernelRun run = WithValueType(type, [&]<class T>() { return TimeCandidateKernel<T>(frontEnd.cells.Of<T>(), frontEnd.showResult); });
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
     Record(type, name, false, run);
@@ -38,7 +59,7 @@ QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, InputType type, const Q
 void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, InputType type)
 {
     const CatalogueSelection& catalogue = frontEnd.catalogue;
-    const int count = WithValueType(type, []<class T>() { return static_cast<int>(InputTypeRow<T>::Catalogue.size()); });
+    const int count = catalogue.count(type);
     for (int i = 0; i < count; ++i) {
         // The entry's own text names the failed line should its selection fail.
         QString name = catalogue.entryName(type, i);
@@ -51,7 +72,7 @@ void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, InputType type)
             frontEnd.report.repaint();
             outcome = scoreText;
         } catch (...) {
-            frontEnd.report.append(FailedBenchmarkLine(name));
+            AppendFailed(frontEnd, type, name, std::current_exception());
             frontEnd.report.repaint();
         }
         ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome);
@@ -68,7 +89,7 @@ void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, InputType type)
         name = frontEnd.catalogue.selectedName(type);
         outcome = TimeCandidate(frontEnd, type, name);
     } catch (...) {
-        frontEnd.report.append(FailedBenchmarkLine(name));
+        AppendFailed(frontEnd, type, name, std::current_exception());
     }
     ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome);
 }

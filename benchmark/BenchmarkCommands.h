@@ -13,9 +13,10 @@ struct BenchmarkFrontEnd {
     ReportSink report;
     CatalogueSelection catalogue;
     std::function<void()> orderReport;                   // the two ordering passes of Benchmark All
+    RoutineCells cells = {};                             // where the candidates' routines are held
 };
 
-// Times the routine in the type's slot, named by the entry selected before the run. Any error
+// Times the routine in the type's cell, named by the entry selected before the run. Any error
 // gives the candidate its failed line.
 void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, InputType type);
 

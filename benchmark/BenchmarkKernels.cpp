@@ -100,10 +100,10 @@ template <> struct KernelOf<float> {
 
 } // namespace
 
-template <class T> KernelRun TimeCandidateKernel(const ResultDisplay& showResult)
+template <class T> KernelRun TimeCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult)
 {
     return RunKernel(showResult, KernelOf<T>::Set,
-        [](T* set, SweepResults* results) { KernelOf<T>::Candidate(set, results, InputTypeRow<T>::Slot); });
+        [cell](T* set, SweepResults* results) { KernelOf<T>::Candidate(set, results, cell); });
 }
 
 template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult)
@@ -111,18 +111,21 @@ template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult
     return RunKernel(showResult, KernelOf<T>::Set, KernelOf<T>::Reference);
 }
 
-template <class T> double RunCandidateKernel(const ResultDisplay& showResult) { return TimeCandidateKernel<T>(showResult).score; }
+template <class T> double RunCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult)
+{
+    return TimeCandidateKernel<T>(cell, showResult).score;
+}
 template <class T> double RunReferenceKernel(const ResultDisplay& showResult) { return TimeReferenceKernel<T>(showResult).score; }
 
-template KernelRun TimeCandidateKernel<Extended>(const ResultDisplay&);
-template KernelRun TimeCandidateKernel<double>(const ResultDisplay&);
-template KernelRun TimeCandidateKernel<float>(const ResultDisplay&);
+template KernelRun TimeCandidateKernel<Extended>(RoutineOf<Extended>*, const ResultDisplay&);
+template KernelRun TimeCandidateKernel<double>(RoutineOf<double>*, const ResultDisplay&);
+template KernelRun TimeCandidateKernel<float>(RoutineOf<float>*, const ResultDisplay&);
 template KernelRun TimeReferenceKernel<Extended>(const ResultDisplay&);
 template KernelRun TimeReferenceKernel<double>(const ResultDisplay&);
 template KernelRun TimeReferenceKernel<float>(const ResultDisplay&);
-template double RunCandidateKernel<Extended>(const ResultDisplay&);
-template double RunCandidateKernel<double>(const ResultDisplay&);
-template double RunCandidateKernel<float>(const ResultDisplay&);
+template double RunCandidateKernel<Extended>(RoutineOf<Extended>*, const ResultDisplay&);
+template double RunCandidateKernel<double>(RoutineOf<double>*, const ResultDisplay&);
+template double RunCandidateKernel<float>(RoutineOf<float>*, const ResultDisplay&);
 template double RunReferenceKernel<Extended>(const ResultDisplay&);
 template double RunReferenceKernel<double>(const ResultDisplay&);
 template double RunReferenceKernel<float>(const ResultDisplay&);

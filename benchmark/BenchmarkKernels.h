@@ -4,13 +4,16 @@
 
 #include <functional>
 
-// The six timing kernels: for each input type, the routine in its slot or the reference. A run
+#include "InputTypes.h"
+
+// The six timing kernels: for each input type, the routine in its cell (read afresh at every
+// call) or the reference. A run
 // resets the type's sweep set, times the seven sweeps, shows the last results through showResult
 // (r1 div r2, or for Single r1 and then r2) and returns the score: thirty times the elapsed
 // seconds. An error of the routine leaves at once, before anything is shown.
 using ResultDisplay = std::function<void(const QString& text)>;
 
-template <class T> double RunCandidateKernel(const ResultDisplay& showResult);
+template <class T> double RunCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult);
 template <class T> double RunReferenceKernel(const ResultDisplay& showResult);
 
 // A run's score with the times behind it, both taken just inside the score's two clock readings.
@@ -20,5 +23,5 @@ struct KernelRun {
     double cpuSeconds;   // the thread's processor time over them
 };
 
-template <class T> KernelRun TimeCandidateKernel(const ResultDisplay& showResult);
+template <class T> KernelRun TimeCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult);
 template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult);

@@ -2,6 +2,19 @@
 
 #include "Catalogue.h"
 
-TTrunc32ExtendedFunction Trunc32ExtendedFunction = ExtendedCatalogue[0].routine;
-TTrunc32DoubleFunction Trunc32DoubleFunction = DoubleCatalogue[0].routine;
-TTrunc32SingleFunction Trunc32SingleFunction = SingleCatalogue[0].routine;
+namespace {
+
+// The first built-in of the routine's type.
+template <class Routine> constexpr Routine FirstBuiltin()
+{
+    for (const BuiltinCandidate& candidate : BuiltinCandidates)
+        if (const Routine* routine = std::get_if<Routine>(&candidate.routine))
+            return *routine;
+    return nullptr;
+}
+
+} // namespace
+
+TTrunc32ExtendedFunction Trunc32ExtendedFunction = FirstBuiltin<TTrunc32ExtendedFunction>();
+TTrunc32DoubleFunction Trunc32DoubleFunction = FirstBuiltin<TTrunc32DoubleFunction>();
+TTrunc32SingleFunction Trunc32SingleFunction = FirstBuiltin<TTrunc32SingleFunction>();

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "InputTypes.h"
 #include "Trunc32Types.h"
 
-// The active candidate of each input type. Callers read a slot afresh at every call.
+// The active candidate of each input type: the window's selection. Callers read a slot afresh at
+// every call.
 extern TTrunc32ExtendedFunction Trunc32ExtendedFunction;
 extern TTrunc32DoubleFunction Trunc32DoubleFunction;
 extern TTrunc32SingleFunction Trunc32SingleFunction;
+
+// The three slots as cells.
+inline RoutineCells SlotCells() { return {&Trunc32ExtendedFunction, &Trunc32DoubleFunction, &Trunc32SingleFunction}; }

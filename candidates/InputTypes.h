@@ -2,13 +2,13 @@
 
 #include <array>
 #include <string_view>
+#include <type_traits>
 
-#include "ActiveCandidates.h"
-#include "Catalogue.h"
 #include "Extended.h"
+#include "Trunc32Types.h"
 
 // The three input types, and what the engines know of each: the word the report gives it, the
-// name of its reference, its catalogue and its slot. Everything that goes through the three types
+// name of its reference and the type of its routines. Everything that goes through the three types
 // goes through this table.
 enum class InputType { Extended, Double, Single };
 
@@ -22,28 +22,43 @@ template <> struct InputTypeRow<Extended> {
     static constexpr InputType Type = InputType::Extended;
     static constexpr std::string_view Word = "Extended";
     static constexpr std::string_view ReferenceName = "TruncExtendedRTL";
-    static constexpr const auto& Catalogue = ExtendedCatalogue;
-    static constexpr TTrunc32ExtendedFunction* Slot = &Trunc32ExtendedFunction;
+    using Routine = TTrunc32ExtendedFunction;
 };
 
 template <> struct InputTypeRow<double> {
     static constexpr InputType Type = InputType::Double;
     static constexpr std::string_view Word = "Double";
     static constexpr std::string_view ReferenceName = "TruncDoubleRTL";
-    static constexpr const auto& Catalogue = DoubleCatalogue;
-    static constexpr TTrunc32DoubleFunction* Slot = &Trunc32DoubleFunction;
+    using Routine = TTrunc32DoubleFunction;
 };
 
 template <> struct InputTypeRow<float> {
     static constexpr InputType Type = InputType::Single;
     static constexpr std::string_view Word = "Single";
     static constexpr std::string_view ReferenceName = "TruncSingleRTL";
-    static constexpr const auto& Catalogue = SingleCatalogue;
-    static constexpr TTrunc32SingleFunction* Slot = &Trunc32SingleFunction;
+    using Routine = TTrunc32SingleFunction;
 };
 
-// The routine in the type's slot, read afresh.
-template <class T> auto ActiveCandidate() { return *InputTypeRow<T>::Slot; }
+template <class T> using RoutineOf = typename InputTypeRow<T>::Routine;
+
+// Where the routines under test are held, one cell per type; whoever calls a routine reads its
+// cell afresh at every call. The window's cells are the slots of ActiveCandidates.h; a wide run
+// or a test may hold its own.
+struct RoutineCells {
+    TTrunc32ExtendedFunction* extended = nullptr;
+    TTrunc32DoubleFunction* double_ = nullptr;
+    TTrunc32SingleFunction* single = nullptr;
+
+    template <class T> RoutineOf<T>* Of() const
+    {
+        if constexpr (std::is_same_v<T, Extended>)
+            return extended;
+        else if constexpr (std::is_same_v<T, double>)
+            return double_;
+        else
+            return single;
+    }
+};
 
 // Calls body.template operator()<T>() with T the value type of the input type.
 template <class Body> decltype(auto) WithValueType(InputType type, Body&& body)

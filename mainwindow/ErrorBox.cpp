@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "Exception.h"
+#include "CommandErrors.h"
 
 namespace {
 
@@ -58,26 +58,11 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* parent)
     return box;
 }
 
-QString ErrorBoxText(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
-}
-
 void RunGuarded(const std::function<void()>& handler)
 {
-    QString message;
-    try {
-        handler();
+    const std::optional<QString> error = CommandError(handler);
+    if (!error)
         return;
-    } catch (const Exception& error) {
-        message = QString::fromStdString(error.Message());
-    } catch (const std::exception& error) {
-        message = QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        message = QStringLiteral("Unknown error");
-    }
     if (const auto& present = ErrorPresenter().Current())
-        present(ErrorBoxText(message));
+        present(*error);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "CommandErrors.h"
 #include "Seam.h"
 
 class QMessageBox;
@@ -13,12 +14,9 @@ class QWidget;
 // The standard error box: what an exception that leaves an event handler becomes. No exception
 // crosses the Qt event loop: every handler a user triggers runs inside RunGuarded.
 
-// Runs handler; whatever it raises is presented with ErrorBoxText and goes no further.
+// Runs handler; whatever it raises is presented with its error text (CommandErrors.h) and goes
+// no further.
 void RunGuarded(const std::function<void()>& handler);
-
-// The box's text: the message with a full stop appended when its last character's code lies
-// above that of the full stop.
-QString ErrorBoxText(const QString& message);
 
 // How an escaped error is presented: a modal critical message box by default; tests and the
 // batch runner put their own in its place.

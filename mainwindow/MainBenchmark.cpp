@@ -1,46 +1,39 @@
-// The benchmark handlers and the six kernels, each handed to the benchmark engine with the
-// window as its front end: IEdit for a kernel's results, BenchEdit for the score, the report view
-// for the lines and the two ordering passes.
+// The benchmark handlers and the six kernels, each a call into the session: IEdit shows a
+// kernel's results, BenchEdit the score, the report view the lines.
 
 #include "MainUnit.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
-#include "BenchmarkCommands.h"
+#include "BenchmarkKernels.h"
 
-BenchmarkFrontEnd TMainForm::BenchmarkFrontEndOf()
+namespace {
+
+ResultDisplay ShowResultOf(Session& session)
 {
-    return {
-        [this](const QString& text) { IEdit->setText(text); },
-        [this](const QString& score) { BenchEdit->setText(score); },
-        ReportSinkOf(),
-        CatalogueOf(),
-        [this] {
-            SortReportByType();
-            SortReportByScore();
-        },
-    };
+    return session.Benchmarks().showResult;
 }
 
-double TMainForm::RunExtendedBenchmark() { return RunCandidateKernel<Extended>(BenchmarkFrontEndOf().showResult); }
-double TMainForm::RunDoubleBenchmark() { return RunCandidateKernel<double>(BenchmarkFrontEndOf().showResult); }
-double TMainForm::RunSingleBenchmark() { return RunCandidateKernel<float>(BenchmarkFrontEndOf().showResult); }
-double TMainForm::RunExtendedRTLBenchmark() { return RunReferenceKernel<Extended>(BenchmarkFrontEndOf().showResult); }
-double TMainForm::RunDoubleRTLBenchmark() { return RunReferenceKernel<double>(BenchmarkFrontEndOf().showResult); }
-double TMainForm::RunSingleRTLBenchmark() { return RunReferenceKernel<float>(BenchmarkFrontEndOf().showResult); }
+} // namespace
 
-void TMainForm::BenchmarkExtendedButtonClick(QObject* /*Sender*/) { BenchmarkActiveCandidate(BenchmarkFrontEndOf(), InputType::Extended); }
-void TMainForm::BenchmarkDoubleButtonClick(QObject* /*Sender*/) { BenchmarkActiveCandidate(BenchmarkFrontEndOf(), InputType::Double); }
-void TMainForm::BenchmarkSingleButtonClick(QObject* /*Sender*/) { BenchmarkActiveCandidate(BenchmarkFrontEndOf(), InputType::Single); }
+double TMainForm::RunExtendedBenchmark() { return RunCandidateKernel<Extended>(session_.Cells().extended, ShowResultOf(session_)); }
+double TMainForm::RunDoubleBenchmark() { return RunCandidateKernel<double>(session_.Cells().double_, ShowResultOf(session_)); }
+double TMainForm::RunSingleBenchmark() { return RunCandidateKernel<float>(session_.Cells().single, ShowResultOf(session_)); }
+double TMainForm::RunExtendedRTLBenchmark() { return RunReferenceKernel<Extended>(ShowResultOf(session_)); }
+double TMainForm::RunDoubleRTLBenchmark() { return RunReferenceKernel<double>(ShowResultOf(session_)); }
+double TMainForm::RunSingleRTLBenchmark() { return RunReferenceKernel<float>(ShowResultOf(session_)); }
 
-void TMainForm::BenchExtendedRTLButtonClick(QObject* /*Sender*/) { BenchmarkReference(BenchmarkFrontEndOf(), InputType::Extended); }
-void TMainForm::BenchDoubleRTLButtonClick(QObject* /*Sender*/) { BenchmarkReference(BenchmarkFrontEndOf(), InputType::Double); }
-void TMainForm::BenchSingleRTLButtonClick(QObject* /*Sender*/) { BenchmarkReference(BenchmarkFrontEndOf(), InputType::Single); }
+void TMainForm::BenchmarkExtendedButtonClick(QObject* /*Sender*/) { session_.Benchmark(InputType::Extended); }
+void TMainForm::BenchmarkDoubleButtonClick(QObject* /*Sender*/) { session_.Benchmark(InputType::Double); }
+void TMainForm::BenchmarkSingleButtonClick(QObject* /*Sender*/) { session_.Benchmark(InputType::Single); }
+
+void TMainForm::BenchExtendedRTLButtonClick(QObject* /*Sender*/) { session_.BenchmarkReference(InputType::Extended); }
+void TMainForm::BenchDoubleRTLButtonClick(QObject* /*Sender*/) { session_.BenchmarkReference(InputType::Double); }
+void TMainForm::BenchSingleRTLButtonClick(QObject* /*Sender*/) { session_.BenchmarkReference(InputType::Single); }
 
 void TMainForm::BenchmarkAllButtonClick(QObject* /*Sender*/)
 {
     BenchmarkAllButton->setText(QStringLiteral("Running"));
-    BenchmarkAll(BenchmarkFrontEndOf());
+    session_.BenchmarkAll();
     BenchmarkAllButton->setText(QStringLiteral("Benchmark All"));
 }

@@ -13,16 +13,15 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
-#include "Catalogue.h"
 #include "ErrorBox.h"
-#include "ItemTexts.h"
 #include "Pictures.h"
 #include "RadioGroup.h"
 #include "ReportView.h"
-#include "Selections.h"
 
 namespace {
 
@@ -34,8 +33,7 @@ struct ControlRow {
     bool inPanel;           // placed in Panel1 rather than in the window's client area
     QRect place;            // a label's size comes from its caption
     const char* caption;
-    QStringList (*items)(); // radio groups only
-    int itemIndex;          // radio groups: the item selected when the window is loaded
+    std::optional<SelectionGroup> group;   // radio groups: the session's selection they show
     Handler click;
     const char* accessibleName;
     const char* accessibleDescription;
@@ -52,78 +50,72 @@ template <auto Member> QWidget* Create(TMainForm& form, QWidget* parent)
 
 #define CONTROL(member) #member, &Create<&TMainForm::member>
 
-QStringList PrecisionTexts() { return ItemTexts(PrecisionItems); }
-QStringList RoundingTexts() { return ItemTexts(RoundingItems); }
-QStringList ExtendedTexts() { return ItemTexts(ExtendedCatalogue); }
-QStringList DoubleTexts() { return ItemTexts(DoubleCatalogue); }
-QStringList SingleTexts() { return ItemTexts(SingleCatalogue); }
-
 // Panel1 comes first: the picture buttons go into it. The last two columns are what assistive
 // technology reads: the accessible name and description.
 const ControlRow controlTable[] = {
-    {CONTROL(Panel1), false, {0, 0, 690, 41}, nullptr, nullptr, -1, nullptr,
+    {CONTROL(Panel1), false, {0, 0, 690, 41}, nullptr, {}, nullptr,
         "Report tools", "Saves or prints the report"},
-    {CONTROL(SaveReportSpeedButton), true, {16, 8, 23, 22}, nullptr, nullptr, -1, &TMainForm::SaveReportSpeedButtonClick,
+    {CONTROL(SaveReportSpeedButton), true, {16, 8, 23, 22}, nullptr, {}, &TMainForm::SaveReportSpeedButtonClick,
         "Save report", "Saves the report as a text file (Ctrl+S)"},
-    {CONTROL(PrintSpeedButton), true, {48, 8, 23, 22}, nullptr, nullptr, -1, &TMainForm::PrintSpeedButtonClick,
+    {CONTROL(PrintSpeedButton), true, {48, 8, 23, 22}, nullptr, {}, &TMainForm::PrintSpeedButtonClick,
         "Print report", "Prints the report on the default printer (Ctrl+P)"},
-    {CONTROL(Label1), false, {24, 56, 0, 0}, "X", nullptr, -1, nullptr,
+    {CONTROL(Label1), false, {24, 56, 0, 0}, "X", {}, nullptr,
         "X", "Caption of the value to try"},
-    {CONTROL(XEdit), false, {24, 72, 121, 21}, nullptr, nullptr, -1, nullptr,
+    {CONTROL(XEdit), false, {24, 72, 121, 21}, nullptr, {}, nullptr,
         "X", "The value that Develop truncates with the selected Extended candidate"},
-    {CONTROL(Label2), false, {24, 96, 0, 0}, "I", nullptr, -1, nullptr,
+    {CONTROL(Label2), false, {24, 96, 0, 0}, "I", {}, nullptr,
         "I", "Caption of the integer result"},
-    {CONTROL(IEdit), false, {24, 112, 121, 21}, nullptr, nullptr, -1, nullptr,
+    {CONTROL(IEdit), false, {24, 112, 121, 21}, nullptr, {}, nullptr,
         "I", "The integer result of Develop and of the last check or benchmark run"},
-    {CONTROL(DevelopButton), false, {48, 144, 75, 25}, "Develop", nullptr, -1, &TMainForm::DevelopButtonClick,
+    {CONTROL(DevelopButton), false, {48, 144, 75, 25}, "Develop", {}, &TMainForm::DevelopButtonClick,
         "Develop", "Truncates X with the selected Extended candidate and writes the result into I"},
-    {CONTROL(Set8087PrecisionRadioGroup), false, {24, 176, 145, 105}, "Set 8087 CW - Precision", PrecisionTexts, 2, &TMainForm::Set8087PrecisionRadioGroupClick,
+    {CONTROL(Set8087PrecisionRadioGroup), false, {24, 176, 145, 105}, "Set 8087 CW - Precision", SelectionGroup::Precision, &TMainForm::Set8087PrecisionRadioGroupClick,
         "Set 8087 CW - Precision", "The x87 precision control that candidates and sweeps run under"},
-    {CONTROL(SetRoundModeRadioGroup), false, {24, 288, 145, 105}, "Set Round Mode", RoundingTexts, 0, &TMainForm::SetRoundModeRadioGroupClick,
+    {CONTROL(SetRoundModeRadioGroup), false, {24, 288, 145, 105}, "Set Round Mode", SelectionGroup::Rounding, &TMainForm::SetRoundModeRadioGroupClick,
         "Set Round Mode", "The x87 rounding mode that candidates and sweeps run under"},
-    {CONTROL(FunctionExtendedSelectionRadioGroup), false, {184, 64, 185, 105}, "Function Extended Selection", ExtendedTexts, 0, &TMainForm::FunctionExtendedSelectionRadioGroupClick,
+    {CONTROL(FunctionExtendedSelectionRadioGroup), false, {184, 64, 185, 105}, "Function Extended Selection", SelectionGroup::Extended, &TMainForm::FunctionExtendedSelectionRadioGroupClick,
         "Function Extended Selection", "The Extended candidate that Develop, Validate Extended and Benchmark Extended use"},
-    {CONTROL(FunctionDoubleSelectionRadioGroup), false, {184, 176, 185, 105}, "Function Double Selection", DoubleTexts, 0, &TMainForm::FunctionDoubleSelectionRadioGroupClick,
+    {CONTROL(FunctionDoubleSelectionRadioGroup), false, {184, 176, 185, 105}, "Function Double Selection", SelectionGroup::Double, &TMainForm::FunctionDoubleSelectionRadioGroupClick,
         "Function Double Selection", "The Double candidate that Validate Double and Benchmark Double use"},
-    {CONTROL(FunctionSingleSelectionRadioGroup), false, {184, 288, 185, 105}, "Function Single Selection", SingleTexts, 0, &TMainForm::FunctionSingleSelectionRadioGroupClick,
+    {CONTROL(FunctionSingleSelectionRadioGroup), false, {184, 288, 185, 105}, "Function Single Selection", SelectionGroup::Single, &TMainForm::FunctionSingleSelectionRadioGroupClick,
         "Function Single Selection", "The Single candidate that Validate Single and Benchmark Single use"},
-    {CONTROL(Label3), false, {384, 48, 0, 0}, "Report", nullptr, -1, nullptr,
+    {CONTROL(Label3), false, {384, 48, 0, 0}, "Report", {}, nullptr,
         "Report", "Caption of the report"},
-    {CONTROL(ReportRichEdit), false, {384, 64, 297, 329}, nullptr, nullptr, -1, nullptr,
+    {CONTROL(ReportRichEdit), false, {384, 64, 297, 329}, nullptr, {}, nullptr,
         "Report", "One line per validated or timed routine, its fields separated by tabs"},
-    {CONTROL(Label5), false, {32, 408, 0, 0}, "Error", nullptr, -1, nullptr,
+    {CONTROL(Label5), false, {32, 408, 0, 0}, "Error", {}, nullptr,
         "Error", "Caption of the validation status"},
-    {CONTROL(ErrorEdit), false, {32, 424, 121, 21}, nullptr, nullptr, -1, nullptr,
+    {CONTROL(ErrorEdit), false, {32, 424, 121, 21}, nullptr, {}, nullptr,
         "Error", "Turns green when the last validation passed and red when it failed"},
-    {CONTROL(Label4), false, {176, 408, 0, 0}, "Benchmark", nullptr, -1, nullptr,
+    {CONTROL(Label4), false, {176, 408, 0, 0}, "Benchmark", {}, nullptr,
         "Benchmark", "Caption of the last score"},
-    {CONTROL(BenchEdit), false, {176, 424, 121, 21}, nullptr, nullptr, -1, nullptr,
+    {CONTROL(BenchEdit), false, {176, 424, 121, 21}, nullptr, {}, nullptr,
         "Benchmark", "The score of the last benchmark; lower is faster"},
-    {CONTROL(ValidateExtendedButton), false, {32, 464, 121, 25}, "Validate Extended", nullptr, -1, &TMainForm::ValidateExtendedButtonClick,
+    {CONTROL(ValidateExtendedButton), false, {32, 464, 121, 25}, "Validate Extended", {}, &TMainForm::ValidateExtendedButtonClick,
         "Validate Extended", "Checks the selected Extended candidate against the reference"},
-    {CONTROL(ValidateDoubleButton), false, {32, 496, 121, 25}, "Validate Double", nullptr, -1, &TMainForm::ValidateDoubleButtonClick,
+    {CONTROL(ValidateDoubleButton), false, {32, 496, 121, 25}, "Validate Double", {}, &TMainForm::ValidateDoubleButtonClick,
         "Validate Double", "Checks the selected Double candidate against the reference"},
-    {CONTROL(ValidateSingleButton), false, {32, 528, 121, 25}, "Validate Single", nullptr, -1, &TMainForm::ValidateSingleButtonClick,
+    {CONTROL(ValidateSingleButton), false, {32, 528, 121, 25}, "Validate Single", {}, &TMainForm::ValidateSingleButtonClick,
         "Validate Single", "Checks the selected Single candidate against the reference"},
-    {CONTROL(BenchmarkExtendedButton), false, {176, 464, 121, 25}, "Benchmark Extended", nullptr, -1, &TMainForm::BenchmarkExtendedButtonClick,
+    {CONTROL(BenchmarkExtendedButton), false, {176, 464, 121, 25}, "Benchmark Extended", {}, &TMainForm::BenchmarkExtendedButtonClick,
         "Benchmark Extended", "Times the selected Extended candidate"},
-    {CONTROL(BenchmarkDoubleButton), false, {176, 496, 121, 25}, "Benchmark Double", nullptr, -1, &TMainForm::BenchmarkDoubleButtonClick,
+    {CONTROL(BenchmarkDoubleButton), false, {176, 496, 121, 25}, "Benchmark Double", {}, &TMainForm::BenchmarkDoubleButtonClick,
         "Benchmark Double", "Times the selected Double candidate"},
-    {CONTROL(BenchmarkSingleButton), false, {176, 528, 121, 25}, "Benchmark Single", nullptr, -1, &TMainForm::BenchmarkSingleButtonClick,
+    {CONTROL(BenchmarkSingleButton), false, {176, 528, 121, 25}, "Benchmark Single", {}, &TMainForm::BenchmarkSingleButtonClick,
         "Benchmark Single", "Times the selected Single candidate"},
-    {CONTROL(BenchExtendedRTLButton), false, {320, 464, 113, 25}, "Bench Extended RTL", nullptr, -1, &TMainForm::BenchExtendedRTLButtonClick,
+    {CONTROL(BenchExtendedRTLButton), false, {320, 464, 113, 25}, "Bench Extended RTL", {}, &TMainForm::BenchExtendedRTLButtonClick,
         "Bench Extended RTL", "Times the reference truncation of Extended values"},
-    {CONTROL(BenchDoubleRTLButton), false, {320, 496, 113, 25}, "Bench Double RTL", nullptr, -1, &TMainForm::BenchDoubleRTLButtonClick,
+    {CONTROL(BenchDoubleRTLButton), false, {320, 496, 113, 25}, "Bench Double RTL", {}, &TMainForm::BenchDoubleRTLButtonClick,
         "Bench Double RTL", "Times the reference truncation of Double values"},
-    {CONTROL(BenchSingleRTLButton), false, {320, 528, 113, 25}, "Bench Single RTL", nullptr, -1, &TMainForm::BenchSingleRTLButtonClick,
+    {CONTROL(BenchSingleRTLButton), false, {320, 528, 113, 25}, "Bench Single RTL", {}, &TMainForm::BenchSingleRTLButtonClick,
         "Bench Single RTL", "Times the reference truncation of Single values"},
-    {CONTROL(ClearButton), false, {392, 408, 75, 25}, "Clear", nullptr, -1, &TMainForm::ClearButtonClick,
+    {CONTROL(ClearButton), false, {392, 408, 75, 25}, "Clear", {}, &TMainForm::ClearButtonClick,
         "Clear", "Empties the report"},
-    {CONTROL(ValidateAllButton), false, {480, 408, 89, 33}, "Validate All", nullptr, -1, &TMainForm::ValidateAllButtonClick,
+    {CONTROL(ValidateAllButton), false, {480, 408, 89, 33}, "Validate All", {}, &TMainForm::ValidateAllButtonClick,
         "Validate All", "Checks every candidate of each type, one report line each"},
-    {CONTROL(BenchmarkAllButton), false, {584, 408, 89, 33}, "Benchmark All", nullptr, -1, &TMainForm::BenchmarkAllButtonClick,
+    {CONTROL(BenchmarkAllButton), false, {584, 408, 89, 33}, "Benchmark All", {}, &TMainForm::BenchmarkAllButtonClick,
         "Benchmark All", "Times every candidate and the reference, ordering the report by type and score"},
-    {CONTROL(CloseBitBtn), false, {592, 520, 75, 25}, "&Close", nullptr, -1, nullptr,
+    {CONTROL(CloseBitBtn), false, {592, 520, 75, 25}, "&Close", {}, nullptr,
         "Close", "Closes the window and ends the program"},
 };
 
@@ -187,6 +179,28 @@ constexpr PictureButtonRow pictureButtons[] = {
     {&TMainForm::PrintSpeedButton, Picture::Print, "Print report", QKeySequence::Print},
 };
 
+// A group has room for four items: each further one makes it 19 px taller (the pitch of a
+// four-item group), moves every control whose top lies at or below its old bottom down by as
+// much, and makes the window as much taller.
+void GrowGroupsToFit(TMainForm& form)
+{
+    constexpr int RoomFor = 4;
+    constexpr int Pitch = 19;
+    QList<TRadioGroup*> groups = form.findChildren<TRadioGroup*>(Qt::FindDirectChildrenOnly);
+    std::sort(groups.begin(), groups.end(), [](const TRadioGroup* a, const TRadioGroup* b) { return a->y() < b->y(); });
+    for (TRadioGroup* group : groups) {
+        const int extra = std::max(0, group->ItemCount() - RoomFor) * Pitch;
+        if (extra == 0)
+            continue;
+        const int oldBottom = group->y() + group->height();
+        for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control != group && control->y() >= oldBottom)
+                control->move(control->x(), control->y() + extra);
+        group->resize(group->width(), group->height() + extra);
+        form.resize(form.width(), form.height() + extra);
+    }
+}
+
 } // namespace
 
 void TMainForm::CreateControls()
@@ -226,9 +240,11 @@ void TMainForm::CreateControls()
             }
         }
         if (auto* group = qobject_cast<TRadioGroup*>(widget)) {
+            const SelectionGroup shown = *row.group;
             group->setTitle(caption);
-            group->SetItems(row.items());
-            group->LoadItemIndex(row.itemIndex);
+            group->SetItems(session_.ItemTexts(shown));
+            group->SetIndexHeld([this, shown](int index) { session_.Hold(shown, index); });
+            group->LoadItemIndex(session_.ItemIndex(shown));
             const Handler click = row.click;
             group->SetClickHandler([this, click, group] { (this->*click)(group); });
         }
@@ -246,6 +262,8 @@ void TMainForm::CreateControls()
         auto* shortcut = new QShortcut(row.shortcut, this);
         connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
     }
+
+    GrowGroupsToFit(*this);
 
     // The Tab key's order; the fields and the picture buttons are not in it.
     const QWidgetList tabOrder = {BenchmarkAllButton, ValidateAllButton, DevelopButton,

@@ -16,12 +16,12 @@
 #include "ReportPrinting.h"
 #include "ReportView.h"
 
-void TMainForm::SortReportByType() { ::SortReportByType(*ReportRichEdit); }
-void TMainForm::SortReportByScore() { ::SortReportByScore(*ReportRichEdit); }
+void TMainForm::SortReportByType() { ::SortReportByType(session_.Report()); }
+void TMainForm::SortReportByScore() { ::SortReportByScore(session_.Report()); }
 
 void TMainForm::ClearButtonClick(QObject* /*Sender*/)
 {
-    ReportRichEdit->Clear();
+    session_.Clear();
 }
 
 void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
@@ -56,7 +56,7 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
     const QStringList chosen = SaveDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    WriteReportFile(chosen.first(), ReportRichEdit->Lines());
+    WriteReportFile(chosen.first(), session_.Report().Lines());
 }
 
 void TMainForm::PrintSpeedButtonClick(QObject* /*Sender*/)

@@ -2,8 +2,7 @@
 
 #include <QWidget>
 
-#include "ActiveCandidates.h"
-#include "Trunc32Types.h"
+#include "Session.h"
 
 class QFileDialog;
 class QFrame;
@@ -13,17 +12,11 @@ class QPushButton;
 class QToolButton;
 class TRadioGroup;
 class TReportView;
-struct BenchmarkFrontEnd;
-struct CatalogueSelection;
-struct CheckContext;
-struct ReportSink;
-struct ValidationFrontEnd;
 
-// The tool's one window. Its state is its controls; the active candidates live in the slots
-// (ActiveCandidates.h), the x87 settings in the control word and the report in the lines of
-// ReportRichEdit. The handlers' bodies live in the file of their subsystem and hand the work to
-// its engine: selections (MainSelection.cpp), validation (MainValidation.cpp, engine in
-// validation/), benchmarks (MainBenchmark.cpp, benchmark/), the report (MainReport.cpp, report/),
+// The tool's one window: a view of its session (session/), which holds the selections, the slots
+// of the active candidates and the report that ReportRichEdit shows. Each handler is a call into
+// the session; its body lives in the file of its subsystem: selections (MainSelection.cpp),
+// validation (MainValidation.cpp), benchmarks (MainBenchmark.cpp), the report (MainReport.cpp),
 // and the window itself with FormCreate and "Develop" (MainWindow.cpp).
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -122,19 +115,21 @@ public:
     // Paints the window at once, without handling any input.
     void RepaintNow();
 
+    // The state the window shows.
+    Session& Model() { return session_; }
+
 private:
     friend struct TMainFormTestAccess;
+
+    Session session_;
 
     // The two ordering passes that "Benchmark All" runs after each candidate's line.
     void SortReportByType();
     void SortReportByScore();
 
-    // The window as the engines see it.
-    ReportSink ReportSinkOf();
-    CatalogueSelection CatalogueOf();
-    CheckContext CheckContextOf();
-    ValidationFrontEnd ValidationFrontEndOf();
-    BenchmarkFrontEnd BenchmarkFrontEndOf();
+    // The session's group a radio group shows, or none.
+    TRadioGroup* GroupShowing(SelectionGroup group) const;
+    void ShowSession();
 
     void CreateControls();
     void resizeEvent(QResizeEvent* event) override;

@@ -4,21 +4,34 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QColor>
+#include <QPalette>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 
-#include "Catalogue.h"
-#include "Invokers.h"
 #include "LocaleNumbers.h"
 #include "Pictures.h"
+#include "RadioGroup.h"
 #include "ReportView.h"
+#include "WindowTypes.h"
 
 TMainForm* MainForm = nullptr;
 
 namespace {
+
+const QColor PassedColour(0, 128, 0);
+const QColor FailedColour(255, 0, 0);
+
+// The background only; the field's text stays, and the colour shows at the next paint.
+void ColourErrorField(QLineEdit& field, bool passed)
+{
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Base, passed ? PassedColour : FailedColour);
+    field.setPalette(palette);
+}
 
 // The Extended nearest to 458792/7, the value the X field starts with.
 constexpr Extended InitialX = MakeExtended(0x400F, 0x8002DB6DB6DB6DB7);
@@ -54,6 +67,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
     resize(690, 570);
     CreateControls();
+    ShowSession();
     FormCreate(this);
     // Centred on the screen it first shows on (the frame is not known before it shows).
     if (const QScreen* shownOn = screen())
@@ -63,8 +77,37 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 
 TMainForm::~TMainForm()
 {
+    // The view shows the session's document: it goes before the session does.
+    delete ReportRichEdit;
+    ReportRichEdit = nullptr;
     if (MainForm == this)
         MainForm = nullptr;
+}
+
+TRadioGroup* TMainForm::GroupShowing(SelectionGroup group) const
+{
+    switch (group) {
+    case SelectionGroup::Precision: return Set8087PrecisionRadioGroup;
+    case SelectionGroup::Rounding: return SetRoundModeRadioGroup;
+    case SelectionGroup::Extended: return this->*WindowRowOf(InputType::Extended).catalogueGroup;
+    case SelectionGroup::Double: return this->*WindowRowOf(InputType::Double).catalogueGroup;
+    case SelectionGroup::Single: return this->*WindowRowOf(InputType::Single).catalogueGroup;
+    }
+    return nullptr;
+}
+
+// The controls show what the session holds and does: its selections in the groups, its report in
+// the report view, its results in the fields.
+void TMainForm::ShowSession()
+{
+    ReportRichEdit->Show(session_.Report());
+    session_.SetView({
+        [this] { RepaintNow(); },
+        [this](const QString& text) { IEdit->setText(text); },
+        [this](const QString& score) { BenchEdit->setText(score); },
+        [this](bool passed) { ColourErrorField(*ErrorEdit, passed); },
+        [this](SelectionGroup group, int index) { GroupShowing(group)->LoadItemIndex(index); },
+    });
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -78,22 +121,17 @@ void TMainForm::FormCreate(QObject* /*Sender*/)
 {
     Set8087PrecisionRadioGroupClick(nullptr);
     SetRoundModeRadioGroupClick(nullptr);
-    Trunc32ExtendedFunction = ExtendedCatalogue[0].routine;
-    Trunc32DoubleFunction = DoubleCatalogue[0].routine;
-    Trunc32SingleFunction = SingleCatalogue[0].routine;
+    session_.StartSlotsAndReport();
     XEdit->setText(ExtendedToText(InitialX));
     IEdit->clear();
     ErrorEdit->clear();
     BenchEdit->clear();
-    ReportRichEdit->Clear();
     ReportRichEdit->SetTabStops({120.0, 170.0});
 }
 
 void TMainForm::DevelopButtonClick(QObject* /*Sender*/)
 {
-    const Extended x = TextToExtended(XEdit->text());
-    const std::int32_t result = Invoke(Trunc32ExtendedFunction, x);
-    IEdit->setText(QString::number(result));
+    IEdit->setText(QString::number(session_.Develop(XEdit->text())));
 }
 
 void TMainForm::RepaintNow()

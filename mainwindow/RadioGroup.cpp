@@ -21,7 +21,7 @@ void TRadioGroup::SetItems(const QStringList& items)
         delete button;
     }
     items_.clear();
-    itemIndex_ = -1;
+    Hold(-1);
     for (const QString& text : items) {
         auto* button = new QRadioButton(text, this);
         buttons_->addButton(button, static_cast<int>(items_.size()));
@@ -64,7 +64,7 @@ void TRadioGroup::UpdateTabStop()
 
 void TRadioGroup::LoadItemIndex(int index)
 {
-    itemIndex_ = index >= 0 && index < ItemCount() ? index : -1;
+    Hold(index >= 0 && index < ItemCount() ? index : -1);
     ShowSelection(itemIndex_);
 }
 
@@ -96,8 +96,15 @@ void TRadioGroup::UserClicked(int index)
 {
     if (index == itemIndex_)
         return;
-    itemIndex_ = index;
+    Hold(index);
     UpdateTabStop();
     if (clickHandler_)
         RunGuarded(clickHandler_);
+}
+
+void TRadioGroup::Hold(int index)
+{
+    itemIndex_ = index;
+    if (indexHeld_)
+        indexHeld_(index);
 }

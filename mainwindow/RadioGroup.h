@@ -39,6 +39,10 @@ public:
 
     void SetClickHandler(std::function<void()> handler) { clickHandler_ = std::move(handler); }
 
+    // Told every item index the group takes, from code or from the user, before any handler runs:
+    // the window hands it to the session that holds the selection.
+    void SetIndexHeld(std::function<void(int)> held) { indexHeld_ = std::move(held); }
+
     QRadioButton* Button(int index) const;
 
     // The button that the Tab key lands on.
@@ -48,9 +52,11 @@ private:
     void ShowSelection(int index);
     void UpdateTabStop();
     void UserClicked(int index);
+    void Hold(int index);
 
     QButtonGroup* buttons_;
     QList<QRadioButton*> items_;
     int itemIndex_ = -1;
     std::function<void()> clickHandler_;
+    std::function<void(int)> indexHeld_;
 };

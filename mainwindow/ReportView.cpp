@@ -12,102 +12,32 @@
 
 #include "Exception.h"
 
-namespace {
+#include <QPlainTextDocumentLayout>
 
-struct LineNoteData : QTextBlockUserData {
-    explicit LineNoteData(QString text) : note(std::move(text)) {}
-    QString note;
-};
-
-} // namespace
-
-TReportView::TReportView(QWidget* parent) : QPlainTextEdit(parent)
+TReportView::TReportView(QWidget* parent) : QPlainTextEdit(parent), own_(std::make_unique<ReportModel>())
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    Show(*own_);
 }
 
-// An empty document still holds one empty block: it counts as no line.
-int TReportView::Count() const
+// The document goes back to the model it belongs to, not with the view.
+TReportView::~TReportView()
 {
-    const QTextDocument* doc = document();
-    if (doc->blockCount() == 1 && doc->firstBlock().length() <= 1)
-        return 0;
-    return doc->blockCount();
+    setDocument(nullptr);
 }
 
-QString TReportView::Line(int index) const
+void TReportView::Show(ReportModel& model)
 {
-    return document()->findBlockByNumber(index).text();
-}
-
-void TReportView::Append(const QString& line)
-{
-    const bool empty = Count() == 0;
-    // characterCount() holds the final paragraph separator; a new line adds one more separator.
-    const qsizetype needed = document()->characterCount() + (empty ? 0 : 1) + line.size();
-    if (needed > capacity_)
-        throw Exception("RichEdit line insertion error");
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
-    if (!empty)
-        cursor.insertBlock();
-    cursor.insertText(line);
-    cursor.endEditBlock();
-}
-
-void TReportView::Exchange(int i, int j)
-{
-    const int count = Count();
-    for (int index : {i, j})
-        if (index < 0 || index >= count)
-            throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    if (i == j)
-        return;
-    const QString first = Line(i);
-    const QString second = Line(j);
-    const QString firstNote = LineNote(i);
-    const QString secondNote = LineNote(j);
-    QTextCursor edit(document());
-    edit.beginEditBlock();
-    auto replace = [this](int index, const QString& text) {
-        QTextCursor cursor(document()->findBlockByNumber(index));
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(text);
-    };
-    replace(i, second);
-    replace(j, first);
-    edit.endEditBlock();
-    SetLineNote(i, secondNote);
-    SetLineNote(j, firstNote);
-}
-
-// Clearing keeps the document's default option, and with it the tab stops.
-void TReportView::Clear()
-{
-    clear();
-}
-
-QStringList TReportView::Lines() const
-{
-    QStringList lines;
-    const int count = Count();
-    for (int i = 0; i < count; ++i)
-        lines.append(Line(i));
-    return lines;
-}
-
-void TReportView::SetLineNote(int index, const QString& note)
-{
-    QTextBlock block = document()->findBlockByNumber(index);
-    if (block.isValid())
-        block.setUserData(note.isEmpty() ? nullptr : new LineNoteData(note));
-}
-
-QString TReportView::LineNote(int index) const
-{
-    const auto* data = static_cast<const LineNoteData*>(document()->findBlockByNumber(index).userData());
-    return data ? data->note : QString();
+    QTextDocument& document = model.Document();
+    // A plain-text view lays its document out itself; the default option (the tab stops) goes
+    // with the document.
+    if (!qobject_cast<QPlainTextDocumentLayout*>(document.documentLayout()))
+        document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setDefaultFont(font());
+    setDocument(&document);
+    model_ = &model;
+    if (&model != own_.get())
+        own_.reset();
 }
 
 // The note of the line under the pointer, as its tooltip.

@@ -5,38 +5,41 @@
 #include <QString>
 #include <QStringList>
 
-#include "ReportOrdering.h"
+#include <memory>
 
-// The report view: a plain-text view whose text blocks are the report's lines, numbered from 0.
-// It owns the list operations; the commands never reach into its document themselves.
+#include "ReportModel.h"
+
+// The report view: a plain-text view of a report model's document, whose blocks are the report's
+// lines. Its list operations are the model's; a view made on its own shows a model of its own
+// until it is given one.
 class TReportView : public QPlainTextEdit, public ReportLineList {
     Q_OBJECT
 
 public:
-    // What the view holds at most, in characters (line breaks included).
-    static constexpr qsizetype DefaultCapacity = 32 * 1024 * 1024;
+    static constexpr qsizetype DefaultCapacity = ReportModel::DefaultCapacity;
 
     explicit TReportView(QWidget* parent = nullptr);
+    ~TReportView() override;
 
-    int Count() const override;
-    QString Line(int index) const override;
-    // Raises "RichEdit line insertion error", leaving the report as it was, when the line would
-    // take the text beyond the capacity.
-    void Append(const QString& line);
-    void Exchange(int i, int j) override;
-    void Clear();
-    // The lines in order.
-    QStringList Lines() const;
-    // A note on a line, shown as its tooltip: why a validation failed. It moves with the line's
-    // text in Exchange; a line without one shows no tooltip.
-    void SetLineNote(int index, const QString& note);
-    QString LineNote(int index) const;
+    // Shows the model's document from now on; the model must outlive the view.
+    void Show(ReportModel& model);
+    ReportModel& Model() const { return *model_; }
+
+    int Count() const override { return model_->Count(); }
+    QString Line(int index) const override { return model_->Line(index); }
+    void Append(const QString& line) { model_->Append(line); }
+    void Exchange(int i, int j) override { model_->Exchange(i, j); }
+    void Clear() { model_->Clear(); }
+    QStringList Lines() const { return model_->Lines(); }
+    // A line's note shows as its tooltip; a line without one shows none.
+    void SetLineNote(int index, const QString& note) { model_->SetLineNote(index, note); }
+    QString LineNote(int index) const { return model_->LineNote(index); }
 
     // Tab stops at these distances from the left edge, in points, for every line, also after Clear.
     void SetTabStops(const QList<double>& points);
 
-    qsizetype Capacity() const { return capacity_; }
-    void SetCapacity(qsizetype characters) { capacity_ = characters; }
+    qsizetype Capacity() const { return model_->Capacity(); }
+    void SetCapacity(qsizetype characters) { model_->SetCapacity(characters); }
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -44,5 +47,6 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    qsizetype capacity_ = DefaultCapacity;
+    std::unique_ptr<ReportModel> own_;
+    ReportModel* model_ = nullptr;
 };

@@ -17,6 +17,8 @@ struct ReportSink {
 
 // The candidates as the front end shows them: the "All" commands select each entry in turn.
 struct CatalogueSelection {
+    // How many entries the type has.
+    std::function<int(InputType)> count;
     // The name of the entry selected now (empty when none is).
     std::function<QString(InputType)> selectedName;
     // The name of entry i.

@@ -27,6 +27,18 @@ Seam<void(const ValidationResult&)>& ValidationResultSink()
     return sink;
 }
 
+Seam<void(const FailedBenchmarkRun&)>& FailedBenchmarkSink()
+{
+    static Seam<void(const FailedBenchmarkRun&)> sink;
+    return sink;
+}
+
+void ReportFailedBenchmark(const FailedBenchmarkRun& run)
+{
+    if (const auto& sink = FailedBenchmarkSink().Current())
+        sink(run);
+}
+
 void ReportBenchmarkResult(const BenchmarkResult& result)
 {
     if (const auto& sink = BenchmarkResultSink().Current())

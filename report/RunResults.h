@@ -31,6 +31,13 @@ struct BenchmarkResult {
     std::int64_t steps = 0;    // the steps of all seven sweeps
 };
 
+// A candidate's kernel run that ended in an error: its report line is the failed one.
+struct FailedBenchmarkRun {
+    QString candidate;
+    InputType type = InputType::Extended;
+    QString why;
+};
+
 // Why a candidate failed: what a check found, where, and whether every correct routine fails
 // there too.
 struct Diagnosis {
@@ -58,9 +65,11 @@ struct ValidationResult {
 // Where results go: nowhere by default.
 Seam<void(const BenchmarkResult&)>& BenchmarkResultSink();
 Seam<void(const ValidationResult&)>& ValidationResultSink();
+Seam<void(const FailedBenchmarkRun&)>& FailedBenchmarkSink();
 
 void ReportBenchmarkResult(const BenchmarkResult& result);
 void ReportValidationResult(const ValidationResult& result);
+void ReportFailedBenchmark(const FailedBenchmarkRun& run);
 
 // The setting of the control word in force; a field no item loads is named by its value ("PC1").
 SettingNames SettingInForce();

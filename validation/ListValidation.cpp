@@ -63,7 +63,7 @@ std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRout
         } else {
             return RunOnWorkers(type, candidates, count + EdgeInputCount(), ChunkSize, options,
                 [count, seed](const NamedRoutine& candidate) -> ChunkWork {
-                    using Routine = decltype(InputTypeRow<T>::Catalogue[0].routine);
+                    using Routine = RoutineOf<T>;
                     const auto routine = std::get<Routine>(candidate.routine);
                     return [=](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
                         return CheckList<T>(routine, control, begin, end, [=](std::uint64_t i) {
@@ -89,7 +89,7 @@ std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::
     return WithValueType(cases.front().type, [&]<class T>() {
         return RunOnWorkers(cases.front().type, candidates, cases.size(), ChunkSize, options,
             [cases](const NamedRoutine& candidate) -> ChunkWork {
-                using Routine = decltype(InputTypeRow<T>::Catalogue[0].routine);
+                using Routine = RoutineOf<T>;
                 const auto routine = std::get<Routine>(candidate.routine);
                 return [=](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
                     return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i) {

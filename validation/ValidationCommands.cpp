@@ -84,7 +84,7 @@ void ReportEnded(InputType type, const QString& candidate, const SettingNames& s
 void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const StartingState& start)
 {
     const CatalogueSelection& catalogue = frontEnd.catalogue;
-    const int count = WithValueType(type, []<class T>() { return static_cast<int>(InputTypeRow<T>::Catalogue.size()); });
+    const int count = catalogue.count(type);
     for (int i = 0; i < count; ++i) {
         bool passed = false;
         SuiteRecord record;

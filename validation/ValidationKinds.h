@@ -40,13 +40,15 @@ struct CheckContext {
     std::function<void(std::int32_t)> showProbeResult;
     // Where the checks note what they went through and why they failed; none keeps nothing.
     SuiteRecord* record = nullptr;
+    // The cells that hold the routines under test, read afresh at every call and every step.
+    RoutineCells cells = {};
 };
 
-// The reference first, then the candidate through its slot, read afresh.
-template <Agreement agreement, class T> bool CandidateAgrees(const T& value)
+// The reference first, then the candidate through its cell, read afresh.
+template <Agreement agreement, class T> bool CandidateAgrees(const CheckContext& context, const T& value)
 {
     const std::int64_t reference = RtlTrunc(value);
-    const std::int32_t result = Invoke(ActiveCandidate<T>(), value);
+    const std::int32_t result = Invoke(*context.cells.Of<T>(), value);
     if constexpr (agreement == Agreement::Whole64Bits)
         return result == reference;
     else
@@ -74,10 +76,10 @@ template <class T> void NoteFailure(const CheckContext& context, const T& value,
 }
 
 // What the candidate gives the value, called again to say what it gave.
-template <class T> std::string CandidateText(const T& value)
+template <class T> std::string CandidateText(const CheckContext& context, const T& value)
 {
     try {
-        return std::to_string(Invoke(ActiveCandidate<T>(), value));
+        return std::to_string(Invoke(*context.cells.Of<T>(), value));
     } catch (...) {
         return ErrorText(std::current_exception());
     }
@@ -89,7 +91,7 @@ template <Agreement agreement, class T> bool SweepValueAgrees(const CheckContext
 {
     bool agrees;
     try {
-        agrees = CandidateAgrees<agreement>(value);
+        agrees = CandidateAgrees<agreement>(context, value);
     } catch (...) {
         NoteFailure(context, value, ReferenceText<agreement>(value), ErrorText(std::current_exception()), passed);
         throw;
@@ -97,7 +99,7 @@ template <Agreement agreement, class T> bool SweepValueAgrees(const CheckContext
     if (agrees)
         ++passed;
     else
-        NoteFailure(context, value, ReferenceText<agreement>(value), CandidateText(value), passed);
+        NoteFailure(context, value, ReferenceText<agreement>(value), CandidateText(context, value), passed);
     return agrees;
 }
 
@@ -171,7 +173,7 @@ bool RunSweep(const CheckContext& context, T x, Leaf leaf, Diagnose diagnose)
 }
 
 // From start, while x lies below the bound: compare at x, then at -x (the reference first, then
-// the candidate through its slot, read afresh), then move x on by factor (next := x * factor by
+// the candidate through its cell, read afresh), then move x on by factor (next := x * factor by
 // the x87). A move that leaves x where it was ends the sweep as the bound would: under some
 // settings the product or sum rounds back to x, and the sweep could never end.
 template <Agreement agreement, class T, class Bound>
@@ -181,11 +183,11 @@ bool GrowthSweep(const CheckContext& context, const T& start, const T& factor, c
     const auto diagnose = [&] { DiagnosingSweep<agreement>(context, start, bound, advance); };
     if constexpr (agreement == Agreement::Whole64Bits)
         return RunSweep<agreement>(context, start, [&](T* x, std::uint64_t* agreed) {
-            return SweepLeaves<T>::Growth(x, &factor, &bound, InputTypeRow<T>::Slot, agreed);
+            return SweepLeaves<T>::Growth(x, &factor, &bound, context.cells.Of<T>(), agreed);
         }, diagnose);
     else
         return RunSweep<agreement>(context, start, [&](T* x, std::uint64_t* agreed) {
-            return SweepLeaves<T>::GrowthLow32(x, &factor, &bound, InputTypeRow<T>::Slot, agreed);
+            return SweepLeaves<T>::GrowthLow32(x, &factor, &bound, context.cells.Of<T>(), agreed);
         }, diagnose);
 }
 
@@ -195,7 +197,7 @@ template <class T, class Bound> bool StepSweep(const CheckContext& context, cons
     const T zero{};
     const auto advance = [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); };
     return RunSweep<Agreement::Whole64Bits>(context, zero, [&](T* x, std::uint64_t* agreed) {
-        return SweepLeaves<T>::Steps(x, &step, &bound, InputTypeRow<T>::Slot, agreed);
+        return SweepLeaves<T>::Steps(x, &step, &bound, context.cells.Of<T>(), agreed);
     }, [&] { DiagnosingSweep<Agreement::Whole64Bits>(context, zero, bound, advance); });
 }
 
@@ -209,7 +211,7 @@ template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOp
     if (context.record)
         ++context.record->valuesChecked;
     try {
-        const std::int32_t result = Invoke(ActiveCandidate<T>(), value);
+        const std::int32_t result = Invoke(*context.cells.Of<T>(), value);
         context.showProbeResult(result);
         const std::int64_t reference = RtlTrunc(value);
         const bool inRange = reference >= INT32_MIN && reference <= INT32_MAX;
@@ -230,7 +232,7 @@ template <class T> bool KeepsControlWord(const CheckContext& context)
     if (context.record)
         ++context.record->valuesChecked;
     try {
-        Invoke(ActiveCandidate<T>(), CheckedType<T>::One);
+        Invoke(*context.cells.Of<T>(), CheckedType<T>::One);
     } catch (...) {
         NoteFailure(context, CheckedType<T>::One, "1, the control word left as it was", ErrorText(std::current_exception()));
         throw;

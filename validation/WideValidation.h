@@ -17,7 +17,6 @@
 // and recovers its own word after a fault; the process-wide word and the seams are left alone.
 // Results are the same for any number of threads.
 
-using AnyRoutine = std::variant<TTrunc32ExtendedFunction, TTrunc32DoubleFunction, TTrunc32SingleFunction>;
 
 struct NamedRoutine {
     std::string name;

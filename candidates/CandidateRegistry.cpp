@@ -1,0 +1,40 @@
+#include "CandidateRegistry.h"
+
+#include <algorithm>
+
+#include "Catalogue.h"
+#include "Exception.h"
+
+CandidateRegistry::CandidateRegistry()
+{
+    for (const BuiltinCandidate& builtin : BuiltinCandidates)
+        Add({std::string(builtin.name), builtin.routine, std::string(BuiltinOrigin)});
+}
+
+const Candidate* CandidateRegistry::Find(std::string_view name) const
+{
+    for (const auto& candidates : byType_)
+        for (const Candidate& candidate : candidates)
+            if (candidate.name == name)
+                return &candidate;
+    return nullptr;
+}
+
+void CandidateRegistry::Add(Candidate candidate)
+{
+    if (Find(candidate.name))
+        throw Exception("a candidate named " + candidate.name + " exists already");
+    byType_[static_cast<std::size_t>(TypeOf(candidate.routine))].push_back(std::move(candidate));
+}
+
+void CandidateRegistry::Remove(std::string_view name)
+{
+    for (auto& candidates : byType_)
+        std::erase_if(candidates, [name](const Candidate& candidate) { return candidate.name == name; });
+}
+
+CandidateRegistry& Candidates()
+{
+    static CandidateRegistry registry;
+    return registry;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "InputTypes.h"
+#include "Trunc32Types.h"
+
+// The candidates the tool knows at run time: the built-ins first, in the order of their table,
+// then whatever joins while it runs. The selection groups, the runner's list and the "All"
+// commands read it.
+struct Candidate {
+    std::string name;
+    AnyRoutine routine;
+    std::string origin;   // "built-in", or where a loaded routine came from
+};
+
+inline constexpr std::string_view BuiltinOrigin = "built-in";
+
+class CandidateRegistry {
+public:
+    // The built-ins alone.
+    CandidateRegistry();
+
+    // The candidates of a type, in their order.
+    const std::vector<Candidate>& Of(InputType type) const { return byType_[static_cast<std::size_t>(type)]; }
+    template <class T> RoutineOf<T> RoutineAt(std::size_t index) const
+    {
+        return std::get<RoutineOf<T>>(Of(InputTypeRow<T>::Type)[index].routine);
+    }
+
+    // The candidate with that name, of any type; none when no candidate has it.
+    const Candidate* Find(std::string_view name) const;
+
+    // Adds a candidate after the others of its type; a name that is taken raises.
+    void Add(Candidate candidate);
+    // Removes the candidate with that name, if there is one.
+    void Remove(std::string_view name);
+
+private:
+    std::array<std::vector<Candidate>, InputTypes.size()> byType_;
+};
+
+// The process's registry, filled with the built-ins at start.
+CandidateRegistry& Candidates();
+
+// The input type a routine takes.
+inline InputType TypeOf(const AnyRoutine& routine) { return static_cast<InputType>(routine.index()); }

@@ -1,0 +1,27 @@
+#include "ProgramStart.h"
+
+#include "FaultRecovery.h"
+#include "RunContext.h"
+
+void PrepareStart(Platform platform)
+{
+    StartFloatingPointControl();
+    if (platform == Platform::Offscreen || (platform == Platform::OffscreenByDefault && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void NameApplication()
+{
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion()));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvix"));
+}
+
+std::unique_ptr<QGuiApplication> StartGuiApplication(int& argc, char** argv, Platform platform)
+{
+    PrepareStart(platform);
+    auto application = std::make_unique<QGuiApplication>(argc, argv);
+    NameApplication();
+    return application;
+}
+
+const char* ProgramVersion() { return ToolVersion(); }

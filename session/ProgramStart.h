@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QGuiApplication>
+
+#include <memory>
+
+// The start-up every program of the tool shares: the floating-point control first, then the Qt
+// application with the tool's organisation and version.
+
+// Where the application draws: the desktop, or Qt's offscreen platform (no display needed),
+// always or unless QT_QPA_PLATFORM names another.
+enum class Platform { Desktop, OffscreenByDefault, Offscreen };
+
+// Before the application is made: the floating-point control, and the platform it will draw on.
+void PrepareStart(Platform platform);
+
+// Once it is made: the tool's organisation and version.
+void NameApplication();
+
+// A GUI application without widgets, for the programs that show no window. argc must outlive it.
+std::unique_ptr<QGuiApplication> StartGuiApplication(int& argc, char** argv, Platform platform);
+
+// The version CMake's project() gives, "1.0.0.14".
+const char* ProgramVersion();

@@ -1,0 +1,166 @@
+#include "Session.h"
+
+#include "CandidateRegistry.h"
+#include "Exception.h"
+#include "Invokers.h"
+#include "ItemTexts.h"
+#include "LocaleNumbers.h"
+#include "ReportOrdering.h"
+#include "ValidationChecks.h"
+
+namespace {
+
+std::size_t At(SelectionGroup group) { return static_cast<std::size_t>(group); }
+
+InputType TypeOfGroup(SelectionGroup group) { return static_cast<InputType>(At(group) - At(SelectionGroup::Extended)); }
+
+template <class F> void Call(const F& f, auto&&... args)
+{
+    if (f)
+        f(std::forward<decltype(args)>(args)...);
+}
+
+} // namespace
+
+SelectionGroup GroupOf(InputType type) { return static_cast<SelectionGroup>(At(SelectionGroup::Extended) + static_cast<std::size_t>(type)); }
+
+Session::Session(RoutineCells cells) : cells_(cells), index_{2, 0, 0, 0, 0} {}
+
+void Session::Start()
+{
+    Apply(SelectionGroup::Precision);
+    Apply(SelectionGroup::Rounding);
+    StartSlotsAndReport();
+}
+
+void Session::StartSlotsAndReport()
+{
+    for (InputType type : InputTypes)
+        WithValueType(type, [this]<class T>() { *cells_.Of<T>() = Candidates().RoutineAt<T>(0); });
+    report_.Clear();
+}
+
+QStringList Session::ItemTexts(SelectionGroup group) const
+{
+    switch (group) {
+    case SelectionGroup::Precision: return ::ItemTexts(PrecisionItems);
+    case SelectionGroup::Rounding: return ::ItemTexts(RoundingItems);
+    default: return ::ItemTexts(Candidates().Of(TypeOfGroup(group)));
+    }
+}
+
+int Session::ItemCount(SelectionGroup group) const
+{
+    switch (group) {
+    case SelectionGroup::Precision: return static_cast<int>(PrecisionItems.size());
+    case SelectionGroup::Rounding: return static_cast<int>(RoundingItems.size());
+    default: return static_cast<int>(Candidates().Of(TypeOfGroup(group)).size());
+    }
+}
+
+QString Session::SelectedText(SelectionGroup group) const
+{
+    const int index = ItemIndex(group);
+    return index >= 0 && index < ItemCount(group) ? ItemTexts(group)[index] : QString();
+}
+
+void Session::Hold(SelectionGroup group, int index)
+{
+    index_[At(group)] = index >= 0 && index < ItemCount(group) ? index : -1;
+}
+
+void Session::Select(SelectionGroup group, int index)
+{
+    const int wanted = index >= 0 && index < ItemCount(group) ? index : -1;
+    if (wanted == ItemIndex(group))
+        return;
+    index_[At(group)] = wanted;
+    Call(view_.showSelection, group, wanted);
+    Apply(group);
+}
+
+void Session::Apply(SelectionGroup group)
+{
+    const int index = ItemIndex(group);
+    if (group == SelectionGroup::Precision) {
+        ApplyPrecisionSelection(index);
+    } else if (group == SelectionGroup::Rounding) {
+        ApplyRoundingSelection(index);
+    } else {
+        const InputType type = TypeOfGroup(group);
+        if (index < 0 || index >= ItemCount(group))
+            throw Exception("Invalid function selected");
+        WithValueType(type, [&]<class T>() { *cells_.Of<T>() = Candidates().RoutineAt<T>(static_cast<std::size_t>(index)); });
+    }
+}
+
+Setting Session::SelectedSetting() const { return {ItemIndex(SelectionGroup::Precision), ItemIndex(SelectionGroup::Rounding)}; }
+
+CheckContext Session::Checks()
+{
+    CheckContext context;
+    context.selected = [this] { return SelectedSetting(); };
+    context.select = [this](const Setting& setting) {
+        Select(SelectionGroup::Precision, setting.precision);
+        Select(SelectionGroup::Rounding, setting.rounding);
+    };
+    context.repaint = [this] { Call(view_.repaint); };
+    context.showProbeResult = [this](std::int32_t result) { Call(view_.showResult, QString::number(result)); };
+    context.cells = cells_;
+    return context;
+}
+
+namespace {
+
+ReportSink SinkOf(ReportModel& report, const Session::View& view)
+{
+    return {[&report](const QString& line) { report.Append(line); }, [&view] { Call(view.repaint); }};
+}
+
+CatalogueSelection CatalogueOf(Session& session)
+{
+    return {
+        [&session](InputType type) { return session.ItemCount(GroupOf(type)); },
+        [&session](InputType type) { return session.SelectedText(GroupOf(type)); },
+        [&session](InputType type, int i) { return session.ItemTexts(GroupOf(type)).value(i); },
+        [&session](InputType type, int i) { session.Select(GroupOf(type), i); },
+    };
+}
+
+} // namespace
+
+ValidationFrontEnd Session::Validation()
+{
+    return {Checks(), SinkOf(report_, view_), CatalogueOf(*this), [this](bool passed) { Call(view_.showOutcome, passed); },
+        [this](const Diagnosis& diagnosis) { report_.SetLineNote(report_.Count() - 1, QString::fromStdString(DiagnosisText(diagnosis))); }};
+}
+
+BenchmarkFrontEnd Session::Benchmarks()
+{
+    BenchmarkFrontEnd frontEnd{
+        [this](const QString& text) { Call(view_.showResult, text); },
+        [this](const QString& score) { Call(view_.showScore, score); },
+        SinkOf(report_, view_),
+        CatalogueOf(*this),
+        [this] {
+            SortReportByType(report_);
+            SortReportByScore(report_);
+        },
+    };
+    frontEnd.cells = cells_;
+    return frontEnd;
+}
+
+void Session::Validate(InputType type) { ValidateActiveCandidate(Validation(), type); }
+void Session::ValidateAll() { ::ValidateAll(Validation()); }
+void Session::Benchmark(InputType type) { BenchmarkActiveCandidate(Benchmarks(), type); }
+void Session::BenchmarkReference(InputType type) { ::BenchmarkReference(Benchmarks(), type); }
+void Session::BenchmarkAll() { ::BenchmarkAll(Benchmarks()); }
+
+std::int32_t Session::Develop(const QString& text)
+{
+    const Extended x = TextToExtended(text);
+    return Invoke(*cells_.extended, x);
+}
+
+void Session::Clear() { report_.Clear(); }

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "ActiveCandidates.h"
+#include "BenchmarkCommands.h"
+#include "InputTypes.h"
+#include "ReportModel.h"
+#include "Selections.h"
+#include "ValidationCommands.h"
+
+// The selections a session holds: the two x87 fields and one candidate per input type.
+enum class SelectionGroup { Precision, Rounding, Extended, Double, Single };
+
+inline constexpr std::array<SelectionGroup, 5> SelectionGroups{SelectionGroup::Precision, SelectionGroup::Rounding,
+    SelectionGroup::Extended, SelectionGroup::Double, SelectionGroup::Single};
+
+// The candidate group of an input type.
+SelectionGroup GroupOf(InputType type);
+
+// The tool's state and its commands, with no window: the selections and the setting they put in
+// force, the cells that hold the active candidates, and the report. The window is one view of
+// it, the runner another; every command of the window is a call here.
+class Session {
+public:
+    // What a view shows of the session. Each may be left empty.
+    struct View {
+        std::function<void()> repaint;                               // paint at once
+        std::function<void(const QString&)> showResult;              // a probe's or a kernel's result
+        std::function<void(const QString&)> showScore;               // the last score
+        std::function<void(bool passed)> showOutcome;                // a single-type validation's outcome
+        std::function<void(SelectionGroup, int index)> showSelection;   // a selection the session made
+    };
+
+    // The selections as the window is loaded with them: Extended precision, rmNearest and each
+    // type's first candidate; nothing applied yet (Start applies them).
+    explicit Session(RoutineCells cells = SlotCells());
+
+    void SetView(View view) { view_ = std::move(view); }
+
+    // The state at start-up: the precision and rounding applied, then StartSlotsAndReport.
+    void Start();
+    // Each cell holding its type's first candidate, directly, and the report empty.
+    void StartSlotsAndReport();
+
+    // The items of a group, and the one selected (-1: none).
+    QStringList ItemTexts(SelectionGroup group) const;
+    int ItemCount(SelectionGroup group) const;
+    int ItemIndex(SelectionGroup group) const { return index_[static_cast<std::size_t>(group)]; }
+    QString SelectedText(SelectionGroup group) const;
+
+    // Selects an item as a click would: when the selection changes, the view shows it and the
+    // group's selection is applied (its error reaches the caller). An index outside the items
+    // selects none.
+    void Select(SelectionGroup group, int index);
+    // Takes the item the view selected by itself, without applying it.
+    void Hold(SelectionGroup group, int index);
+    // Applies the group's selection: a field into the control word, a candidate into its cell
+    // ("Invalid function selected" when none is selected).
+    void Apply(SelectionGroup group);
+
+    // The precision and rounding items selected now.
+    Setting SelectedSetting() const;
+
+    RoutineCells Cells() const { return cells_; }
+    ReportModel& Report() { return report_; }
+
+    // The commands' front ends, for the commands and the checks run one by one.
+    CheckContext Checks();
+    ValidationFrontEnd Validation();
+    BenchmarkFrontEnd Benchmarks();
+
+    void Validate(InputType type);
+    void ValidateAll();
+    void Benchmark(InputType type);
+    void BenchmarkReference(InputType type);
+    void BenchmarkAll();
+    // Truncates the number the text gives with the active Extended candidate.
+    std::int32_t Develop(const QString& text);
+    void Clear();
+
+private:
+    RoutineCells cells_;
+    ReportModel report_;
+    std::array<int, SelectionGroups.size()> index_;
+    View view_;
+};
