@@ -18,7 +18,7 @@
 #include "ControlWord.h"
 #include "FaultRecovery.h"
 #include "RtlTrunc.h"
-#include "Catalogue.h"
+#include "CandidateRegistry.h"
 #include "WideValidation.h"
 
 namespace {
@@ -135,8 +135,8 @@ int main(int argc, char** argv)
             full = true;
     }
     std::vector<NamedRoutine> candidates;
-    for (const auto& entry : SingleCatalogue)
-        candidates.push_back({std::string(entry.name), entry.routine});
+    for (const Candidate& candidate : Candidates().Of(InputType::Single))
+        candidates.push_back({candidate.name, candidate.routine});
     std::printf("Medians of %d alternating runs over 0x%08llX..0x%08llX:\n", runs, static_cast<unsigned long long>(InRangeFirst),
         static_cast<unsigned long long>(InRangeLast));
     for (const NamedRoutine& candidate : candidates)

@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "ActiveCandidates.h"
 #include "Selections.h"
 #include "ValidationConstants.h"
 

@@ -10,11 +10,10 @@
 //                                 contains text); pin it to one processor with taskset -c N
 //   kernel_bench ranking          the scores against candidate_bench only
 
-#include "Application.h"
+#include "ProgramStart.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 
@@ -25,14 +24,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "BenchmarkSweeps.h"
 #include "FaultRecovery.h"
 #include "IntegerDivision.h"
-#include "MainUnit.h"
-#include "RadioGroup.h"
-#include "ReportView.h"
+#include "Session.h"
 
 extern "C" {
 // Reset the yardstick's own set, then seven sweeps calling the routine in the type's slot, or the
@@ -73,9 +71,6 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool SameBits(const Extended& a, const Extended& b) { return a == b; }
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 template <class T> bool SameSet(const std::array<T, 7>& kernel, const T* lean)
 {
@@ -91,12 +86,22 @@ template <class T, class Sweeps> SweepResults KernelResults(std::array<T, 7>& se
     return results;
 }
 
+// The session's candidate kernel, on the routine in its cell, and the reference kernel.
+template <class T> double CandidateKernel(Session& session, const ResultDisplay& showResult)
+{
+    return RunCandidateKernel<T>(session.Cells().Of<T>(), showResult);
+}
+template <class T> double ReferenceKernel(Session& /*session*/, const ResultDisplay& showResult)
+{
+    return RunReferenceKernel<T>(showResult);
+}
+
 // A kind of kernel, its yardstick, and how the two results are compared.
 struct KernelKind {
     const char* type;
-    TRadioGroup* TMainForm::*catalogueGroup;   // nullptr for the reference
+    std::optional<InputType> candidates;       // none for the reference
     const char* reference;
-    double (TMainForm::*kernel)();
+    double (*kernel)(Session& session, const ResultDisplay& showResult);
     void (*yardstick)();
     SweepResults (*kernelResults)();
     bool (*sameSet)();
@@ -104,28 +109,28 @@ struct KernelKind {
 };
 
 const KernelKind Kinds[] = {
-    {"Extended", &TMainForm::FunctionExtendedSelectionRadioGroup, nullptr, &TMainForm::RunExtendedBenchmark,
+    {"Extended", InputType::Extended, nullptr, CandidateKernel<Extended>,
         LeanSweepExtended,
         [] { return KernelResults(ExtendedAccumulators, ExtendedFromSingle(BenchStartValue),
                  [](Extended* set, SweepResults* r) { SweepExtendedCandidate(set, r, &Trunc32ExtendedFunction); }); },
         [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }, false},
-    {"Double", &TMainForm::FunctionDoubleSelectionRadioGroup, nullptr, &TMainForm::RunDoubleBenchmark,
+    {"Double", InputType::Double, nullptr, CandidateKernel<double>,
         LeanSweepDouble,
         [] { return KernelResults(DoubleAccumulators, static_cast<double>(BenchStartValue),
                  [](double* set, SweepResults* r) { SweepDoubleCandidate(set, r, &Trunc32DoubleFunction); }); },
         [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }, false},
-    {"Single", &TMainForm::FunctionSingleSelectionRadioGroup, nullptr, &TMainForm::RunSingleBenchmark,
+    {"Single", InputType::Single, nullptr, CandidateKernel<float>,
         LeanSweepSingle,
         [] { return KernelResults(SingleAccumulators, BenchStartValue,
                  [](float* set, SweepResults* r) { SweepSingleCandidate(set, r, &Trunc32SingleFunction); }); },
         [] { return SameSet(SingleAccumulators, LeanSingleSet); }, true},
-    {"Extended", nullptr, "TruncExtendedRTL", &TMainForm::RunExtendedRTLBenchmark, LeanSweepExtendedReference,
+    {"Extended", std::nullopt, "TruncExtendedRTL", ReferenceKernel<Extended>, LeanSweepExtendedReference,
         [] { return KernelResults(ExtendedAccumulators, ExtendedFromSingle(BenchStartValue), SweepExtendedReference); },
         [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }, false},
-    {"Double", nullptr, "TruncDoubleRTL", &TMainForm::RunDoubleRTLBenchmark, LeanSweepDoubleReference,
+    {"Double", std::nullopt, "TruncDoubleRTL", ReferenceKernel<double>, LeanSweepDoubleReference,
         [] { return KernelResults(DoubleAccumulators, static_cast<double>(BenchStartValue), SweepDoubleReference); },
         [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }, false},
-    {"Single", nullptr, "TruncSingleRTL", &TMainForm::RunSingleRTLBenchmark, LeanSweepSingleReference,
+    {"Single", std::nullopt, "TruncSingleRTL", ReferenceKernel<float>, LeanSweepSingleReference,
         [] { return KernelResults(SingleAccumulators, BenchStartValue, SweepSingleReference); },
         [] { return SameSet(SingleAccumulators, LeanSingleSet); }, true},
 };
@@ -136,8 +141,10 @@ QString ExpectedResultText(const KernelKind& kind, const SweepResults& results)
 }
 
 // One routine's kernel against its yardstick: false when they computed different results.
-bool CompareKernelWithYardstick(TMainForm& form, const KernelKind& kind, const QString& routine)
+bool CompareKernelWithYardstick(Session& session, const KernelKind& kind, const QString& routine)
 {
+    QString shown;
+    const ResultDisplay show = [&shown](const QString& text) { shown = text; };
     // Untimed first: the kernel's exact last results against the yardstick's; also a warm-up.
     const SweepResults kernelResults = kind.kernelResults();
     kind.yardstick();
@@ -150,10 +157,10 @@ bool CompareKernelWithYardstick(TMainForm& form, const KernelKind& kind, const Q
         double yardstick = 0;
         for (int half = 0; half < 2; ++half)
             if ((half == 0) == (i % 2 == 0))
-                kernel = Seconds([&] { (form.*kind.kernel)(); });
+                kernel = Seconds([&] { kind.kernel(session, show); });
             else
                 yardstick = Seconds(kind.yardstick);
-        same = kind.sameSet() && form.IEdit->text() == ExpectedResultText(kind, LeanResults);
+        same = kind.sameSet() && shown == ExpectedResultText(kind, LeanResults);
         kernelSeconds.push_back(kernel);
         yardstickSeconds.push_back(yardstick);
         ratios.push_back(kernel / yardstick);
@@ -171,22 +178,22 @@ bool CompareKernelWithYardstick(TMainForm& form, const KernelKind& kind, const Q
 }
 
 // Every candidate of the catalogue and the three references, each against its yardstick.
-bool CompareKernelsWithYardsticks(TMainForm& form, const QString& filter)
+bool CompareKernelsWithYardsticks(Session& session, const QString& filter)
 {
     std::printf("Kernel run against the leanest loop of its steps (processor seconds, median of %d alternating runs)\n", Runs);
     std::printf("%-9s %-25s %10s %10s %8s %8s %8s\n", "type", "routine", "kernel s", "lean s", "ratio", "min", "max");
     bool allSame = true;
     for (const KernelKind& kind : Kinds) {
-        TRadioGroup* group = kind.catalogueGroup ? form.*kind.catalogueGroup : nullptr;
-        const int entries = group ? group->ItemCount() : 1;
+        const std::optional<SelectionGroup> group = kind.candidates ? std::optional(GroupOf(*kind.candidates)) : std::nullopt;
+        const int entries = group ? session.ItemCount(*group) : 1;
         for (int entry = 0; entry < entries; ++entry) {
             QString routine = kind.reference;
             if (group) {
-                group->SetItemIndex(entry);
-                routine = group->SelectedText();
+                session.Select(*group, entry);
+                routine = session.SelectedText(*group);
             }
             if (routine.contains(filter))
-                allSame = CompareKernelWithYardstick(form, kind, routine) && allSame;
+                allSame = CompareKernelWithYardstick(session, kind, routine) && allSame;
         }
     }
     std::printf("\n");
@@ -253,10 +260,10 @@ PairCounts ComparePairs(const std::vector<Timed>& routines)
     return counts;
 }
 
-void CompareScoresWithCandidateBench(TMainForm& form)
+void CompareScoresWithCandidateBench(Session& session)
 {
-    form.ReportRichEdit->Clear();
-    form.BenchmarkAllButtonClick(nullptr);
+    session.Clear();
+    session.BenchmarkAll();
     const QMap<QString, double> bench = CandidateBenchNanoseconds();
 
     std::printf("Scores of one Benchmark All beside candidate_bench's ns per call (median of 5)\n");
@@ -266,7 +273,7 @@ void CompareScoresWithCandidateBench(TMainForm& form)
     for (const char* type : {"Extended", "Double", "Single"}) {
         const double calls = std::strcmp(type, "Single") == 0 ? SingleCalls : ExtendedOrDoubleCalls;
         std::vector<Timed> routines;
-        for (const QString& line : form.ReportRichEdit->Lines())
+        for (const QString& line : session.Report().Lines())
             if (line.section(u'\t', 1, 1) == QLatin1String(type)) {
                 const QString name = line.section(u'\t', 0, 0);
                 routines.push_back({name, line.section(u'\t', 2, 2).toDouble(), bench.value(name, 0.0)});
@@ -290,15 +297,16 @@ void CompareScoresWithCandidateBench(TMainForm& form)
 
 int main(int argc, char** argv)
 {
-    const auto application = StartApplication(argc, argv, Platform::OffscreenByDefault);
-    TMainForm form;
+    const auto application = StartGuiApplication(argc, argv, Platform::OffscreenByDefault);
+    Session session;
+    session.Start();
 
     const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool same = true;
     if (part.isEmpty() || part == "ratios")
-        same = CompareKernelsWithYardsticks(form, filter);
+        same = CompareKernelsWithYardsticks(session, filter);
     if (part.isEmpty() || part == "ranking")
-        CompareScoresWithCandidateBench(form);
+        CompareScoresWithCandidateBench(session);
     return same ? 0 : 1;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "ActiveCandidates.h"
+#include "CandidateRegistry.h"
 #include "CountingRoutines.h"
 #include "FaultRecovery.h"
 #include "HandSuite.h"
@@ -33,27 +35,24 @@ namespace {
 void PutInSlot(InputType type, int entry, bool counting)
 {
     WithValueType(type, [entry, counting]<class T>() {
-        const auto routine = InputTypeRow<T>::Catalogue[static_cast<std::size_t>(entry)].routine;
+        const auto routine = Candidates().RoutineAt<T>(static_cast<std::size_t>(entry));
         if (counting) {
             *CountingRow<T>::Target = routine;
-            *InputTypeRow<T>::Slot = CountingRow<T>::Routine;
+            *SlotCells().Of<T>() = CountingRow<T>::Routine;
         } else {
-            *InputTypeRow<T>::Slot = routine;
+            *SlotCells().Of<T>() = routine;
         }
     });
 }
 
 int CatalogueSize(InputType type)
 {
-    return WithValueType(type, []<class T>() { return static_cast<int>(InputTypeRow<T>::Catalogue.size()); });
+    return static_cast<int>(Candidates().Of(type).size());
 }
 
 QString EntryName(InputType type, int entry)
 {
-    return WithValueType(type, [entry]<class T>() {
-        const std::string_view name = InputTypeRow<T>::Catalogue[static_cast<std::size_t>(entry)].name;
-        return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-    });
+    return QString::fromStdString(Candidates().Of(type)[static_cast<std::size_t>(entry)].name);
 }
 
 // Extended, rmNearest: what the start-up word selects.
@@ -79,7 +78,7 @@ public:
 private:
     CheckContext Checks()
     {
-        return {
+        CheckContext context{
             [this] { return setting_; },
             [this](const Setting& setting) {
                 if (setting.precision != setting_.precision)
@@ -91,6 +90,8 @@ private:
             [] {},
             [](std::int32_t) {},
         };
+        context.cells = SlotCells();
+        return context;
     }
 
     ReportSink Report()
@@ -101,6 +102,7 @@ private:
     CatalogueSelection Catalogue()
     {
         return {
+            [](InputType type) { return CatalogueSize(type); },
             [this](InputType type) { return EntryName(type, selected_[static_cast<std::size_t>(type)]); },
             [](InputType type, int entry) { return EntryName(type, entry); },
             [this](InputType type, int entry) { SelectEntry(type, entry); },

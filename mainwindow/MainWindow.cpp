@@ -131,7 +131,7 @@ void TMainForm::FormCreate(QObject* /*Sender*/)
 
 void TMainForm::DevelopButtonClick(QObject* /*Sender*/)
 {
-    IEdit->setText(QString::number(session_.Develop(XEdit->text())));
+    session_.Develop(XEdit->text());
 }
 
 void TMainForm::RepaintNow()

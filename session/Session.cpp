@@ -160,7 +160,9 @@ void Session::BenchmarkAll() { ::BenchmarkAll(Benchmarks()); }
 std::int32_t Session::Develop(const QString& text)
 {
     const Extended x = TextToExtended(text);
-    return Invoke(*cells_.extended, x);
+    const std::int32_t result = Invoke(*cells_.extended, x);
+    Call(view_.showResult, QString::number(result));
+    return result;
 }
 
 void Session::Clear() { report_.Clear(); }

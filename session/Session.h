@@ -80,7 +80,7 @@ public:
     void Benchmark(InputType type);
     void BenchmarkReference(InputType type);
     void BenchmarkAll();
-    // Truncates the number the text gives with the active Extended candidate.
+    // Truncates the number the text gives with the active Extended candidate; the view shows it.
     std::int32_t Develop(const QString& text);
     void Clear();
 

@@ -22,6 +22,7 @@
 #include "MainUnit.h"
 #include "Pause.h"
 #include "RadioGroup.h"
+#include "SessionFixture.h"
 #include "ReportFile.h"
 #include "ReportView.h"
 
@@ -34,19 +35,19 @@ struct BatchResult {
     std::string rawOut = {};
 };
 
-BatchResult RunOn(TMainForm& form, std::vector<std::string> arguments)
+BatchResult RunOn(Session& session, std::vector<std::string> arguments)
 {
     const auto parsed = ParseBatchOptions(arguments);
     EXPECT_TRUE(std::holds_alternative<BatchOptions>(parsed));
     std::ostringstream out, err;
-    const int status = RunBatch(form, std::get<BatchOptions>(parsed), out, err);
+    const int status = RunBatch(session, std::get<BatchOptions>(parsed), out, err);
     return {status, QString::fromStdString(out.str()).split(u'\n', Qt::SkipEmptyParts), err.str(), out.str()};
 }
 
 TEST(BatchRunner, ValidateAllPrintsWhatTheWindowsReportHoldsAfterTheSameClick)
 {
-    TMainForm batchWindow;
-    const BatchResult batch = RunOn(batchWindow, {"--validate", "all", "--no-pause", "--quiet"});
+    RecordedSession runner;
+    const BatchResult batch = RunOn(runner.session, {"--validate", "all", "--no-pause", "--quiet"});
 
     TMainForm window;
     {
@@ -61,8 +62,8 @@ TEST(BatchRunner, ValidateAllPrintsWhatTheWindowsReportHoldsAfterTheSameClick)
 
 TEST(BatchRunner, BenchmarkSingleWritesTheWindowsLineForTheSelectedCandidate)
 {
-    TMainForm batchWindow;
-    const BatchResult batch = RunOn(batchWindow, {"--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single"});
+    RecordedSession runner;
+    const BatchResult batch = RunOn(runner.session, {"--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single"});
 
     TMainForm window;
     window.FunctionSingleSelectionRadioGroup->Button(3)->click();
@@ -84,16 +85,16 @@ TEST(BatchRunner, BenchmarkSingleWritesTheWindowsLineForTheSelectedCandidate)
 TEST(BatchRunner, ASettingThatMakesACandidateFailGivesStatusOne)
 {
     // Under rmUp the low probe hands -2147483648.0 to the x87 routine, which converts it.
-    TMainForm window;
-    const BatchResult batch = RunOn(window, {"--round", "rmUp", "--validate", "single", "--no-pause", "--quiet"});
+    RecordedSession runner;
+    const BatchResult batch = RunOn(runner.session, {"--round", "rmUp", "--validate", "single", "--no-pause", "--quiet"});
     EXPECT_EQ(batch.out, QStringList{QStringLiteral("Trunc32SingleRVN1\tFailed")});
     EXPECT_EQ(batch.status, 1);
 }
 
 TEST(BatchRunner, RoundAllRunsTheListUnderEachRoundingAndEndsWithTheGrid)
 {
-    TMainForm window;
-    const BatchResult batch = RunOn(window, {"--round", "all", "--validate", "single", "--quiet"});
+    RecordedSession runner;
+    const BatchResult batch = RunOn(runner.session, {"--round", "all", "--validate", "single", "--quiet"});
     // Under rmUp and rmTruncate the low probe hands -2147483648.0 to the x87 routine, which converts it.
     const QStringList expected = {"Trunc32SingleRVN1\tPassed", "Trunc32SingleRVN1\tPassed", "Trunc32SingleRVN1\tFailed",
         "Trunc32SingleRVN1\tFailed", "",
@@ -103,21 +104,21 @@ TEST(BatchRunner, RoundAllRunsTheListUnderEachRoundingAndEndsWithTheGrid)
         "* fails by the design of the checks: every correct routine fails there (see the diagnosis)"};
     EXPECT_EQ(QString::fromStdString(batch.rawOut), expected.join(u'\n') + u'\n');
     EXPECT_EQ(batch.status, 1);
-    EXPECT_EQ(window.SetRoundModeRadioGroup->SelectedText(), "rmTruncate");
+    EXPECT_EQ(runner.session.SelectedText(SelectionGroup::Rounding), "rmTruncate");
 }
 
 TEST(BatchRunner, DevelopPrintsTheIFieldOrTheErrorBoxText)
 {
-    TMainForm window;
-    const BatchResult good = RunOn(window, {"--develop", "-2.5", "--develop", " 2147483647.5 "});
+    RecordedSession runner;
+    const BatchResult good = RunOn(runner.session, {"--develop", "-2.5", "--develop", " 2147483647.5 "});
     EXPECT_EQ(good.out, (QStringList{QStringLiteral("-2"), QStringLiteral("2147483647")}));
     EXPECT_EQ(good.status, 0);
 
-    const BatchResult bad = RunOn(window, {"--develop", "12x"});
+    const BatchResult bad = RunOn(runner.session, {"--develop", "12x"});
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_EQ(bad.err, "'12x' is not a valid floating point value.\n");
     EXPECT_EQ(bad.status, ExitError);
-    EXPECT_EQ(window.IEdit->text(), QStringLiteral("2147483647"));
+    EXPECT_EQ(runner.resultField, QStringLiteral("2147483647"));
 }
 
 // The executable itself: usage errors, and the information options.

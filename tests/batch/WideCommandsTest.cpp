@@ -8,7 +8,7 @@
 
 #include "BatchRunner.h"
 #include "ControlWord.h"
-#include "MainUnit.h"
+#include "SessionFixture.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ WideRun RunBatchOn(std::vector<std::string> arguments)
 {
     const auto parsed = ParseBatchOptions(arguments);
     EXPECT_TRUE(std::holds_alternative<BatchOptions>(parsed));
-    TMainForm form;
+    RecordedSession runner;
     std::ostringstream out, err;
-    const int status = RunBatch(form, std::get<BatchOptions>(parsed), out, err);
+    const int status = RunBatch(runner.session, std::get<BatchOptions>(parsed), out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -90,9 +90,9 @@ TEST(WideCommands, AWideRunLeavesTheWindowsWordAsTheSelectionsMadeIt)
 {
     const auto parsed = ParseBatchOptions({"--precision", "Single", "--round", "rmUp", "--exhaustive", "single", "--range", "4EFFFF00:4F0000FF",
         "--quiet"});
-    TMainForm form;
+    RecordedSession runner;
     std::ostringstream out, err;
-    RunBatch(form, std::get<BatchOptions>(parsed), out, err);
+    RunBatch(runner.session, std::get<BatchOptions>(parsed), out, err);
     const std::uint16_t selected = Default8087CW;
     EXPECT_EQ((selected >> 8) & 0xF, 0x8u) << "Single and rmUp are in force";
     EXPECT_EQ(Get8087CW() & 0xFFBF, selected & 0xFFBF);

@@ -6,10 +6,10 @@
 #include <QMap>
 #include <QPushButton>
 
+#include <optional>
 #include <stdexcept>
 
-#include "Catalogue.h"
-#include "ItemTexts.h"
+#include "AllCandidates.h"
 #include "ReportLines.h"
 
 namespace {
@@ -115,6 +115,26 @@ TEST_F(BenchmarkTest, BenchmarkAllEndsAtAFailingReferenceRunWithItsCaptionStillR
     EXPECT_EQ(Selections(form), std::vector<int>({0, 0, 0}));
 }
 
+// The names of the built-ins of a type, or of all, in the tests' own list.
+QStringList BuiltinNames(std::optional<InputType> type = std::nullopt)
+{
+    QStringList names;
+    for (const CandidateUnderTest& candidate : AllCandidates())
+        if (!type || candidate.type == *type)
+            names.append(QString::fromStdString(candidate.name));
+    return names;
+}
+
+// The last built-in of a type in the tests' own list.
+AnyRoutine LastBuiltin(InputType type)
+{
+    AnyRoutine last;
+    for (const CandidateUnderTest& candidate : AllCandidates())
+        if (candidate.type == type)
+            last = candidate.routine;
+    return last;
+}
+
 // The reference and the catalogue of one type, as Benchmark All runs them.
 struct TypeGroup {
     QString typeWord;
@@ -123,9 +143,9 @@ struct TypeGroup {
 
 std::vector<TypeGroup> TypeGroups()
 {
-    return {{"Extended", QStringList{"TruncExtendedRTL"} + ItemTexts(ExtendedCatalogue)},
-        {"Double", QStringList{"TruncDoubleRTL"} + ItemTexts(DoubleCatalogue)},
-        {"Single", QStringList{"TruncSingleRTL"} + ItemTexts(SingleCatalogue)}};
+    return {{"Extended", QStringList{"TruncExtendedRTL"} + BuiltinNames(InputType::Extended)},
+        {"Double", QStringList{"TruncDoubleRTL"} + BuiltinNames(InputType::Double)},
+        {"Single", QStringList{"TruncSingleRTL"} + BuiltinNames(InputType::Single)}};
 }
 
 TEST_F(BenchmarkTest, BenchmarkAllOnAnEmptyReportLeavesEachTypeGroupOrderedByScore)
@@ -167,7 +187,7 @@ TEST_F(BenchmarkTest, BenchmarkAllOnAnEmptyReportLeavesEachTypeGroupOrderedBySco
     for (const ProgressEvent& event : EventsOf(ProgressEvent::Kind::CandidateStarted))
         started.append(event.candidate);
     EXPECT_EQ(started, QStringList({"TruncExtendedRTL", "TruncDoubleRTL", "TruncSingleRTL"})
-            + ItemTexts(ExtendedCatalogue) + ItemTexts(DoubleCatalogue) + ItemTexts(SingleCatalogue));
+            + BuiltinNames());
     for (const ProgressEvent& event : EventsOf(ProgressEvent::Kind::CandidateEnded))
         EXPECT_EQ(event.detail, scoreTexts.value(event.candidate)) << event.candidate.toStdString();
 
@@ -176,16 +196,16 @@ TEST_F(BenchmarkTest, BenchmarkAllOnAnEmptyReportLeavesEachTypeGroupOrderedBySco
     EXPECT_EQ(form.FunctionExtendedSelectionRadioGroup->SelectedText(), "Trunc32ExtendedGYBSSE3_1");
     EXPECT_EQ(form.FunctionDoubleSelectionRadioGroup->SelectedText(), "Trunc32DoubleGYBSSE3");
     EXPECT_EQ(form.FunctionSingleSelectionRadioGroup->SelectedText(), "Trunc32SingleGYB1SSE3");
-    EXPECT_EQ(Trunc32ExtendedFunction, ExtendedCatalogue.back().routine);
-    EXPECT_EQ(Trunc32DoubleFunction, DoubleCatalogue.back().routine);
-    EXPECT_EQ(Trunc32SingleFunction, SingleCatalogue.back().routine);
+    EXPECT_EQ(AnyRoutine(Trunc32ExtendedFunction), LastBuiltin(InputType::Extended));
+    EXPECT_EQ(AnyRoutine(Trunc32DoubleFunction), LastBuiltin(InputType::Double));
+    EXPECT_EQ(AnyRoutine(Trunc32SingleFunction), LastBuiltin(InputType::Single));
     EXPECT_EQ(form.BenchEdit->text(), scoreTexts.value("Trunc32SingleGYB1SSE3"));
     EXPECT_EQ(form.IEdit->text(), "-2147481216");
 }
 
 TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScoreLineAlone)
 {
-    QStringList candidates = ItemTexts(ExtendedCatalogue) + ItemTexts(DoubleCatalogue) + ItemTexts(SingleCatalogue);
+    QStringList candidates = BuiltinNames();
     QStringList validationLines;
     for (const QString& name : candidates)
         validationLines.append(ValidationLine(name, true));

@@ -17,8 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "Catalogue.h"
-#include "ItemTexts.h"
+#include "AllCandidates.h"
 #include "ReportPrinting.h"
 #include "ReportView.h"
 #include "WindowFixture.h"
@@ -104,9 +103,11 @@ protected:
     {
         WindowTest::SetUp();
         const QFontMetricsF metrics(form.ReportRichEdit->font());
-        for (const QString& name : ItemTexts(ExtendedCatalogue) + ItemTexts(DoubleCatalogue) + ItemTexts(SingleCatalogue))
+        for (const CandidateUnderTest& candidate : AllCandidates()) {
+            const QString name = QString::fromStdString(candidate.name);
             if (metrics.horizontalAdvance(name) > metrics.horizontalAdvance(longest))
                 longest = name;
+        }
         space = metrics.horizontalAdvance(u' ');
         // A benchmark line: its first stop ends the name, its second the type.
         form.ReportRichEdit->Append(longest + QStringLiteral("\tExtended\t1.5"));

@@ -2,9 +2,11 @@
 
 #include <QRadioButton>
 
+#include <array>
 #include <stdexcept>
 
-#include "Catalogue.h"
+#include "AllCandidates.h"
+#include "WindowTypes.h"
 #include "ItemTexts.h"
 #include "Exception.h"
 #include "WindowFixture.h"
@@ -60,17 +62,11 @@ TEST_F(SelectionTest, NoPrecisionItemLeavesTheWordAndNoRoundingItemLoadsToNeares
 
 TEST_F(SelectionTest, EachEntryPutsItsRoutineIntoItsSlot)
 {
-    for (std::size_t i = 0; i < ExtendedCatalogue.size(); ++i) {
-        form.FunctionExtendedSelectionRadioGroup->SetItemIndex(static_cast<int>(i));
-        EXPECT_EQ(Trunc32ExtendedFunction, ExtendedCatalogue[i].routine) << ExtendedCatalogue[i].name;
-    }
-    for (std::size_t i = 0; i < DoubleCatalogue.size(); ++i) {
-        form.FunctionDoubleSelectionRadioGroup->SetItemIndex(static_cast<int>(i));
-        EXPECT_EQ(Trunc32DoubleFunction, DoubleCatalogue[i].routine) << DoubleCatalogue[i].name;
-    }
-    for (std::size_t i = 0; i < SingleCatalogue.size(); ++i) {
-        form.FunctionSingleSelectionRadioGroup->SetItemIndex(static_cast<int>(i));
-        EXPECT_EQ(Trunc32SingleFunction, SingleCatalogue[i].routine) << SingleCatalogue[i].name;
+    std::array<int, InputTypes.size()> entry{};
+    for (const CandidateUnderTest& candidate : AllCandidates()) {
+        (form.*WindowRowOf(candidate.type).catalogueGroup)->SetItemIndex(entry[static_cast<std::size_t>(candidate.type)]++);
+        const AnyRoutine slot = WithValueType(candidate.type, []<class T>() -> AnyRoutine { return *SlotCells().Of<T>(); });
+        EXPECT_EQ(slot, candidate.routine) << candidate.name;
     }
     EXPECT_EQ(Trunc32DoubleFunction, Trunc32DoubleGYBSSE3);
     form.FunctionDoubleSelectionRadioGroup->SetItemIndex(2);

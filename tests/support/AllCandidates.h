@@ -15,14 +15,12 @@
 #include "Trunc32MWTUnit.h"
 #include "Trunc32RVNUnit.h"
 
-using AnyTrunc32Function = std::variant<TTrunc32ExtendedFunction, TTrunc32DoubleFunction, TTrunc32SingleFunction>;
-
 // The eleven routines as the tests see them; sse marks the two that refuse with "Integer owerflow".
 struct CandidateUnderTest {
     std::string name;
     InputType type;
     bool sse;
-    AnyTrunc32Function routine;
+    AnyRoutine routine;
 };
 
 inline void PrintTo(const CandidateUnderTest& candidate, std::ostream* os) { *os << candidate.name; }

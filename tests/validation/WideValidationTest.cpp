@@ -17,6 +17,16 @@
 
 namespace {
 
+// The built-ins of a type, from the tests' own list.
+std::vector<NamedRoutine> BuiltinsOf(InputType type)
+{
+    std::vector<NamedRoutine> candidates;
+    for (const CandidateUnderTest& candidate : AllCandidates())
+        if (candidate.type == type)
+            candidates.push_back({candidate.name, candidate.routine});
+    return candidates;
+}
+
 // The window's word as the unit stores it.
 std::uint16_t StartWord() { return Default8087CW; }
 
@@ -127,9 +137,7 @@ TEST_F(WideValidationTest, ASampleGivesTheSameResultOnOneThreadAndOnSeveral)
 
 TEST_F(WideValidationTest, EveryCorrectSingleAgreesOnASliceAcrossTheRangeEdgeWithTheSseRefusalOfMinus2To31ByDesign)
 {
-    std::vector<NamedRoutine> candidates;
-    for (const auto& entry : SingleCatalogue)
-        candidates.push_back({std::string(entry.name), entry.routine});
+    const std::vector<NamedRoutine> candidates = BuiltinsOf(InputType::Single);
     const auto results = ValidateSingles(candidates, 0xCEFFFF00, 0xCF0000FF, Under({ExtendedNearest, SingleDown}, 3));
     ASSERT_EQ(results.size(), 8u);
     for (const WideResult& result : results) {
@@ -195,9 +203,7 @@ TEST_F(WideValidationTest, AThreadedRunLeavesTheWindowsWordAndTheCallersUnitAsTh
     Select({"Double", "rmUp"});
     const std::uint16_t before = Default8087CW;
     ASSERT_EQ(Get8087CW(), before);
-    std::vector<NamedRoutine> candidates;
-    for (const auto& entry : SingleCatalogue)
-        candidates.push_back({std::string(entry.name), entry.routine});
+    const std::vector<NamedRoutine> candidates = BuiltinsOf(InputType::Single);
     ValidateSingles(candidates, 0x4EFFFF00, 0x4F0FFFFF, Under({SingleDown}, 5));
     EXPECT_EQ(Default8087CW, before);
     EXPECT_EQ(Get8087CW(), before);
@@ -215,11 +221,7 @@ TEST(WideVectors, EveryCandidateAgreesWithTheRepositorysVectorFilesUnderEverySet
         const auto cases = ReadVectorFile(std::string(TRUNC32_TEST_DATA_DIR) + "/testfloat/" + file);
         ASSERT_GT(cases.size(), 8000u);
         EXPECT_EQ(cases.front().type, type);
-        std::vector<NamedRoutine> candidates;
-        WithValueType(type, [&]<class T>() {
-            for (const auto& entry : InputTypeRow<T>::Catalogue)
-                candidates.push_back({std::string(entry.name), entry.routine});
-        });
+        const std::vector<NamedRoutine> candidates = BuiltinsOf(type);
         for (const WideResult& result : ValidateVectors(cases, candidates, Under(twelve, 4))) {
             EXPECT_EQ(result.disagreements, 0u) << Whole({result});
             EXPECT_EQ(result.checked, cases.size());
