@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <dirent.h>
 #include <sstream>
@@ -22,7 +23,9 @@
 #include "MainUnit.h"
 #include "Pause.h"
 #include "RadioGroup.h"
+#include "PlantedRoutines.h"
 #include "SessionFixture.h"
+#include "SweepRoutines.h"
 #include "ReportFile.h"
 #include "ReportView.h"
 
@@ -289,3 +292,38 @@ TEST(BatchExecutable, AnOutputThatCannotBeWrittenFailsBeforeAnyCommandRuns)
 }
 
 } // namespace
+
+// The exit status comes from the run's results; it is what the rule over the report's text gave:
+// 1 when a line the run wrote has "Failed" for its second field.
+struct StatusCase {
+    const char* name;
+    TTrunc32ExtendedFunction planted;   // in the Extended slot before the run; none keeps the built-in
+    std::vector<std::string> arguments;
+    int status;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitStatusTest : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(ExitStatusTest, ComesFromTheResultsAndAgreesWithTheFailedLinesOfTheReport)
+{
+    const StatusCase& c = GetParam();
+    RecordedSession runner;
+    if (c.planted)
+        Trunc32ExtendedFunction = c.planted;
+    const BatchResult batch = RunOn(runner.session, c.arguments);
+    const auto failedLines = std::count_if(batch.out.begin(), batch.out.end(),
+        [](const QString& line) { return line.section(u'\t', 1, 1) == QLatin1String("Failed"); });
+    EXPECT_EQ(batch.status, c.status) << batch.out.join(u'\n').toStdString();
+    EXPECT_EQ(batch.status, failedLines > 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ExitStatusTest,
+    testing::Values(
+        StatusCase{"CorrectCandidatesEverywhere", nullptr, {"--validate", "extended", "--benchmark", "all", "--no-pause", "--quiet"}, 0},
+        StatusCase{"AFailingCandidate", PlantedExtendedAccepts2To31, {"--validate", "extended", "--no-pause", "--quiet"}, 1},
+        StatusCase{"AFailingBenchmark", OverflowsFrom2To20Extended, {"--benchmark", "extended", "--quiet"}, 1},
+        StatusCase{"AFailingCandidateAndAFailingBenchmark", OverflowsFrom2To20Extended,
+            {"--validate", "extended", "--benchmark", "extended", "--no-pause", "--quiet"}, 1}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "AllCandidates.h"
+#include "CandidateRegistry.h"
 #include "ControlWord.h"
 #include "Exception.h"
 #include "Settings.h"
@@ -138,3 +139,32 @@ std::vector<CandidateUnderTest> ExtendedCandidates()
 INSTANTIATE_TEST_SUITE_P(AllThree, ExtendedCandidate, testing::ValuesIn(ExtendedCandidates()), CandidateName);
 
 } // namespace
+
+TEST(CandidateRegistry, HoldsTheElevenBuiltInsInTheOrderOfTheTestsOwnList)
+{
+    std::vector<CandidateUnderTest> listed = AllCandidates();
+    std::vector<std::string> registered;
+    for (InputType type : InputTypes)
+        for (const auto& candidate : Candidates().Of(type)) {
+            registered.push_back(candidate.name);
+            EXPECT_EQ(candidate.origin, BuiltinOrigin) << candidate.name;
+            EXPECT_EQ(TypeOf(candidate.routine), type) << candidate.name;
+        }
+    ASSERT_EQ(registered.size(), listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(registered[i], listed[i].name);
+        EXPECT_EQ(Candidates().Find(listed[i].name)->routine, listed[i].routine) << listed[i].name;
+    }
+}
+
+TEST(CandidateRegistry, RefusesANameThatIsTakenAndForgetsARemovedOne)
+{
+    CandidateRegistry registry;
+    EXPECT_THROW(registry.Add({"Trunc32SingleMWT", Trunc32DoubleMWT, "a file"}), Exception);
+    registry.Add({"Mine", Trunc32DoubleMWT, "a file"});
+    ASSERT_EQ(registry.Of(InputType::Double).size(), 5u);
+    EXPECT_EQ(registry.Of(InputType::Double).back().name, "Mine");
+    registry.Remove("Mine");
+    EXPECT_EQ(registry.Find("Mine"), nullptr);
+    EXPECT_EQ(registry.Of(InputType::Double).size(), 4u);
+}

@@ -1,0 +1,89 @@
+// Candidates that join the registry at run time, before the window is made: their items, the
+// grown group and window, and the "All" commands and the runner's list that include them.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <sstream>
+
+#include "BatchRunner.h"
+#include "ControlWord.h"
+#include "JoinedCandidate.h"
+#include "MainUnit.h"
+#include "Pause.h"
+#include "PlantedRoutines.h"
+#include "RadioGroup.h"
+#include "ReportView.h"
+
+namespace {
+
+class JoinedCandidatesTest : public testing::Test {
+protected:
+    ~JoinedCandidatesTest() override { Set8087CW(startWord_); }
+
+    const std::uint16_t startWord_ = Get8087CW();
+    // Both pass the nineteen checks: one is correct, the other wrong on one input only.
+    const JoinedCandidate recording_{"RecordingSingle", RecordingSingle};
+    const JoinedCandidate wrongAtOne_{"PlantedSingleWrongAtOneInput", PlantedSingleWrongAtOneInput};
+};
+
+TEST_F(JoinedCandidatesTest, ShowAfterTheBuiltInsInAGroupThatGrowsAndPushesWhatLiesBelowIt)
+{
+    TMainForm form;
+    TRadioGroup& group = *form.FunctionSingleSelectionRadioGroup;
+    ASSERT_EQ(group.ItemCount(), 6);
+    EXPECT_EQ(group.ItemText(4), "RecordingSingle");
+    EXPECT_EQ(group.ItemText(5), "PlantedSingleWrongAtOneInput");
+    // Two items beyond the four it has room for: 2 x 19 px.
+    EXPECT_EQ(group.geometry(), QRect(184, 288, 185, 105 + 38));
+    EXPECT_EQ(form.height(), 570 + 38);
+    // Below the group's old bottom (393): moved; above it: where it was.
+    EXPECT_EQ(form.Label5->pos(), QPoint(32, 408 + 38));
+    EXPECT_EQ(form.ValidateAllButton->geometry(), QRect(480, 408 + 38, 89, 33));
+    EXPECT_EQ(form.CloseBitBtn->geometry(), QRect(592, 520 + 38, 75, 25));
+    EXPECT_EQ(form.SetRoundModeRadioGroup->geometry(), QRect(24, 288, 145, 105));
+    EXPECT_EQ(form.ReportRichEdit->geometry(), QRect(384, 64, 297, 329));
+    EXPECT_EQ(form.FunctionDoubleSelectionRadioGroup->geometry(), QRect(184, 176, 185, 105));
+
+    group.SetItemIndex(4);
+    EXPECT_EQ(Trunc32SingleFunction, RecordingSingle);
+}
+
+TEST_F(JoinedCandidatesTest, ValidateAllAndBenchmarkAllTakeThemAfterTheBuiltInsOfTheirType)
+{
+    TMainForm form;
+    {
+        const auto noPauses = PauseSleep().Replace({});
+        form.ValidateAllButton->click();
+    }
+    const QStringList validated = form.ReportRichEdit->Lines();
+    ASSERT_EQ(validated.size(), 13);
+    EXPECT_EQ(validated[11], "RecordingSingle\tPassed");
+    EXPECT_EQ(validated[12], "PlantedSingleWrongAtOneInput\tPassed");
+
+    form.ClearButton->click();
+    form.BenchmarkAllButton->click();
+    QStringList timedSingles;
+    for (const QString& line : form.ReportRichEdit->Lines())
+        if (line.section(u'\t', 1, 1) == QLatin1String("Single"))
+            timedSingles.append(line.section(u'\t', 0, 0));
+    EXPECT_EQ(timedSingles.size(), 7) << timedSingles.join(u' ').toStdString();
+    EXPECT_TRUE(timedSingles.contains("RecordingSingle"));
+    EXPECT_TRUE(timedSingles.contains("PlantedSingleWrongAtOneInput"));
+    EXPECT_EQ(form.FunctionSingleSelectionRadioGroup->SelectedText(), "PlantedSingleWrongAtOneInput");
+}
+
+TEST_F(JoinedCandidatesTest, TheRunnersListNamesThemUnderTheirType)
+{
+    std::ostringstream out;
+    PrintCatalogue(out);
+    EXPECT_NE(out.str().find("Single\n  Trunc32SingleRVN1\n  Trunc32SingleMWT\n  Trunc32SingleRVNSSE_2\n  Trunc32SingleGYB1SSE3\n"
+                             "  RecordingSingle\n  PlantedSingleWrongAtOneInput\n"),
+        std::string::npos)
+        << out.str();
+}
+
+} // namespace
