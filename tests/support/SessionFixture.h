@@ -13,6 +13,7 @@
 #include "ActiveCandidates.h"
 #include "CommandErrors.h"
 #include "ControlWord.h"
+#include "KeptState.h"
 #include "Session.h"
 
 // A session as the window starts it, with a view that keeps what the window's fields would show:
@@ -46,14 +47,6 @@ struct RecordedSession {
 // as the window's guard runs them: an error they raise is kept in presented.
 class SessionTest : public testing::Test {
 protected:
-    ~SessionTest() override
-    {
-        Set8087CW(startWord_);
-        Trunc32ExtendedFunction = extended_;
-        Trunc32DoubleFunction = double_;
-        Trunc32SingleFunction = single_;
-    }
-
     // Runs a command as a click would: what it raises goes to presented.
     void Run(const std::function<void()>& command)
     {
@@ -77,10 +70,7 @@ protected:
     QStringList presented;   // what the error box would have shown, in order
 
 private:
-    const std::uint16_t startWord_ = Get8087CW();
-    const TTrunc32ExtendedFunction extended_ = Trunc32ExtendedFunction;
-    const TTrunc32DoubleFunction double_ = Trunc32DoubleFunction;
-    const TTrunc32SingleFunction single_ = Trunc32SingleFunction;
+    const KeptState kept_;
 
 protected:
     RecordedSession recorded;

@@ -12,6 +12,7 @@
 #include "ActiveCandidates.h"
 #include "ControlWord.h"
 #include "ErrorBox.h"
+#include "KeptState.h"
 #include "MainUnit.h"
 #include "QtPrinting.h"
 #include "RadioGroup.h"
@@ -20,14 +21,6 @@
 // the slots put back afterwards.
 class WindowTest : public testing::Test {
 protected:
-    ~WindowTest() override
-    {
-        Set8087CW(startWord_);
-        Trunc32ExtendedFunction = extended_;
-        Trunc32DoubleFunction = double_;
-        Trunc32SingleFunction = single_;
-    }
-
     // "Develop" on text, as the user clicks it.
     void Develop(const QString& text)
     {
@@ -51,10 +44,7 @@ protected:
     QStringList presented;   // what reached the error box, in order
 
 private:
-    const std::uint16_t startWord_ = Get8087CW();
-    const TTrunc32ExtendedFunction extended_ = Trunc32ExtendedFunction;
-    const TTrunc32DoubleFunction double_ = Trunc32DoubleFunction;
-    const TTrunc32SingleFunction single_ = Trunc32SingleFunction;
+    const KeptState kept_;
     const Seam<void(const QString&)>::Override presenter_ =
         ErrorPresenter().Replace([this](const QString& text) { presented.append(text); });
 
