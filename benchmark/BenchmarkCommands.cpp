@@ -7,7 +7,7 @@
 
 #include "Progress.h"
 #include "ReportLines.h"
-#include "RunResults.h"
+#include "BenchmarkResults.h"
 #include "SweepSteps.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "RunResults.h"
+#include "BenchmarkResults.h"
 
 // Statistics over the rounds of a run (--repeat): per candidate and setting, the spread of its
 // scores and of its nanoseconds per step, its ratio to its type's reference, and warnings.

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "RunResults.h"
+#include "SettingNames.h"
 
 // Where and how a run was made: the machine, the build and the setting, for the reporters.
 

@@ -4,6 +4,7 @@
 
 #include "BenchmarkStatistics.h"
 #include "RunContext.h"
+#include "ValidationResults.h"
 
 // Everything a run produced, as its reporters take it: text, JSON, CSV and the plot.
 struct RunRecord {

@@ -8,8 +8,21 @@
 
 #include "Extended.h"
 #include "InputTypes.h"
-#include "RunResults.h"
 #include "Selections.h"
+
+// Why a candidate failed: what a check found, where, and whether every correct routine fails
+// there too.
+struct Diagnosis {
+    std::string check;        // the check's name, "CheckSingleOverflowLow"
+    Setting setting;          // selected when it failed
+    InputType type;
+    std::string inputBits;    // "0x4F000000"
+    std::string input;        // a decimal that reads back exactly
+    std::string expected;     // the integer, or the refusal
+    std::string got;          // the integer, the error, the control word's change
+    std::optional<std::uint64_t> passedBefore;   // a sweep's values that agreed before it
+    std::optional<std::string> byDesign;          // why every correct routine fails here
+};
 
 // What one candidate's suite went through: the values it handed the candidate, the checks that
 // ended early because their value no longer advanced, and the failure if there was one.

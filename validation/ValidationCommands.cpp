@@ -8,7 +8,7 @@
 #include "ControlWord.h"
 #include "Progress.h"
 #include "ReportLines.h"
-#include "RunResults.h"
+#include "ValidationResults.h"
 #include "ValidationChecks.h"
 
 namespace {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The precision and rounding in force, as their items name them ("Extended", "rmNearest").
+struct SettingNames {
+    QString precision;
+    QString rounding;
+};
+
+// The setting of the control word in force; a field no item loads is named by its value ("PC1").
+SettingNames SettingInForce();

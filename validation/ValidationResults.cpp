@@ -1,0 +1,13 @@
+#include "ValidationResults.h"
+
+Seam<void(const ValidationResult&)>& ValidationResultSink()
+{
+    static Seam<void(const ValidationResult&)> sink;
+    return sink;
+}
+
+void ReportValidationResult(const ValidationResult& result)
+{
+    if (const auto& sink = ValidationResultSink().Current())
+        sink(result);
+}
