@@ -13,13 +13,11 @@
 #include "Catalogue.h"
 #include "Comparison.h"
 #include "CpuPinning.h"
-#include "CsvReport.h"
 #include "ErrorBox.h"
 #include "Exception.h"
 #include "ExhaustiveCommands.h"
 #include "ControlWord.h"
 #include "InputTypes.h"
-#include "JsonReport.h"
 #include "MainUnit.h"
 #include "Pause.h"
 #include "PlotReport.h"
@@ -30,7 +28,6 @@
 #include "ReportFile.h"
 #include "ReportView.h"
 #include "RunResults.h"
-#include "TextSummary.h"
 #include "WindowTypes.h"
 
 namespace {
@@ -286,8 +283,8 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
         }
     };
     const QStringList lines = form.ReportRichEdit->Lines();
-    if (options.format != BatchOptions::Format::Text) {
-        const QByteArray bytes = options.format == BatchOptions::Format::Json ? JsonReport(record) : CsvReport(record);
+    if (!options.reporter->followsTheReport) {
+        const QByteArray bytes = options.reporter->format(record);
         if (options.output)
             write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes); });
         else
@@ -300,9 +297,9 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
                 out << line.toStdString() << '\n';
         // The statistics beside the report, whose lines stay the window's.
         if (!record.runs.empty())
-            out << '\n' << TextSummary(record).toStdString();
+            out << '\n' << options.reporter->format(record).toStdString();
     }
-    if (overSettings && !grid.IsEmpty() && options.format == BatchOptions::Format::Text) {
+    if (overSettings && !grid.IsEmpty() && options.reporter->followsTheReport) {
         out << '\n';
         grid.Print(out);
     }

@@ -6,14 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Extended.h"
 #include "FaultRecovery.h"
+#include "InputTypes.h"
+#include "ProcessorName.h"
 #include "RtlTrunc.h"
-#include "Trunc32GYBUnit.h"
-#include "Trunc32MWTUnit.h"
-#include "Trunc32RVNUnit.h"
 #include "Trunc32Types.h"
 
 extern "C" {
@@ -65,14 +65,26 @@ void TimeCalls(benchmark::State& state, Routine routine, const std::vector<T>& v
         benchmark::DoNotOptimize(CallEach(routine, values));
     const auto calls = static_cast<std::int64_t>(state.iterations()) * ValueCount;
     state.SetItemsProcessed(calls);
-    state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls),
+    // An inverted rate is seconds per call: count the calls in billions to make it nanoseconds.
+    state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls) / 1e9,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 template <class T, class Routine>
-void Register(const char* name, Routine routine, const std::vector<T>& values)
+void Register(const std::string& name, Routine routine, const std::vector<T>& values)
 {
-    benchmark::RegisterBenchmark(name, [routine, values](benchmark::State& state) { TimeCalls(state, routine, values); });
+    benchmark::RegisterBenchmark(name.c_str(), [routine, values](benchmark::State& state) { TimeCalls(state, routine, values); });
+}
+
+// The type's reference, then every candidate of its catalogue, each named "Type/Routine".
+template <class T, class Reference>
+void RegisterType(Reference reference, const std::vector<T>& values)
+{
+    using Routine = decltype(InputTypeRow<T>::Catalogue[0].routine);
+    const std::string word(InputTypeRow<T>::Word);
+    Register(word + '/' + std::string(InputTypeRow<T>::ReferenceName), AsRoutine<Routine>(reference), values);
+    for (const auto& entry : InputTypeRow<T>::Catalogue)
+        Register(word + '/' + std::string(entry.name), entry.routine, values);
 }
 
 void RegisterAll()
@@ -84,24 +96,9 @@ void RegisterAll()
         extendeds.push_back(ExtendedFromDouble(d));
         singles.push_back(static_cast<float>(d));
     }
-    const auto extendedReference = AsRoutine<TTrunc32ExtendedFunction>(RtlTruncExtended);
-    const auto doubleReference = AsRoutine<TTrunc32DoubleFunction>(RtlTruncDouble);
-    const auto singleReference = AsRoutine<TTrunc32SingleFunction>(RtlTruncSingle);
-
-    Register("Extended/TruncExtendedRTL", extendedReference, extendeds);
-    Register("Extended/Trunc32ExtendedRVN1", Trunc32ExtendedRVN1, extendeds);
-    Register("Extended/Trunc32ExtendedMWT", Trunc32ExtendedMWT, extendeds);
-    Register("Extended/Trunc32ExtendedGYBSSE3_1", Trunc32ExtendedGYBSSE3_1, extendeds);
-    Register("Double/TruncDoubleRTL", doubleReference, doubles);
-    Register("Double/Trunc32DoubleRVN1", Trunc32DoubleRVN1, doubles);
-    Register("Double/Trunc32DoubleMWT", Trunc32DoubleMWT, doubles);
-    Register("Double/Trunc32DoubleRVNSSE2_2", Trunc32DoubleRVNSSE2_2, doubles);
-    Register("Double/Trunc32DoubleGYBSSE3", Trunc32DoubleGYBSSE3, doubles);
-    Register("Single/TruncSingleRTL", singleReference, singles);
-    Register("Single/Trunc32SingleRVN1", Trunc32SingleRVN1, singles);
-    Register("Single/Trunc32SingleMWT", Trunc32SingleMWT, singles);
-    Register("Single/Trunc32SingleRVNSSE_2", Trunc32SingleRVNSSE_2, singles);
-    Register("Single/Trunc32SingleGYB1SSE3", Trunc32SingleGYB1SSE3, singles);
+    RegisterType(RtlTruncExtended, extendeds);
+    RegisterType(RtlTruncDouble, doubles);
+    RegisterType(RtlTruncSingle, singles);
 }
 
 } // namespace
@@ -110,6 +107,7 @@ int main(int argc, char** argv)
 {
     StartFloatingPointControl();
     RegisterAll();
+    benchmark::AddCustomContext("processor", ProcessorText());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -28,11 +28,12 @@
 #include <vector>
 
 #include "BenchmarkSweeps.h"
-#include "FaultRecovery.h"
-#include "IntegerDivision.h"
+#include "InputTypes.h"
+#include "KernelTable.h"
 #include "MainUnit.h"
-#include "RadioGroup.h"
+#include "ProcessorName.h"
 #include "ReportView.h"
+#include "Statistics.h"
 
 extern "C" {
 // Reset the yardstick's own set, then seven sweeps calling the routine in the type's slot, or the
@@ -66,13 +67,6 @@ double Seconds(const std::function<void()>& run)
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 bool SameBits(const Extended& a, const Extended& b) { return a == b; }
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -82,111 +76,92 @@ template <class T> bool SameSet(const std::array<T, 7>& kernel, const T* lean)
     return std::equal(kernel.begin(), kernel.end(), lean, [](const T& a, const T& b) { return SameBits(a, b); });
 }
 
-// The kernel's own sweeps once, untimed, from a reset set: its exact last results.
-template <class T, class Sweeps> SweepResults KernelResults(std::array<T, 7>& set, T start, Sweeps sweeps)
-{
-    set.fill(start);
-    SweepResults results{1, 2};
-    sweeps(set.data(), &results);
-    return results;
-}
-
-// A kind of kernel, its yardstick, and how the two results are compared.
-struct KernelKind {
-    const char* type;
-    TRadioGroup* TMainForm::*catalogueGroup;   // nullptr for the reference
-    const char* reference;
-    double (TMainForm::*kernel)();
-    void (*yardstick)();
-    SweepResults (*kernelResults)();
+// Each type's yardsticks, and whether its kernel's set ended where the yardstick's did.
+struct Yardsticks {
+    InputType type;
+    void (*candidate)();
+    void (*reference)();
     bool (*sameSet)();
-    bool showsBothResults;                     // IEdit ends with r2, else with r1 div r2
 };
 
-const KernelKind Kinds[] = {
-    {"Extended", &TMainForm::FunctionExtendedSelectionRadioGroup, nullptr, &TMainForm::RunExtendedBenchmark,
-        LeanSweepExtended,
-        [] { return KernelResults(ExtendedAccumulators, ExtendedFromSingle(BenchStartValue),
-                 [](Extended* set, SweepResults* r) { SweepExtendedCandidate(set, r, &Trunc32ExtendedFunction); }); },
-        [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }, false},
-    {"Double", &TMainForm::FunctionDoubleSelectionRadioGroup, nullptr, &TMainForm::RunDoubleBenchmark,
-        LeanSweepDouble,
-        [] { return KernelResults(DoubleAccumulators, static_cast<double>(BenchStartValue),
-                 [](double* set, SweepResults* r) { SweepDoubleCandidate(set, r, &Trunc32DoubleFunction); }); },
-        [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }, false},
-    {"Single", &TMainForm::FunctionSingleSelectionRadioGroup, nullptr, &TMainForm::RunSingleBenchmark,
-        LeanSweepSingle,
-        [] { return KernelResults(SingleAccumulators, BenchStartValue,
-                 [](float* set, SweepResults* r) { SweepSingleCandidate(set, r, &Trunc32SingleFunction); }); },
-        [] { return SameSet(SingleAccumulators, LeanSingleSet); }, true},
-    {"Extended", nullptr, "TruncExtendedRTL", &TMainForm::RunExtendedRTLBenchmark, LeanSweepExtendedReference,
-        [] { return KernelResults(ExtendedAccumulators, ExtendedFromSingle(BenchStartValue), SweepExtendedReference); },
-        [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }, false},
-    {"Double", nullptr, "TruncDoubleRTL", &TMainForm::RunDoubleRTLBenchmark, LeanSweepDoubleReference,
-        [] { return KernelResults(DoubleAccumulators, static_cast<double>(BenchStartValue), SweepDoubleReference); },
-        [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }, false},
-    {"Single", nullptr, "TruncSingleRTL", &TMainForm::RunSingleRTLBenchmark, LeanSweepSingleReference,
-        [] { return KernelResults(SingleAccumulators, BenchStartValue, SweepSingleReference); },
-        [] { return SameSet(SingleAccumulators, LeanSingleSet); }, true},
+const Yardsticks YardsticksOfTypes[] = {
+    {InputType::Extended, LeanSweepExtended, LeanSweepExtendedReference, [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }},
+    {InputType::Double, LeanSweepDouble, LeanSweepDoubleReference, [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }},
+    {InputType::Single, LeanSweepSingle, LeanSweepSingleReference, [] { return SameSet(SingleAccumulators, LeanSingleSet); }},
 };
 
-QString ExpectedResultText(const KernelKind& kind, const SweepResults& results)
+const Yardsticks& YardsticksOf(InputType type)
 {
-    return QString::number(kind.showsBothResults ? results.r2 : Int32Div(results.r1, results.r2));
+    return *std::find_if(std::begin(YardsticksOfTypes), std::end(YardsticksOfTypes), [type](const Yardsticks& y) { return y.type == type; });
 }
+
+bool SameResults(const SweepResults& a, const SweepResults& b) { return a.r1 == b.r1 && a.r2 == b.r2; }
 
 // One routine's kernel against its yardstick: false when they computed different results.
-bool CompareKernelWithYardstick(TMainForm& form, const KernelKind& kind, const QString& routine)
+bool CompareKernelWithYardstick(const KernelRow& kernel, const QString& routine)
 {
+    const Yardsticks& yardsticks = YardsticksOf(kernel.type);
+    void (*const yardstick)() = kernel.reference ? yardsticks.reference : yardsticks.candidate;
+    const ResultDisplay ignore = [](const QString&) {};
     // Untimed first: the kernel's exact last results against the yardstick's; also a warm-up.
-    const SweepResults kernelResults = kind.kernelResults();
-    kind.yardstick();
-    bool same = kernelResults.r1 == LeanResults.r1 && kernelResults.r2 == LeanResults.r2 && kind.sameSet();
+    KernelRun run = kernel.time(ignore);
+    yardstick();
+    bool same = SameResults(run.results, LeanResults) && yardsticks.sameSet();
     std::vector<double> kernelSeconds;
     std::vector<double> yardstickSeconds;
     std::vector<double> ratios;
     for (int i = 0; i < Runs && same; ++i) {
-        double kernel = 0;
-        double yardstick = 0;
+        double kernelTime = 0;
+        double yardstickTime = 0;
         for (int half = 0; half < 2; ++half)
             if ((half == 0) == (i % 2 == 0))
-                kernel = Seconds([&] { (form.*kind.kernel)(); });
+                kernelTime = Seconds([&] { run = kernel.time(ignore); });
             else
-                yardstick = Seconds(kind.yardstick);
-        same = kind.sameSet() && form.IEdit->text() == ExpectedResultText(kind, LeanResults);
-        kernelSeconds.push_back(kernel);
-        yardstickSeconds.push_back(yardstick);
-        ratios.push_back(kernel / yardstick);
+                yardstickTime = Seconds(yardstick);
+        same = yardsticks.sameSet() && SameResults(run.results, LeanResults);
+        kernelSeconds.push_back(kernelTime);
+        yardstickSeconds.push_back(yardstickTime);
+        ratios.push_back(kernelTime / yardstickTime);
     }
+    const char* type = WordOf(kernel.type).data();
     if (!same) {
-        std::printf("%-9s %-25s the kernel and the yardstick computed different results\n", kind.type,
-            routine.toLatin1().constData());
+        std::printf("%-9s %-25s the kernel and the yardstick computed different results\n", type, routine.toLatin1().constData());
         return false;
     }
-    std::printf("%-9s %-25s %10.3f %10.3f %8.3f %8.3f %8.3f\n", kind.type, routine.toLatin1().constData(),
-        Median(kernelSeconds), Median(yardstickSeconds), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-        *std::max_element(ratios.begin(), ratios.end()));
+    const Spread ratio = SpreadOf(ratios);
+    std::printf("%-9s %-25s %10.3f %10.3f %8.3f %8.3f %8.3f\n", type, routine.toLatin1().constData(), Median(kernelSeconds),
+        Median(yardstickSeconds), ratio.median, ratio.min, ratio.max);
     std::fflush(stdout);
     return true;
 }
 
-// Every candidate of the catalogue and the three references, each against its yardstick.
-bool CompareKernelsWithYardsticks(TMainForm& form, const QString& filter)
+// Entry i of the type's catalogue into its slot; returns its name.
+QString PutInSlot(InputType type, std::size_t entry)
 {
+    return WithValueType(type, [entry]<class T>() {
+        *InputTypeRow<T>::Slot = InputTypeRow<T>::Catalogue[entry].routine;
+        return QString::fromLatin1(InputTypeRow<T>::Catalogue[entry].name.data());
+    });
+}
+
+std::size_t CatalogueSize(InputType type)
+{
+    return WithValueType(type, []<class T>() { return InputTypeRow<T>::Catalogue.size(); });
+}
+
+// Every kernel of the table: a candidate kernel on each entry of its type's catalogue.
+bool CompareKernelsWithYardsticks(const QString& filter)
+{
+    std::printf("Processor: %s\n", ProcessorText().c_str());
     std::printf("Kernel run against the leanest loop of its steps (processor seconds, median of %d alternating runs)\n", Runs);
     std::printf("%-9s %-25s %10s %10s %8s %8s %8s\n", "type", "routine", "kernel s", "lean s", "ratio", "min", "max");
     bool allSame = true;
-    for (const KernelKind& kind : Kinds) {
-        TRadioGroup* group = kind.catalogueGroup ? form.*kind.catalogueGroup : nullptr;
-        const int entries = group ? group->ItemCount() : 1;
-        for (int entry = 0; entry < entries; ++entry) {
-            QString routine = kind.reference;
-            if (group) {
-                group->SetItemIndex(entry);
-                routine = group->SelectedText();
-            }
+    for (const KernelRow& kernel : Kernels()) {
+        const std::size_t entries = kernel.reference ? 1 : CatalogueSize(kernel.type);
+        for (std::size_t entry = 0; entry < entries; ++entry) {
+            const QString routine = kernel.reference ? QString::fromLatin1(kernel.name.data()) : PutInSlot(kernel.type, entry);
             if (routine.contains(filter))
-                allSame = CompareKernelWithYardstick(form, kind, routine) && allSame;
+                allSame = CompareKernelWithYardstick(kernel, routine) && allSame;
         }
     }
     std::printf("\n");
@@ -210,9 +185,9 @@ QMap<QString, double> CandidateBenchNanoseconds()
         const QJsonObject object = run.toObject();
         if (object.value("aggregate_name").toString() != QLatin1String("median"))
             continue;
-        // "Extended/Trunc32ExtendedRVN1"; the counter is in seconds per call.
+        // "Extended/Trunc32ExtendedRVN1".
         const QString name = object.value("run_name").toString().section(u'/', 1);
-        nanoseconds[name] = object.value("ns/call").toDouble() * 1e9;
+        nanoseconds[name] = object.value("ns/call").toDouble();
     }
     return nanoseconds;
 }
@@ -259,6 +234,7 @@ void CompareScoresWithCandidateBench(TMainForm& form)
     form.BenchmarkAllButtonClick(nullptr);
     const QMap<QString, double> bench = CandidateBenchNanoseconds();
 
+    std::printf("Processor: %s\n", ProcessorText().c_str());
     std::printf("Scores of one Benchmark All beside candidate_bench's ns per call (median of 5)\n");
     std::printf("%-9s %-25s %6s %8s %8s %11s %6s\n", "type", "routine", "score", "rank", "kernel", "bench", "rank");
     std::printf("%-9s %-25s %6s %8s %8s %11s %6s\n", "", "", "", "", "ns/call", "ns/call", "");
@@ -297,7 +273,7 @@ int main(int argc, char** argv)
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool same = true;
     if (part.isEmpty() || part == "ratios")
-        same = CompareKernelsWithYardsticks(form, filter);
+        same = CompareKernelsWithYardsticks(filter);
     if (part.isEmpty() || part == "ranking")
         CompareScoresWithCandidateBench(form);
     return same ? 0 : 1;

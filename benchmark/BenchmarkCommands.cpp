@@ -3,6 +3,7 @@
 
 #include "BenchmarkCommands.h"
 
+#include "KernelTable.h"
 #include "Progress.h"
 #include "ReportLines.h"
 #include "RunResults.h"
@@ -26,7 +27,7 @@ void Record(InputType type, const QString& name, bool reference, const KernelRun
 QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name)
 {
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
-    const KernelRun run = WithValueType(type, [&]<class T>() { return TimeCandidateKernel<T>(frontEnd.showResult); });
+    const KernelRun run = KernelFor(type, false).time(frontEnd.showResult);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
     Record(type, name, false, run);
@@ -75,9 +76,10 @@ void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, InputType type)
 
 void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type)
 {
-    const QString name = WithValueType(type, []<class T>() { return Latin1(InputTypeRow<T>::ReferenceName); });
+    const KernelRow& kernel = KernelFor(type, true);
+    const QString name = Latin1(kernel.name);
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
-    const KernelRun run = WithValueType(type, [&]<class T>() { return TimeReferenceKernel<T>(frontEnd.showResult); });
+    const KernelRun run = kernel.time(frontEnd.showResult);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(ReferenceBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
     Record(type, name, true, run);
@@ -86,10 +88,12 @@ void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type)
 
 void BenchmarkAll(const BenchmarkFrontEnd& frontEnd)
 {
-    for (InputType type : InputTypes) {
-        BenchmarkReference(frontEnd, type);
-        frontEnd.report.repaint();
-    }
-    for (InputType type : InputTypes)
-        BenchmarkCatalogue(frontEnd, type);
+    for (const KernelRow& kernel : Kernels())
+        if (kernel.reference) {
+            BenchmarkReference(frontEnd, kernel.type);
+            frontEnd.report.repaint();
+        }
+    for (const KernelRow& kernel : Kernels())
+        if (!kernel.reference)
+            BenchmarkCatalogue(frontEnd, kernel.type);
 }

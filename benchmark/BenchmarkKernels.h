@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "BenchmarkSweeps.h"
+
 // The six timing kernels: for each input type, the routine in its slot or the reference. A run
 // resets the type's sweep set, times the seven sweeps, shows the last results through showResult
 // (r1 div r2, or for Single r1 and then r2) and returns the score: thirty times the elapsed
@@ -13,11 +15,13 @@ using ResultDisplay = std::function<void(const QString& text)>;
 template <class T> double RunCandidateKernel(const ResultDisplay& showResult);
 template <class T> double RunReferenceKernel(const ResultDisplay& showResult);
 
-// A run's score with the times behind it, both taken just inside the score's two clock readings.
+// A run's score with the times behind it, both taken just inside the score's two clock readings,
+// and the last results it showed.
 struct KernelRun {
     double score;
     double seconds;      // monotonic wall time of the seven sweeps
     double cpuSeconds;   // the thread's processor time over them
+    SweepResults results;
 };
 
 template <class T> KernelRun TimeCandidateKernel(const ResultDisplay& showResult);

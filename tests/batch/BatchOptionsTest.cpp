@@ -140,7 +140,7 @@ TEST(BatchOptions, FormatCpuAndPlotAreTaken)
     const auto parsed = Parse({"--benchmark", "single", "--format", "csv", "--cpu", "3", "--plot", "p.svg"});
     ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
     const auto& options = std::get<BatchOptions>(parsed);
-    EXPECT_EQ(options.format, BatchOptions::Format::Csv);
+    EXPECT_EQ(options.reporter->name, "csv");
     EXPECT_EQ(options.cpu, 3);
     EXPECT_EQ(options.plot, "p.svg");
 }
