@@ -14,6 +14,7 @@
 #include "InputTypes.h"
 #include "ProcessorName.h"
 #include "RtlTrunc.h"
+#include "ThreadClock.h"
 #include "Trunc32Types.h"
 
 extern "C" {
@@ -61,13 +62,15 @@ Routine AsRoutine(Reference reference)
 template <class T, class Routine>
 void TimeCalls(benchmark::State& state, Routine routine, const std::vector<T>& values)
 {
+    // The thread's processor time, as the library's own CPU column takes it: an inverted rate would
+    // give seconds per call, and the console would print nanoseconds with a unit of seconds.
+    const double start = ThreadCpuSeconds();
     for (auto _ : state)
         benchmark::DoNotOptimize(CallEach(routine, values));
+    const double elapsed = (ThreadCpuSeconds() - start) * 1e9;
     const auto calls = static_cast<std::int64_t>(state.iterations()) * ValueCount;
     state.SetItemsProcessed(calls);
-    // An inverted rate is seconds per call: count the calls in billions to make it nanoseconds.
-    state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls) / 1e9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/call"] = benchmark::Counter(calls > 0 ? elapsed / static_cast<double>(calls) : 0);
 }
 
 template <class T, class Routine>

@@ -145,6 +145,17 @@ TEST(BatchOptions, FormatCpuAndPlotAreTaken)
     EXPECT_EQ(options.plot, "p.svg");
 }
 
+TEST(BatchOptions, FormatTakesEveryReporterOfTheTableByItsName)
+{
+    for (const Reporter& reporter : Reporters()) {
+        const auto parsed = Parse({"--format", std::string(reporter.name)});
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << reporter.name;
+        EXPECT_EQ(std::get<BatchOptions>(parsed).reporter, &reporter);
+    }
+    EXPECT_EQ(std::get<BatchOptions>(Parse({"--clear"})).reporter->name, "text") << "the default";
+    EXPECT_EQ(ReporterNamed("xml"), nullptr);
+}
+
 TEST(BatchOptions, InformationOptionsNeedNothingElse)
 {
     for (const auto& [word, info] : std::vector<std::pair<std::string, BatchOptions::Info>>{
