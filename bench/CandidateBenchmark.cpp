@@ -12,6 +12,7 @@
 #include "Extended.h"
 #include "FaultRecovery.h"
 #include "InputTypes.h"
+#include "KernelTable.h"
 #include "ProcessorName.h"
 #include "RtlTrunc.h"
 #include "ThreadClock.h"
@@ -79,13 +80,14 @@ void Register(const std::string& name, Routine routine, const std::vector<T>& va
     benchmark::RegisterBenchmark(name.c_str(), [routine, values](benchmark::State& state) { TimeCalls(state, routine, values); });
 }
 
-// The type's reference, then every candidate of its catalogue, each named "Type/Routine".
+// The type's reference, then every candidate of its catalogue, each named "Type/Routine" with the
+// name the report gives it, by which kernel_bench finds the figure of a report's line.
 template <class T, class Reference>
 void RegisterType(Reference reference, const std::vector<T>& values)
 {
     using Routine = decltype(InputTypeRow<T>::Catalogue[0].routine);
     const std::string word(InputTypeRow<T>::Word);
-    Register(word + '/' + std::string(InputTypeRow<T>::ReferenceName), AsRoutine<Routine>(reference), values);
+    Register(word + '/' + std::string(KernelFor(InputTypeRow<T>::Type, true).name), AsRoutine<Routine>(reference), values);
     for (const auto& entry : InputTypeRow<T>::Catalogue)
         Register(word + '/' + std::string(entry.name), entry.routine, values);
 }
