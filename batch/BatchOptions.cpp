@@ -25,6 +25,26 @@ QStringList Targets(bool withAll)
     return targets;
 }
 
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+QStringList FormatNames()
+{
+    QStringList names;
+    for (const Reporter& reporter : Reporters())
+        names.append(Latin1(reporter.name));
+    return names;
+}
+
+// "What the output holds: text (...), json (...) or csv (...)."
+QString FormatDescription()
+{
+    QStringList formats;
+    for (const Reporter& reporter : Reporters())
+        formats.append(Latin1(reporter.name) + " (" + Latin1(reporter.holds) + ')');
+    const QString last = formats.takeLast();
+    return "What the output holds: " + (formats.isEmpty() ? last : formats.join(QStringLiteral(", ")) + " or " + last) + '.';
+}
+
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
@@ -69,9 +89,7 @@ const std::vector<OptionRow>& OptionTable()
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
         {"no-pause", Role::NoPause, {}, {}, "Skips those pauses (the default)."},
         {"quiet", Role::Quiet, {}, {}, "Prints no progress on standard error."},
-        {"format", Role::Format, "format", {"text", "json", "csv"},
-            "What the output holds: text (the report, then the run's context and statistics), json (Google Benchmark's layout, "
-            "with a validations array) or csv (one row per run)."},
+        {"format", Role::Format, "format", FormatNames(), FormatDescription()},
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
         {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file."},
         {"compare", Role::Compare, "file", {},
@@ -203,9 +221,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
                 options.info = row.info;
             break;
         case OptionRow::Role::Format:
-            options.format = value == "json" ? BatchOptions::Format::Json
-                : value == "csv"             ? BatchOptions::Format::Csv
-                                             : BatchOptions::Format::Text;
+            options.reporter = ReporterNamed(value.toStdString());
             break;
         case OptionRow::Role::Cpu: {
             bool whole = false;

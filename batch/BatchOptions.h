@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "Reporters.h"
+
 // The batch runner's command line: selections and commands, run in the order given.
 struct BatchStep {
     enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear,
@@ -34,8 +36,7 @@ struct BatchOptions {
     bool everyPrecision = false;
     bool everyRounding = false;
     Info info = Info::None;
-    enum class Format { Text, Json, Csv };
-    Format format = Format::Text;        // what goes to the output: the report and a summary, or the results
+    const Reporter* reporter = &Reporters().front();   // what goes to the output (--format)
     std::optional<int> cpu;              // the processor the timing commands are pinned to
     std::optional<std::string> plot;     // the SVG file's name, as bytes
     std::vector<std::string> compare;    // JSON files to compare, instead of running commands

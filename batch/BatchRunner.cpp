@@ -14,21 +14,19 @@
 #include "Comparison.h"
 #include "ControlWord.h"
 #include "CpuPinning.h"
-#include "CsvReport.h"
 #include "Exception.h"
 #include "ExhaustiveCommands.h"
 #include "InputTypes.h"
-#include "JsonReport.h"
 #include "Pause.h"
 #include "PlotReport.h"
 #include "Progress.h"
 #include "ReportFile.h"
 #include "BenchmarkResults.h"
-#include "ValidationResults.h"
+#include "Reporters.h"
 #include "Selections.h"
 #include "Session.h"
-#include "TextSummary.h"
 #include "ValidationGrid.h"
+#include "ValidationResults.h"
 
 namespace {
 
@@ -269,8 +267,8 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
         }
     };
     const QStringList lines = session.Report().Lines();
-    if (options.format != BatchOptions::Format::Text) {
-        const QByteArray bytes = options.format == BatchOptions::Format::Json ? JsonReport(record) : CsvReport(record);
+    if (!options.reporter->followsTheReport) {
+        const QByteArray bytes = options.reporter->format(record);
         if (options.output)
             write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes); });
         else
@@ -283,9 +281,9 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
                 out << line.toStdString() << '\n';
         // The statistics beside the report, whose lines stay the window's.
         if (!record.runs.empty())
-            out << '\n' << TextSummary(record).toStdString();
+            out << '\n' << options.reporter->format(record).toStdString();
     }
-    if (overSettings && !grid.IsEmpty() && options.format == BatchOptions::Format::Text) {
+    if (overSettings && !grid.IsEmpty() && options.reporter->followsTheReport) {
         out << '\n';
         grid.Print(out);
     }

@@ -6,14 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "CandidateRegistry.h"
 #include "Extended.h"
 #include "FaultRecovery.h"
+#include "InputTypes.h"
+#include "KernelTable.h"
+#include "ProcessorName.h"
 #include "RtlTrunc.h"
-#include "Trunc32GYBUnit.h"
-#include "Trunc32MWTUnit.h"
-#include "Trunc32RVNUnit.h"
+#include "ThreadClock.h"
 #include "Trunc32Types.h"
 
 extern "C" {
@@ -61,18 +64,33 @@ Routine AsRoutine(Reference reference)
 template <class T, class Routine>
 void TimeCalls(benchmark::State& state, Routine routine, const std::vector<T>& values)
 {
+    // The thread's processor time, as the library's own CPU column takes it: an inverted rate would
+    // give seconds per call, and the console would print nanoseconds with a unit of seconds.
+    const double start = ThreadCpuSeconds();
     for (auto _ : state)
         benchmark::DoNotOptimize(CallEach(routine, values));
+    const double elapsed = (ThreadCpuSeconds() - start) * 1e9;
     const auto calls = static_cast<std::int64_t>(state.iterations()) * ValueCount;
     state.SetItemsProcessed(calls);
-    state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/call"] = benchmark::Counter(calls > 0 ? elapsed / static_cast<double>(calls) : 0);
 }
 
 template <class T, class Routine>
-void Register(const char* name, Routine routine, const std::vector<T>& values)
+void Register(const std::string& name, Routine routine, const std::vector<T>& values)
 {
-    benchmark::RegisterBenchmark(name, [routine, values](benchmark::State& state) { TimeCalls(state, routine, values); });
+    benchmark::RegisterBenchmark(name.c_str(), [routine, values](benchmark::State& state) { TimeCalls(state, routine, values); });
+}
+
+// The type's reference, then every candidate of its catalogue, each named "Type/Routine" with the
+// name the report gives it, by which kernel_bench finds the figure of a report's line.
+template <class T, class Reference>
+void RegisterType(Reference reference, const std::vector<T>& values)
+{
+    using Routine = RoutineOf<T>;
+    const std::string word(InputTypeRow<T>::Word);
+    Register(word + '/' + std::string(KernelFor(InputTypeRow<T>::Type, true).name), AsRoutine<Routine>(reference), values);
+    for (const Candidate& candidate : Candidates().Of(InputTypeRow<T>::Type))
+        Register(word + '/' + candidate.name, std::get<Routine>(candidate.routine), values);
 }
 
 void RegisterAll()
@@ -84,24 +102,9 @@ void RegisterAll()
         extendeds.push_back(ExtendedFromDouble(d));
         singles.push_back(static_cast<float>(d));
     }
-    const auto extendedReference = AsRoutine<TTrunc32ExtendedFunction>(RtlTruncExtended);
-    const auto doubleReference = AsRoutine<TTrunc32DoubleFunction>(RtlTruncDouble);
-    const auto singleReference = AsRoutine<TTrunc32SingleFunction>(RtlTruncSingle);
-
-    Register("Extended/TruncExtendedRTL", extendedReference, extendeds);
-    Register("Extended/Trunc32ExtendedRVN1", Trunc32ExtendedRVN1, extendeds);
-    Register("Extended/Trunc32ExtendedMWT", Trunc32ExtendedMWT, extendeds);
-    Register("Extended/Trunc32ExtendedGYBSSE3_1", Trunc32ExtendedGYBSSE3_1, extendeds);
-    Register("Double/TruncDoubleRTL", doubleReference, doubles);
-    Register("Double/Trunc32DoubleRVN1", Trunc32DoubleRVN1, doubles);
-    Register("Double/Trunc32DoubleMWT", Trunc32DoubleMWT, doubles);
-    Register("Double/Trunc32DoubleRVNSSE2_2", Trunc32DoubleRVNSSE2_2, doubles);
-    Register("Double/Trunc32DoubleGYBSSE3", Trunc32DoubleGYBSSE3, doubles);
-    Register("Single/TruncSingleRTL", singleReference, singles);
-    Register("Single/Trunc32SingleRVN1", Trunc32SingleRVN1, singles);
-    Register("Single/Trunc32SingleMWT", Trunc32SingleMWT, singles);
-    Register("Single/Trunc32SingleRVNSSE_2", Trunc32SingleRVNSSE_2, singles);
-    Register("Single/Trunc32SingleGYB1SSE3", Trunc32SingleGYB1SSE3, singles);
+    RegisterType(RtlTruncExtended, extendeds);
+    RegisterType(RtlTruncDouble, doubles);
+    RegisterType(RtlTruncSingle, singles);
 }
 
 } // namespace
@@ -110,6 +113,7 @@ int main(int argc, char** argv)
 {
     StartFloatingPointControl();
     RegisterAll();
+    benchmark::AddCustomContext("processor", ProcessorText());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

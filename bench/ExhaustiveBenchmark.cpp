@@ -17,8 +17,10 @@
 
 #include "ControlWord.h"
 #include "FaultRecovery.h"
+#include "ProcessorName.h"
 #include "RtlTrunc.h"
 #include "CandidateRegistry.h"
+#include "Statistics.h"
 #include "WideValidation.h"
 
 namespace {
@@ -28,12 +30,6 @@ using Clock = std::chrono::steady_clock;
 // 8192 to 16384: in range, most with fractions; short, so that many pairs alternate.
 constexpr std::uint64_t InRangeFirst = 0x46000000;
 constexpr std::uint64_t InRangeLast = 0x463FFFFF;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The yardstick: the leanest loop that does the same work, the two calls and a comparison.
 [[gnu::noinline]] std::uint64_t BareLoop(TTrunc32SingleFunction candidate, std::int64_t (*reference)(float), std::uint64_t first,
@@ -137,6 +133,7 @@ int main(int argc, char** argv)
     std::vector<NamedRoutine> candidates;
     for (const Candidate& candidate : Candidates().Of(InputType::Single))
         candidates.push_back({candidate.name, candidate.routine});
+    std::printf("Processor: %s\n", ProcessorText().c_str());
     std::printf("Medians of %d alternating runs over 0x%08llX..0x%08llX:\n", runs, static_cast<unsigned long long>(InRangeFirst),
         static_cast<unsigned long long>(InRangeLast));
     for (const NamedRoutine& candidate : candidates)

@@ -10,7 +10,6 @@
 //                                 contains text); pin it to one processor with taskset -c N
 //   kernel_bench ranking          the scores against candidate_bench only
 
-#include "ProgramStart.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,13 +23,17 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "BenchmarkSweeps.h"
-#include "FaultRecovery.h"
-#include "IntegerDivision.h"
+#include "InputTypes.h"
+#include "KernelTable.h"
+#include "ActiveCandidates.h"
+#include "CandidateRegistry.h"
+#include "ProcessorName.h"
+#include "ProgramStart.h"
 #include "Session.h"
+#include "Statistics.h"
 
 extern "C" {
 // Reset the yardstick's own set, then seven sweeps calling the routine in the type's slot, or the
@@ -64,136 +67,96 @@ double Seconds(const std::function<void()>& run)
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 
 template <class T> bool SameSet(const std::array<T, 7>& kernel, const T* lean)
 {
     return std::equal(kernel.begin(), kernel.end(), lean, [](const T& a, const T& b) { return SameBits(a, b); });
 }
 
-// The kernel's own sweeps once, untimed, from a reset set: its exact last results.
-template <class T, class Sweeps> SweepResults KernelResults(std::array<T, 7>& set, T start, Sweeps sweeps)
-{
-    set.fill(start);
-    SweepResults results{1, 2};
-    sweeps(set.data(), &results);
-    return results;
-}
-
-// The session's candidate kernel, on the routine in its cell, and the reference kernel.
-template <class T> double CandidateKernel(Session& session, const ResultDisplay& showResult)
-{
-    return RunCandidateKernel<T>(session.Cells().Of<T>(), showResult);
-}
-template <class T> double ReferenceKernel(Session& /*session*/, const ResultDisplay& showResult)
-{
-    return RunReferenceKernel<T>(showResult);
-}
-
-// A kind of kernel, its yardstick, and how the two results are compared.
-struct KernelKind {
-    const char* type;
-    std::optional<InputType> candidates;       // none for the reference
-    const char* reference;
-    double (*kernel)(Session& session, const ResultDisplay& showResult);
-    void (*yardstick)();
-    SweepResults (*kernelResults)();
+// Each type's yardsticks, and whether its kernel's set ended where the yardstick's did.
+struct Yardsticks {
+    InputType type;
+    void (*candidate)();
+    void (*reference)();
     bool (*sameSet)();
-    bool showsBothResults;                     // IEdit ends with r2, else with r1 div r2
 };
 
-const KernelKind Kinds[] = {
-    {"Extended", InputType::Extended, nullptr, CandidateKernel<Extended>,
-        LeanSweepExtended,
-        [] { return KernelResults(ExtendedAccumulators, ExtendedFromSingle(BenchStartValue),
-                 [](Extended* set, SweepResults* r) { SweepExtendedCandidate(set, r, &Trunc32ExtendedFunction); }); },
-        [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }, false},
-    {"Double", InputType::Double, nullptr, CandidateKernel<double>,
-        LeanSweepDouble,
-        [] { return KernelResults(DoubleAccumulators, static_cast<double>(BenchStartValue),
-                 [](double* set, SweepResults* r) { SweepDoubleCandidate(set, r, &Trunc32DoubleFunction); }); },
-        [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }, false},
-    {"Single", InputType::Single, nullptr, CandidateKernel<float>,
-        LeanSweepSingle,
-        [] { return KernelResults(SingleAccumulators, BenchStartValue,
-                 [](float* set, SweepResults* r) { SweepSingleCandidate(set, r, &Trunc32SingleFunction); }); },
-        [] { return SameSet(SingleAccumulators, LeanSingleSet); }, true},
-    {"Extended", std::nullopt, "TruncExtendedRTL", ReferenceKernel<Extended>, LeanSweepExtendedReference,
-        [] { return KernelResults(ExtendedAccumulators, ExtendedFromSingle(BenchStartValue), SweepExtendedReference); },
-        [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }, false},
-    {"Double", std::nullopt, "TruncDoubleRTL", ReferenceKernel<double>, LeanSweepDoubleReference,
-        [] { return KernelResults(DoubleAccumulators, static_cast<double>(BenchStartValue), SweepDoubleReference); },
-        [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }, false},
-    {"Single", std::nullopt, "TruncSingleRTL", ReferenceKernel<float>, LeanSweepSingleReference,
-        [] { return KernelResults(SingleAccumulators, BenchStartValue, SweepSingleReference); },
-        [] { return SameSet(SingleAccumulators, LeanSingleSet); }, true},
+const Yardsticks YardsticksOfTypes[] = {
+    {InputType::Extended, LeanSweepExtended, LeanSweepExtendedReference, [] { return SameSet(ExtendedAccumulators, LeanExtendedSet); }},
+    {InputType::Double, LeanSweepDouble, LeanSweepDoubleReference, [] { return SameSet(DoubleAccumulators, LeanDoubleSet); }},
+    {InputType::Single, LeanSweepSingle, LeanSweepSingleReference, [] { return SameSet(SingleAccumulators, LeanSingleSet); }},
 };
 
-QString ExpectedResultText(const KernelKind& kind, const SweepResults& results)
+const Yardsticks& YardsticksOf(InputType type)
 {
-    return QString::number(kind.showsBothResults ? results.r2 : Int32Div(results.r1, results.r2));
+    return *std::find_if(std::begin(YardsticksOfTypes), std::end(YardsticksOfTypes), [type](const Yardsticks& y) { return y.type == type; });
 }
+
+bool SameResults(const SweepResults& a, const SweepResults& b) { return a.r1 == b.r1 && a.r2 == b.r2; }
 
 // One routine's kernel against its yardstick: false when they computed different results.
-bool CompareKernelWithYardstick(Session& session, const KernelKind& kind, const QString& routine)
+bool CompareKernelWithYardstick(const KernelRow& kernel, const QString& routine)
 {
-    QString shown;
-    const ResultDisplay show = [&shown](const QString& text) { shown = text; };
+    const Yardsticks& yardsticks = YardsticksOf(kernel.type);
+    void (*const yardstick)() = kernel.reference ? yardsticks.reference : yardsticks.candidate;
+    const ResultDisplay ignore = [](const QString&) {};
     // Untimed first: the kernel's exact last results against the yardstick's; also a warm-up.
-    const SweepResults kernelResults = kind.kernelResults();
-    kind.yardstick();
-    bool same = kernelResults.r1 == LeanResults.r1 && kernelResults.r2 == LeanResults.r2 && kind.sameSet();
+    KernelRun run = kernel.time(SlotCells(), ignore);
+    yardstick();
+    bool same = SameResults(run.results, LeanResults) && yardsticks.sameSet();
     std::vector<double> kernelSeconds;
     std::vector<double> yardstickSeconds;
     std::vector<double> ratios;
     for (int i = 0; i < Runs && same; ++i) {
-        double kernel = 0;
-        double yardstick = 0;
+        double kernelTime = 0;
+        double yardstickTime = 0;
         for (int half = 0; half < 2; ++half)
             if ((half == 0) == (i % 2 == 0))
-                kernel = Seconds([&] { kind.kernel(session, show); });
+                kernelTime = Seconds([&] { run = kernel.time(SlotCells(), ignore); });
             else
-                yardstick = Seconds(kind.yardstick);
-        same = kind.sameSet() && shown == ExpectedResultText(kind, LeanResults);
-        kernelSeconds.push_back(kernel);
-        yardstickSeconds.push_back(yardstick);
-        ratios.push_back(kernel / yardstick);
+                yardstickTime = Seconds(yardstick);
+        same = yardsticks.sameSet() && SameResults(run.results, LeanResults);
+        kernelSeconds.push_back(kernelTime);
+        yardstickSeconds.push_back(yardstickTime);
+        ratios.push_back(kernelTime / yardstickTime);
     }
+    const char* type = WordOf(kernel.type).data();
     if (!same) {
-        std::printf("%-9s %-25s the kernel and the yardstick computed different results\n", kind.type,
-            routine.toLatin1().constData());
+        std::printf("%-9s %-25s the kernel and the yardstick computed different results\n", type, routine.toLatin1().constData());
         return false;
     }
-    std::printf("%-9s %-25s %10.3f %10.3f %8.3f %8.3f %8.3f\n", kind.type, routine.toLatin1().constData(),
-        Median(kernelSeconds), Median(yardstickSeconds), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-        *std::max_element(ratios.begin(), ratios.end()));
+    const Spread ratio = SpreadOf(ratios);
+    std::printf("%-9s %-25s %10.3f %10.3f %8.3f %8.3f %8.3f\n", type, routine.toLatin1().constData(), Median(kernelSeconds),
+        Median(yardstickSeconds), ratio.median, ratio.min, ratio.max);
     std::fflush(stdout);
     return true;
 }
 
-// Every candidate of the catalogue and the three references, each against its yardstick.
-bool CompareKernelsWithYardsticks(Session& session, const QString& filter)
+// Entry i of the type's catalogue into its slot; returns its name.
+QString PutInSlot(InputType type, std::size_t entry)
 {
+    WithValueType(type, [entry]<class T>() { *SlotCells().Of<T>() = Candidates().RoutineAt<T>(entry); });
+    return QString::fromStdString(Candidates().Of(type)[entry].name);
+}
+
+std::size_t CatalogueSize(InputType type)
+{
+    return Candidates().Of(type).size();
+}
+
+// Every kernel of the table: a candidate kernel on each entry of its type's catalogue.
+bool CompareKernelsWithYardsticks(const QString& filter)
+{
+    std::printf("Processor: %s\n", ProcessorText().c_str());
     std::printf("Kernel run against the leanest loop of its steps (processor seconds, median of %d alternating runs)\n", Runs);
     std::printf("%-9s %-25s %10s %10s %8s %8s %8s\n", "type", "routine", "kernel s", "lean s", "ratio", "min", "max");
     bool allSame = true;
-    for (const KernelKind& kind : Kinds) {
-        const std::optional<SelectionGroup> group = kind.candidates ? std::optional(GroupOf(*kind.candidates)) : std::nullopt;
-        const int entries = group ? session.ItemCount(*group) : 1;
-        for (int entry = 0; entry < entries; ++entry) {
-            QString routine = kind.reference;
-            if (group) {
-                session.Select(*group, entry);
-                routine = session.SelectedText(*group);
-            }
+    for (const KernelRow& kernel : Kernels()) {
+        const std::size_t entries = kernel.reference ? 1 : CatalogueSize(kernel.type);
+        for (std::size_t entry = 0; entry < entries; ++entry) {
+            const QString routine = kernel.reference ? QString::fromLatin1(kernel.name.data()) : PutInSlot(kernel.type, entry);
             if (routine.contains(filter))
-                allSame = CompareKernelWithYardstick(session, kind, routine) && allSame;
+                allSame = CompareKernelWithYardstick(kernel, routine) && allSame;
         }
     }
     std::printf("\n");
@@ -217,9 +180,9 @@ QMap<QString, double> CandidateBenchNanoseconds()
         const QJsonObject object = run.toObject();
         if (object.value("aggregate_name").toString() != QLatin1String("median"))
             continue;
-        // "Extended/Trunc32ExtendedRVN1"; the counter is in seconds per call.
+        // "Extended/Trunc32ExtendedRVN1".
         const QString name = object.value("run_name").toString().section(u'/', 1);
-        nanoseconds[name] = object.value("ns/call").toDouble() * 1e9;
+        nanoseconds[name] = object.value("ns/call").toDouble();
     }
     return nanoseconds;
 }
@@ -266,6 +229,7 @@ void CompareScoresWithCandidateBench(Session& session)
     session.BenchmarkAll();
     const QMap<QString, double> bench = CandidateBenchNanoseconds();
 
+    std::printf("Processor: %s\n", ProcessorText().c_str());
     std::printf("Scores of one Benchmark All beside candidate_bench's ns per call (median of 5)\n");
     std::printf("%-9s %-25s %6s %8s %8s %11s %6s\n", "type", "routine", "score", "rank", "kernel", "bench", "rank");
     std::printf("%-9s %-25s %6s %8s %8s %11s %6s\n", "", "", "", "", "ns/call", "ns/call", "");
@@ -305,7 +269,7 @@ int main(int argc, char** argv)
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool same = true;
     if (part.isEmpty() || part == "ratios")
-        same = CompareKernelsWithYardsticks(session, filter);
+        same = CompareKernelsWithYardsticks(filter);
     if (part.isEmpty() || part == "ranking")
         CompareScoresWithCandidateBench(session);
     return same ? 0 : 1;

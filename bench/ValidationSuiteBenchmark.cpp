@@ -26,7 +26,9 @@
 #include "FaultRecovery.h"
 #include "HandSuite.h"
 #include "Pause.h"
+#include "ProcessorName.h"
 #include "Selections.h"
+#include "Statistics.h"
 #include "ValidationCommands.h"
 
 namespace {
@@ -177,13 +179,6 @@ std::optional<Row> EntryRow(const std::string& name)
     return std::nullopt;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 template <class Run> double Seconds(Run run)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -253,6 +248,7 @@ int main(int argc, char** argv)
             TypeRow(InputType::Single, "Single"), AllRow()};
 
     int status = 0;
+    std::printf("Processor: %s\n", ProcessorText().c_str());
     std::printf("%-9s %-25s %11s %9s %9s %7s  %s\n", "suite", "candidate", "calls", "engine s", "hand s", "ratio",
         "ratio of each run");
     for (const Row& row : rows) {

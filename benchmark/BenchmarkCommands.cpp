@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "KernelTable.h"
 #include "Progress.h"
 #include "ReportLines.h"
 #include "BenchmarkResults.h"
@@ -47,7 +48,7 @@ void Record(InputType type, const QString& name, bool reference, const KernelRun
 QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name)
 {
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
-    const KernelRun run = WithValueType(type, [&]<class T>() { return TimeCandidateKernel<T>(frontEnd.cells.Of<T>(), frontEnd.showResult); });
+    const KernelRun run = KernelFor(type, false).time(frontEnd.cells, frontEnd.showResult);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
     Record(type, name, false, run);
@@ -96,9 +97,10 @@ void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, InputType type)
 
 void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type)
 {
-    const QString name = WithValueType(type, []<class T>() { return Latin1(InputTypeRow<T>::ReferenceName); });
+    const KernelRow& kernel = KernelFor(type, true);
+    const QString name = Latin1(kernel.name);
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
-    const KernelRun run = WithValueType(type, [&]<class T>() { return TimeReferenceKernel<T>(frontEnd.showResult); });
+    const KernelRun run = kernel.time(frontEnd.cells, frontEnd.showResult);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(ReferenceBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
     Record(type, name, true, run);
@@ -107,10 +109,12 @@ void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type)
 
 void BenchmarkAll(const BenchmarkFrontEnd& frontEnd)
 {
-    for (InputType type : InputTypes) {
-        BenchmarkReference(frontEnd, type);
-        frontEnd.report.repaint();
-    }
-    for (InputType type : InputTypes)
-        BenchmarkCatalogue(frontEnd, type);
+    for (const KernelRow& kernel : Kernels())
+        if (kernel.reference) {
+            BenchmarkReference(frontEnd, kernel.type);
+            frontEnd.report.repaint();
+        }
+    for (const KernelRow& kernel : Kernels())
+        if (!kernel.reference)
+            BenchmarkCatalogue(frontEnd, kernel.type);
 }

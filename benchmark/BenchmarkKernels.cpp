@@ -77,7 +77,7 @@ KernelRun RunKernel(const ResultDisplay& showResult, std::array<T, 7>& set, Swee
     const double t1 = TimeOfDay();
     const double score = Score(t0, t1);
     ShowResults<T>(showResult, results);
-    return {score, wall1 - wall0, cpu1 - cpu0};
+    return {score, wall1 - wall0, cpu1 - cpu0, results};
 }
 
 // Each type's sweep set and its two sweep leaves.

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "BenchmarkSweeps.h"
 #include "InputTypes.h"
 
 // The six timing kernels: for each input type, the routine in its cell (read afresh at every
@@ -16,11 +17,13 @@ using ResultDisplay = std::function<void(const QString& text)>;
 template <class T> double RunCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult);
 template <class T> double RunReferenceKernel(const ResultDisplay& showResult);
 
-// A run's score with the times behind it, both taken just inside the score's two clock readings.
+// A run's score with the times behind it, both taken just inside the score's two clock readings,
+// and the last results it showed.
 struct KernelRun {
     double score;
     double seconds;      // monotonic wall time of the seven sweeps
     double cpuSeconds;   // the thread's processor time over them
+    SweepResults results;
 };
 
 template <class T> KernelRun TimeCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BenchmarkResults.h"
+#include "Statistics.h"
 
 // Statistics over the rounds of a run (--repeat): per candidate and setting, the spread of its
 // scores and of its nanoseconds per step, its ratio to its type's reference, and warnings.
@@ -16,21 +17,6 @@ struct RoundResult {
     int round;
     BenchmarkResult result;
 };
-
-// The spread of some figures: the standard deviation is the sample's (n - 1); for fewer than two
-// figures it and the coefficient of variation (stddev / mean) are 0.
-struct Spread {
-    double median = 0;
-    double min = 0;
-    double max = 0;
-    double mean = 0;
-    double stddev = 0;
-    double cv = 0;
-};
-
-Spread SpreadOf(std::vector<double> values);
-
-double Median(std::vector<double> values);
 
 // One candidate (or reference) under one setting, over every round it ran in.
 struct CandidateSummary {

@@ -140,9 +140,20 @@ TEST(BatchOptions, FormatCpuAndPlotAreTaken)
     const auto parsed = Parse({"--benchmark", "single", "--format", "csv", "--cpu", "3", "--plot", "p.svg"});
     ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
     const auto& options = std::get<BatchOptions>(parsed);
-    EXPECT_EQ(options.format, BatchOptions::Format::Csv);
+    EXPECT_EQ(options.reporter->name, "csv");
     EXPECT_EQ(options.cpu, 3);
     EXPECT_EQ(options.plot, "p.svg");
+}
+
+TEST(BatchOptions, FormatTakesEveryReporterOfTheTableByItsName)
+{
+    for (const Reporter& reporter : Reporters()) {
+        const auto parsed = Parse({"--format", std::string(reporter.name)});
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << reporter.name;
+        EXPECT_EQ(std::get<BatchOptions>(parsed).reporter, &reporter);
+    }
+    EXPECT_EQ(std::get<BatchOptions>(Parse({"--clear"})).reporter->name, "text") << "the default";
+    EXPECT_EQ(ReporterNamed("xml"), nullptr);
 }
 
 TEST(BatchOptions, InformationOptionsNeedNothingElse)

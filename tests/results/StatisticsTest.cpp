@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BenchmarkStatistics.h"
+#include "Statistics.h"
 #include "ScriptedRuns.h"
 
 namespace {
@@ -30,6 +31,33 @@ TEST(Statistics, SpreadOfScriptedRounds)
     EXPECT_NEAR(a.score.cv, std::sqrt(29.0 / 3) / 5.5, 1e-9);      // scores follow the times
     EXPECT_NEAR(a.cpuNsPerStep.median, 4.5 * 0.99, 1e-9);
     EXPECT_FALSE(a.ratioToReference);
+}
+
+TEST(Statistics, MedianOfOddEvenUnsortedAndNoFigures)
+{
+    const struct {
+        std::vector<double> values;
+        double median;
+    } cases[] = {
+        {{7}, 7},
+        {{3, 1, 2}, 2},            // unsorted, odd: the middle one
+        {{4, 1, 3, 2}, 2.5},       // even: the mean of the two middle ones
+        {{10, -1, 10, 0, 9}, 9},   // a repeated figure
+        {{}, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(Median(c.values), c.median) << c.values.size() << " figures";
+        EXPECT_DOUBLE_EQ(SpreadOf(c.values).median, c.median);
+    }
+}
+
+TEST(Statistics, SpreadOfOneFigureHasNoDeviationAndOfNoneIsAllZero)
+{
+    const Spread one = SpreadOf({-3});
+    EXPECT_EQ(std::vector<double>({one.median, one.min, one.max, one.mean, one.stddev, one.cv}),
+        std::vector<double>({-3, -3, -3, -3, 0, 0}));
+    const Spread none = SpreadOf({});
+    EXPECT_EQ(std::vector<double>({none.median, none.min, none.max, none.mean, none.stddev, none.cv}), std::vector<double>(6, 0));
 }
 
 TEST(Statistics, RatioIsTheMedianOfSameRoundRatiosToTheTypesReference)

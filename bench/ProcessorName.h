@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// "<brand string> (family 6, model 85)", from CPUID, to print beside a program's figures: timings
+// only compare on the same family and model.
+std::string ProcessorText();

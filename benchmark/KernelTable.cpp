@@ -1,0 +1,35 @@
+#include "KernelTable.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+template <class T> KernelRun TimeCandidate(const RoutineCells& cells, const ResultDisplay& showResult)
+{
+    return TimeCandidateKernel<T>(cells.Of<T>(), showResult);
+}
+
+template <class T> KernelRun TimeReference(const RoutineCells& /*cells*/, const ResultDisplay& showResult)
+{
+    return TimeReferenceKernel<T>(showResult);
+}
+
+const std::array<KernelRow, 6> Table{{
+    {InputType::Extended, false, {}, TimeCandidate<Extended>},
+    {InputType::Double, false, {}, TimeCandidate<double>},
+    {InputType::Single, false, {}, TimeCandidate<float>},
+    {InputType::Extended, true, InputTypeRow<Extended>::ReferenceName, TimeReference<Extended>},
+    {InputType::Double, true, InputTypeRow<double>::ReferenceName, TimeReference<double>},
+    {InputType::Single, true, InputTypeRow<float>::ReferenceName, TimeReference<float>},
+}};
+
+} // namespace
+
+std::span<const KernelRow> Kernels() { return Table; }
+
+const KernelRow& KernelFor(InputType type, bool reference)
+{
+    // Every type has both rows.
+    return *std::find_if(Table.begin(), Table.end(), [&](const KernelRow& row) { return row.type == type && row.reference == reference; });
+}

@@ -1,0 +1,28 @@
+#include "Reporters.h"
+
+#include <algorithm>
+#include <array>
+
+#include "CsvReport.h"
+#include "JsonReport.h"
+#include "TextSummary.h"
+
+namespace {
+
+QByteArray TextSummaryBytes(const RunRecord& record) { return TextSummary(record).toUtf8(); }
+
+const std::array<Reporter, 3> Table{{
+    {"text", "the report, then the run's context and statistics", TextSummaryBytes, true},
+    {"json", "Google Benchmark's layout, with a validations array", JsonReport, false},
+    {"csv", "one row per run", CsvReport, false},
+}};
+
+} // namespace
+
+std::span<const Reporter> Reporters() { return Table; }
+
+const Reporter* ReporterNamed(std::string_view name)
+{
+    const auto row = std::find_if(Table.begin(), Table.end(), [&](const Reporter& r) { return r.name == name; });
+    return row == Table.end() ? nullptr : &*row;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <span>
+#include <string_view>
+
+#include "RunRecord.h"
+
+// An output format of the runner: the word --format takes, what the output then holds, and the
+// run's record as that format's bytes. A new format is its file pair and one row of the table.
+struct Reporter {
+    std::string_view name;
+    std::string_view holds;        // for the usage text: "csv (one row per run)"
+    QByteArray (*format)(const RunRecord& record);
+    bool followsTheReport;         // the report's lines come first and these bytes after them, on
+                                   // standard output; else these bytes are the whole output
+};
+
+// The formats, the default first.
+std::span<const Reporter> Reporters();
+
+// The format of that name, or none.
+const Reporter* ReporterNamed(std::string_view name);
