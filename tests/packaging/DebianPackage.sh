@@ -96,7 +96,7 @@ done
 version=$("$root/usr/bin/trunc32bench-batch" --version)
 status=$?
 [ "$status" = 0 ] || fail "trunc32bench-batch --version exited with $status"
-[ "$version" = 1.0.0.14 ] || fail "trunc32bench-batch --version printed \"$version\""
+[ "$(head -n1 <<<"$version")" = "trunc32bench-batch 1.0.0.14" ] || fail "trunc32bench-batch --version printed \"$version\""
 echo "ok: the unpacked trunc32bench-batch --version prints $version"
 
 # A command that builds the window on the offscreen platform.
