@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     const auto& options = std::get<BatchOptions>(parsed);
     switch (options.info) {
     case BatchOptions::Info::Help: std::cout << BatchUsage(); return ExitPassed;
-    case BatchOptions::Info::Version: std::cout << ProgramVersion() << '\n'; return ExitPassed;
+    case BatchOptions::Info::Version: std::cout << BatchVersion(); return ExitPassed;
     case BatchOptions::Info::List: PrintCatalogue(std::cout); return ExitPassed;
     case BatchOptions::Info::None: break;
     }

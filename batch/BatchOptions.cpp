@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "ProgramStart.h"
 #include "ArgumentText.h"
 #include "ExhaustiveCommands.h"
 #include "CandidateRegistry.h"
@@ -56,6 +57,7 @@ struct OptionRow {
     QString description;
     Kind kind = Kind::Clear;
     BatchOptions::Info info = BatchOptions::Info::None;
+    QString shortName = {};   // the one-letter name, if the option has one
 };
 
 const std::vector<OptionRow>& OptionTable()
@@ -97,8 +99,8 @@ const std::vector<OptionRow>& OptionTable()
         {"threshold", Role::Threshold, "percent", {},
             "With --compare: exit status 1 when a candidate is slower than in the first file by more than percent."},
         {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
-        {"help", Role::Info, {}, {}, "Prints this text.", Kind::Clear, BatchOptions::Info::Help},
-        {"version", Role::Info, {}, {}, "Prints the version.", Kind::Clear, BatchOptions::Info::Version},
+        {"help", Role::Info, {}, {}, "Prints this text.", Kind::Clear, BatchOptions::Info::Help, "h"},
+        {"version", Role::Info, {}, {}, "Prints the version and Qt's.", Kind::Clear, BatchOptions::Info::Version, "V"},
     };
     return table;
 }
@@ -106,7 +108,7 @@ const std::vector<OptionRow>& OptionTable()
 const OptionRow* RowNamed(const QString& name)
 {
     const auto& table = OptionTable();
-    const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.name == name; });
+    const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.name == name || r.shortName == name; });
     return row == table.end() ? nullptr : &*row;
 }
 
@@ -128,7 +130,8 @@ void AddOptions(QCommandLineParser& parser)
         if (!row.accepted.isEmpty() && row.role == OptionRow::Role::Step && row.kind != Kind::Extended
             && row.kind != Kind::Double && row.kind != Kind::Single)
             description += " One of: " + row.accepted.join(u'|') + '.';
-        parser.addOption(QCommandLineOption(row.name, description, row.valueName));
+        const QStringList names = row.shortName.isEmpty() ? QStringList{row.name} : QStringList{row.shortName, row.name};
+        parser.addOption(QCommandLineOption(names, description, row.valueName));
     }
 }
 
@@ -205,6 +208,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             break;
         }
         case OptionRow::Role::Output:
+            if (value.isEmpty())
+                return UsageError{"option '--output' needs a file name, not an empty word"};
             options.output = TextToArgument(value).toStdString();
             break;
         case OptionRow::Role::Pause:
@@ -257,6 +262,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--threshold applies to --compare only"};
     return options;
 }
+
+std::string BatchVersion() { return VersionText("trunc32bench-batch"); }
 
 std::string BatchUsage()
 {

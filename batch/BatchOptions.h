@@ -53,6 +53,9 @@ struct UsageError {
 // The words after the program's name, as bytes.
 std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::string>& arguments);
 
+// What --version prints: "trunc32bench-batch 1.0.0.14", then the Qt version.
+std::string BatchVersion();
+
 // What --help prints: the options, then the exit statuses.
 std::string BatchUsage();
 

@@ -9,6 +9,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "Version.h"
+
 namespace {
 
 QByteArray ReadFile(const QString& name)
@@ -82,7 +84,7 @@ ProcessorInfo ParseCpuInfo(const QByteArray& text)
     return info;
 }
 
-const char* ToolVersion() { return TRUNC32_VERSION; }
+const char* ToolVersion() { return FileVersion; }
 
 RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu, bool pauses)
 {

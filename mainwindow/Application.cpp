@@ -1,9 +1,90 @@
 #include "Application.h"
 
+#include <algorithm>
+#include <array>
+
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv, Platform platform)
 {
     PrepareStart(platform);
     auto application = std::make_unique<QApplication>(argc, argv);
     NameApplication();
     return application;
+}
+
+namespace {
+
+// The options QGuiApplication, QApplication and the X11 platform take out of the command line,
+// with one dash or two, and how their value comes: none, as the next word, or after '='.
+enum class QtValue { None, NextWord, AfterEquals, Either };
+struct QtOption {
+    std::string_view name;
+    QtValue value;
+};
+constexpr std::array QtOptions{
+    QtOption{"platform", QtValue::NextWord}, QtOption{"platformpluginpath", QtValue::NextWord},
+    QtOption{"platformtheme", QtValue::NextWord}, QtOption{"plugin", QtValue::NextWord},
+    QtOption{"qwindowgeometry", QtValue::NextWord}, QtOption{"geometry", QtValue::NextWord},
+    QtOption{"qwindowicon", QtValue::NextWord}, QtOption{"icon", QtValue::NextWord},
+    QtOption{"qwindowtitle", QtValue::NextWord}, QtOption{"title", QtValue::NextWord},
+    QtOption{"reverse", QtValue::None}, QtOption{"session", QtValue::NextWord}, QtOption{"testability", QtValue::None},
+    QtOption{"qmljsdebugger", QtValue::AfterEquals}, QtOption{"style", QtValue::Either},
+    QtOption{"stylesheet", QtValue::Either}, QtOption{"widgetcount", QtValue::None},
+    QtOption{"display", QtValue::NextWord}, QtOption{"name", QtValue::NextWord}, QtOption{"visual", QtValue::NextWord},
+    QtOption{"nograb", QtValue::None}, QtOption{"dograb", QtValue::None},
+};
+
+} // namespace
+
+WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments)
+{
+    using Action = WindowCommandLine::Action;
+    WindowCommandLine answer;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view word = arguments[i];
+        if (word == "-h" || word == "--help") {
+            answer.action = answer.action == Action::OpenWindow ? Action::Help : answer.action;
+            continue;
+        }
+        if (word == "-V" || word == "--version") {
+            answer.action = answer.action == Action::OpenWindow ? Action::Version : answer.action;
+            continue;
+        }
+        if (word.size() < 2 || word[0] != '-')
+            return {Action::BadUsage, "unexpected word '" + arguments[i] + "': the window takes no file"};
+        std::string_view name = word.substr(word.starts_with("--") ? 2 : 1);
+        const std::size_t equals = name.find('=');
+        const bool valueAttached = equals != std::string_view::npos;
+        name = name.substr(0, equals);
+        const auto option = std::find_if(QtOptions.begin(), QtOptions.end(), [&](const QtOption& o) { return o.name == name; });
+        if (option == QtOptions.end())
+            return {Action::BadUsage, "unknown option '" + arguments[i] + "'"};
+        const QtValue value = option->value;
+        if (valueAttached && value != QtValue::AfterEquals && value != QtValue::Either)
+            return {Action::BadUsage, "option '-" + std::string(name) + "' takes no '='"};
+        if (!valueAttached && value == QtValue::AfterEquals)
+            return {Action::BadUsage, "option '-" + std::string(name) + "' needs '=' and a value"};
+        if (!valueAttached && (value == QtValue::NextWord || value == QtValue::Either) && ++i == arguments.size())
+            return {Action::BadUsage, "option '" + arguments[i - 1] + "' needs a value"};
+    }
+    return answer;
+}
+
+std::string WindowUsage()
+{
+    return "Usage: trunc32bench [options]\n"
+           "Opens the window that validates and times the Trunc32 candidates.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help       Prints this text.\n"
+           "  -V, --version    Prints the version.\n"
+           "\n"
+           "Qt's own options are taken too: -platform name, -platformtheme name, -style name,\n"
+           "-stylesheet file, -reverse, -qwindowgeometry geometry, -qwindowtitle title,\n"
+           "-qwindowicon file, -plugin name, -session name, -widgetcount, and on X11 -display\n"
+           "name, -name name, -visual id, -nograb and -dograb.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the window was closed\n"
+           "  2  bad usage\n"
+           "  3  the answer to --help or --version could not be written\n";
 }

@@ -16,6 +16,7 @@
 #include "Pictures.h"
 #include "RadioGroup.h"
 #include "ReportView.h"
+#include "Version.h"
 #include "WindowTypes.h"
 
 TMainForm* MainForm = nullptr;
@@ -54,7 +55,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     Q_UNUSED(accessibleAsAFrame);
     if (MainForm == nullptr)
         MainForm = this;
-    setWindowTitle(QStringLiteral("Trunc32 Benchmark & Validation for Quorvix Version 1.0"));
+    setWindowTitle(QStringLiteral("Trunc32 Benchmark & Validation for Quorvix Version ") + QLatin1String(CaptionVersion));
     setWindowIcon(ApplicationIcon());
     // Requested by name. Where the family is missing, the condensed DejaVu stands in: the plain one
     // is too wide for the longest captions and catalogue names at this size.

@@ -6,20 +6,28 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace {
 
 constexpr int Width = 900;
 constexpr int LabelWidth = 300;
-constexpr int BarHeight = 18;
-constexpr int RowHeight = 26;
-constexpr int PanelGap = 40;
+constexpr int RightMargin = 90;
+constexpr int BarHeight = 16;
+constexpr int RowHeight = 34;       // the median's label above the bar, then the bar
+constexpr int LabelHeight = 14;
+constexpr int TitleHeight = 20;
+constexpr int AxisHeight = 36;      // the axis line, its tick labels and its unit
+constexpr int PanelGap = 16;
+constexpr int HeaderHeight = 62;    // the caption and the legend
 
 QString TypeName(InputType type) { return QString::fromLatin1(WordOf(type).data(), static_cast<qsizetype>(WordOf(type).size())); }
 
 // The candidates of one type under one setting, reference included.
 struct Panel {
     QString title;
+    InputType type;
     std::vector<const CandidateSummary*> rows;
 };
 
@@ -30,10 +38,37 @@ std::vector<Panel> Panels(const std::vector<CandidateSummary>& summaries)
         const QString title = TypeName(s.type) + QStringLiteral(" at ") + s.setting.precision + u' ' + s.setting.rounding;
         auto panel = std::find_if(panels.begin(), panels.end(), [&](const Panel& p) { return p.title == title; });
         if (panel == panels.end())
-            panel = panels.insert(panels.end(), Panel{title, {}});
+            panel = panels.insert(panels.end(), Panel{title, s.type, {}});
         panel->rows.push_back(&s);
     }
     return panels;
+}
+
+// A value axis from 0 to a round number past the largest value: ticks 1, 2 or 5 times a power of
+// ten apart, about five of them, so bars of one type compare across its panels.
+struct Axis {
+    double step = 1;
+    double end = 1;
+};
+
+Axis AxisUpTo(double largest)
+{
+    if (!(largest > 0))
+        return {};
+    const double power = std::pow(10.0, std::floor(std::log10(largest / 5)));
+    double step = power;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        step = factor * power;
+        if (largest / step <= 6 * (1 + 1e-9))   // a time read back from seconds may lie a hair above
+            break;
+    }
+    return {step, std::ceil(largest / step * (1 - 1e-9)) * step};
+}
+
+QString TickText(double value, double step)
+{
+    const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    return QString::number(value, 'f', decimals);
 }
 
 } // namespace
@@ -42,9 +77,17 @@ QByteArray PlotReport(const RunRecord& record)
 {
     const std::vector<CandidateSummary> summaries = Summarise(record.runs);
     const std::vector<Panel> panels = Panels(summaries);
-    int height = 40;
+    std::map<InputType, Axis> axes;
+    {
+        std::map<InputType, double> largest;
+        for (const CandidateSummary& s : summaries)
+            largest[s.type] = std::max(largest[s.type], s.nsPerStep.max);
+        for (const auto& [type, value] : largest)
+            axes[type] = AxisUpTo(value);
+    }
+    int height = HeaderHeight;
     for (const Panel& panel : panels)
-        height += PanelGap + RowHeight * static_cast<int>(panel.rows.size()) + 20;
+        height += PanelGap + TitleHeight + RowHeight * static_cast<int>(panel.rows.size()) + AxisHeight;
 
     QBuffer buffer;
     QSvgGenerator generator;
@@ -58,36 +101,68 @@ QByteArray PlotReport(const RunRecord& record)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     painter.setFont(font);
-    painter.drawText(QRect(10, 8, Width - 20, 24), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRect(10, 8, Width - 20, 20), Qt::AlignLeft | Qt::AlignVCenter,
         QStringLiteral("Median ns per step (whiskers: min to max)   %1   %2").arg(record.context.processor.model, record.context.date));
-    int y = 40;
-    const int plotWidth = Width - LabelWidth - 80;
-    for (const Panel& panel : panels) {
-        double scale = 0;
-        for (const CandidateSummary* s : panel.rows)
-            scale = std::max(scale, s->nsPerStep.max);
-        scale = scale > 0 ? plotWidth / scale : 0;
-        y += PanelGap - 20;
+
+    // The legend: which colour is which.
+    const auto legendEntry = [&](int x, const char* colour, const QString& text) {
+        painter.fillRect(QRect(x, 38, 14, 14), QColor(QLatin1String(colour)));
         painter.setPen(Qt::black);
-        painter.drawText(QRect(10, y, Width - 20, 20), Qt::AlignLeft | Qt::AlignVCenter, panel.title);
-        y += 20;
+        painter.drawText(QRect(x + 20, 32, 260, 26), Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    legendEntry(LabelWidth, CandidateBarColour, QStringLiteral("candidate"));
+    legendEntry(LabelWidth + 140, ReferenceBarColour, QStringLiteral("reference"));
+
+    int y = HeaderHeight;
+    const int plotWidth = Width - LabelWidth - RightMargin;
+    for (const Panel& panel : panels) {
+        const Axis axis = axes[panel.type];
+        const double scale = plotWidth / axis.end;
+        y += PanelGap;
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(10, y, Width - 20, TitleHeight), Qt::AlignLeft | Qt::AlignVCenter, panel.title);
+        y += TitleHeight;
+        const int top = y;
+        const int bottom = y + RowHeight * static_cast<int>(panel.rows.size());
+
+        // The grid under the bars, one line per tick.
+        painter.setPen(QPen(QColor(0xdd, 0xdd, 0xdd), 1));
+        const int ticks = static_cast<int>(std::lround(axis.end / axis.step));
+        for (int i = 0; i <= ticks; ++i)
+            painter.drawLine(QPointF(LabelWidth + i * axis.step * scale, top), QPointF(LabelWidth + i * axis.step * scale, bottom));
+
         for (const CandidateSummary* s : panel.rows) {
             const QString label = s->reference ? s->candidate + QStringLiteral(" (reference)") : s->candidate;
+            const double barTop = y + LabelHeight + 2;
             painter.setPen(Qt::black);
-            painter.drawText(QRect(10, y, LabelWidth - 20, BarHeight), Qt::AlignRight | Qt::AlignVCenter, label);
+            painter.drawText(QRectF(10, barTop, LabelWidth - 20, BarHeight), Qt::AlignRight | Qt::AlignVCenter, label);
             const QColor colour(QLatin1String(s->reference ? ReferenceBarColour : CandidateBarColour));
-            painter.fillRect(QRectF(LabelWidth, y, s->nsPerStep.median * scale, BarHeight), colour);
+            const double end = LabelWidth + s->nsPerStep.median * scale;
+            painter.fillRect(QRectF(LabelWidth, barTop, end - LabelWidth, BarHeight), colour);
             // The whisker: a line from min to max with end ticks.
             painter.setPen(QPen(Qt::black, 1.5));
-            const double mid = y + BarHeight / 2.0;
+            const double mid = barTop + BarHeight / 2.0;
             const double lo = LabelWidth + s->nsPerStep.min * scale;
             const double hi = LabelWidth + s->nsPerStep.max * scale;
             painter.drawLine(QPointF(lo, mid), QPointF(hi, mid));
             painter.drawLine(QPointF(lo, mid - 5), QPointF(lo, mid + 5));
             painter.drawLine(QPointF(hi, mid - 5), QPointF(hi, mid + 5));
-            painter.drawText(QRectF(hi + 6, y, 70, BarHeight), Qt::AlignLeft | Qt::AlignVCenter, ThreeDigits(s->nsPerStep.median));
+            // The median over the bar's end, clear of the whisker.
+            painter.drawText(QRectF(end - 40, y, 80, LabelHeight), Qt::AlignHCenter | Qt::AlignBottom, ThreeDigits(s->nsPerStep.median));
             y += RowHeight;
         }
+
+        // The value axis: a line, a tick and its value at each step, and the unit at its end.
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawLine(QPointF(LabelWidth, bottom), QPointF(LabelWidth + plotWidth, bottom));
+        for (int i = 0; i <= ticks; ++i) {
+            const double tick = i * axis.step;
+            const double x = LabelWidth + tick * scale;
+            painter.drawLine(QPointF(x, bottom), QPointF(x, bottom + 4));
+            painter.drawText(QRectF(x - 40, bottom + 5, 80, 14), Qt::AlignHCenter | Qt::AlignTop, TickText(tick, axis.step));
+        }
+        painter.drawText(QRectF(LabelWidth, bottom + 19, plotWidth, 14), Qt::AlignRight | Qt::AlignTop, QStringLiteral("ns per step"));
+        y = bottom + AxisHeight;
     }
     painter.end();
     return buffer.data();

@@ -5,7 +5,7 @@ TRUNC32_PACKAGES=(
   cmake make g++ binutils
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-dejavu-extra
-  help2man desktop-file-utils dpkg-dev
+  help2man desktop-file-utils dpkg-dev lintian appstream
   xvfb x11-utils xdotool imagemagick
   cups cups-filters poppler-utils
   util-linux

@@ -25,3 +25,8 @@ std::unique_ptr<QGuiApplication> StartGuiApplication(int& argc, char** argv, Pla
 }
 
 const char* ProgramVersion() { return ToolVersion(); }
+
+std::string VersionText(std::string_view program)
+{
+    return std::string(program) + ' ' + ProgramVersion() + "\nQt " + qVersion() + '\n';
+}

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 // The start-up every program of the tool shares: the floating-point control first, then the Qt
 // application with the tool's organisation and version.
@@ -22,3 +24,6 @@ std::unique_ptr<QGuiApplication> StartGuiApplication(int& argc, char** argv, Pla
 
 // The version CMake's project() gives, "1.0.0.14".
 const char* ProgramVersion();
+
+// What --version prints, as GNU programs do: the program and its version, then the Qt it runs on.
+std::string VersionText(std::string_view program);

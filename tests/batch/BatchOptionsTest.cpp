@@ -63,6 +63,8 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--sample", "double"}, {"'double'", "extended N"}},
         {{"--seed", "x1"}, {"'x1'", "--seed"}},
         {{"--type", "quad"}, {"'quad'", "extended"}},
+        {{"--output="}, {"'--output'", "file name"}},
+        {{"--output", "", "--list"}, {"'--output'", "file name"}},
     };
     for (const auto& c : cases) {
         const auto parsed = Parse(c.arguments);
@@ -159,10 +161,11 @@ TEST(BatchOptions, FormatTakesEveryReporterOfTheTableByItsName)
 TEST(BatchOptions, InformationOptionsNeedNothingElse)
 {
     for (const auto& [word, info] : std::vector<std::pair<std::string, BatchOptions::Info>>{
-             {"--help", BatchOptions::Info::Help}, {"--version", BatchOptions::Info::Version}, {"--list", BatchOptions::Info::List}}) {
+             {"--help", BatchOptions::Info::Help}, {"-h", BatchOptions::Info::Help}, {"--version", BatchOptions::Info::Version},
+             {"-V", BatchOptions::Info::Version}, {"--list", BatchOptions::Info::List}}) {
         const auto parsed = Parse({word});
-        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
-        EXPECT_EQ(std::get<BatchOptions>(parsed).info, info);
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << word;
+        EXPECT_EQ(std::get<BatchOptions>(parsed).info, info) << word;
     }
 }
 

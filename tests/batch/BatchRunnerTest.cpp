@@ -144,6 +144,7 @@ TEST(BatchExecutable, BadUsageExitsWithTwoAndNamesTheWord)
         {{QStringLiteral("--bogus")}, "'--bogus'"},
         {{QStringLiteral("--extended"), QStringLiteral("Trunc32Nothing")}, "'Trunc32Nothing'"},
         {{QStringLiteral("--round")}, "'--round'"},
+        {{QStringLiteral("--output="), QStringLiteral("--list")}, "'--output'"},
     };
     for (const auto& c : cases) {
         const BatchResult result = RunExecutable(c.arguments);
@@ -154,7 +155,15 @@ TEST(BatchExecutable, BadUsageExitsWithTwoAndNamesTheWord)
 
 TEST(BatchExecutable, PrintsVersionAndCatalogueWithoutADisplay)
 {
-    EXPECT_EQ(RunExecutable({QStringLiteral("--version")}).out, QStringList{QStringLiteral("1.0.0.14")});
+    // As GNU programs print it: the program and its version on the first line.
+    for (const QString& word : {QStringLiteral("--version"), QStringLiteral("-V")}) {
+        const BatchResult version = RunExecutable({word});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, (QStringList{QStringLiteral("trunc32bench-batch 1.0.0.14"), QStringLiteral("Qt ") + qVersion()}));
+    }
+    const BatchResult help = RunExecutable({QStringLiteral("-h")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.value(0).startsWith("Usage: trunc32bench-batch")) << help.out.value(0).toStdString();
     const BatchResult list = RunExecutable({QStringLiteral("--list")});
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out.size(), 14);
@@ -266,7 +275,6 @@ TEST(BatchExecutable, AnOutputThatCannotBeWrittenFailsBeforeAnyCommandRuns)
         bool refused;
     } cases[] = {
         {folder + "/missing/report.txt", true},
-        {"", true},
         {folder + "/locked/report.txt", !root},
         {folder + "/report.txt", false},
     };

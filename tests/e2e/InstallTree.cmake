@@ -1,13 +1,14 @@
-# Installs into a fresh prefix and checks the two executables, the runner's man page, the desktop
-# entry and the icon in every size.
+# Installs into a fresh prefix and checks the two executables, their man pages, the desktop entry,
+# its AppStream description, the icon in every size, and the copyright and changelog.
 # usage: cmake -DBUILD_DIR=<build tree> -DPREFIX=<empty directory> -P InstallTree.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}" RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-set(expected bin/trunc32bench bin/trunc32bench-batch share/man/man1/trunc32bench-batch.1.gz
-  share/applications/trunc32bench.desktop share/icons/hicolor/scalable/apps/trunc32bench.svg)
+set(expected bin/trunc32bench bin/trunc32bench-batch share/man/man1/trunc32bench.1.gz share/man/man1/trunc32bench-batch.1.gz
+  share/applications/trunc32bench.desktop share/metainfo/com.quorvix.trunc32bench.metainfo.xml
+  share/icons/hicolor/scalable/apps/trunc32bench.svg share/doc/trunc32bench/copyright share/doc/trunc32bench/changelog.gz)
 foreach(side 16 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${side}x${side}/apps/trunc32bench.png)
 endforeach()

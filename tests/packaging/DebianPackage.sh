@@ -65,6 +65,8 @@ dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
 root=$work/root
 
 for installed in usr/bin/trunc32bench usr/bin/trunc32bench-batch usr/share/man/man1/trunc32bench-batch.1.gz \
+    usr/share/man/man1/trunc32bench.1.gz usr/share/metainfo/com.quorvix.trunc32bench.metainfo.xml \
+    usr/share/doc/trunc32bench/copyright usr/share/doc/trunc32bench/changelog.gz \
     usr/share/applications/trunc32bench.desktop usr/share/icons/hicolor/scalable/apps/trunc32bench.svg \
     usr/share/icons/hicolor/48x48/apps/trunc32bench.png usr/share/icons/hicolor/256x256/apps/trunc32bench.png; do
   [ -f "$root/$installed" ] || fail "the package lacks /$installed"
@@ -96,7 +98,7 @@ done
 version=$("$root/usr/bin/trunc32bench-batch" --version)
 status=$?
 [ "$status" = 0 ] || fail "trunc32bench-batch --version exited with $status"
-[ "$version" = 1.0.0.14 ] || fail "trunc32bench-batch --version printed \"$version\""
+[ "$(head -n1 <<<"$version")" = "trunc32bench-batch 1.0.0.14" ] || fail "trunc32bench-batch --version printed \"$version\""
 echo "ok: the unpacked trunc32bench-batch --version prints $version"
 
 # A command that builds the window on the offscreen platform.

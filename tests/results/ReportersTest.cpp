@@ -107,11 +107,35 @@ TEST(CsvReport, OneRowPerRunAfterTheHeader)
     EXPECT_TRUE(rows[5].endsWith(",Failed"));
 }
 
-// The plot's bars by colour, and its texts.
+// The plot's bars by colour with their place, and its texts with theirs.
+struct PlotBar {
+    QString fill;
+    double x, y, width;
+};
+struct PlotText {
+    QString text;
+    double x, y;
+};
 struct PlotContent {
-    int candidateBars = 0;
-    int referenceBars = 0;
-    QStringList texts;
+    std::vector<PlotBar> bars;
+    std::vector<PlotText> texts;
+    int Count(const char* colour) const
+    {
+        return static_cast<int>(std::count_if(bars.begin(), bars.end(), [&](const PlotBar& b) { return b.fill == colour; }));
+    }
+    QStringList Texts() const
+    {
+        QStringList all;
+        for (const PlotText& t : texts)
+            all.append(t.text);
+        return all;
+    }
+    // The first text that reads so, below y.
+    const PlotText* Text(const QString& text, double below = -1) const
+    {
+        const auto found = std::find_if(texts.begin(), texts.end(), [&](const PlotText& t) { return t.text == text && t.y > below; });
+        return found == texts.end() ? nullptr : &*found;
+    }
 };
 
 PlotContent ReadPlot(const QByteArray& svg)
@@ -122,14 +146,17 @@ PlotContent ReadPlot(const QByteArray& svg)
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
-            const QString fill = reader.attributes().value("fill").toString();
+            const auto attributes = reader.attributes();
+            const QString fill = attributes.value("fill").toString();
             fills.append(fill.isEmpty() && !fills.isEmpty() ? fills.last() : fill);
-            if (reader.name() == QLatin1String("rect")) {
-                content.candidateBars += fills.last() == CandidateBarColour;
-                content.referenceBars += fills.last() == ReferenceBarColour;
+            const auto number = [&](const char* name) { return attributes.value(QLatin1String(name)).toDouble(); };
+            if (reader.name() == QLatin1String("rect"))
+                content.bars.push_back({fills.last(), number("x"), number("y"), number("width")});
+            if (reader.name() == QLatin1String("text")) {
+                const double x = number("x"), y = number("y");
+                content.texts.push_back({reader.readElementText(QXmlStreamReader::IncludeChildElements).simplified(), x, y});
+                fills.removeLast();
             }
-            if (reader.name() == QLatin1String("text"))
-                content.texts.append(reader.readElementText(QXmlStreamReader::IncludeChildElements).simplified()), fills.removeLast();
         } else if (reader.isEndElement()) {
             fills.removeLast();
         }
@@ -138,17 +165,49 @@ PlotContent ReadPlot(const QByteArray& svg)
     return content;
 }
 
-TEST(PlotReport, OneBarPerCandidateAndTheReferenceMarked)
+TEST(PlotReport, OneBarPerCandidateTheReferenceMarkedALegendAndAValueAxisWithItsUnit)
 {
     const RunRecord record = ScriptedRecord({{"TruncExtendedRTL", InputType::Extended, true, {9, 10, 11}},
         {"Trunc32ExtendedRVN1", InputType::Extended, false, {6, 7, 8}}, {"Trunc32ExtendedMWT", InputType::Extended, false, {5, 5, 6}},
         {"TruncSingleRTL", InputType::Single, true, {3, 3, 3}}, {"Trunc32SingleGYB1SSE3", InputType::Single, false, {2, 2, 2}}});
     const PlotContent plot = ReadPlot(PlotReport(record));
-    EXPECT_EQ(plot.candidateBars, 3);
-    EXPECT_EQ(plot.referenceBars, 2);
+    // One bar each, and one swatch of each colour in the legend.
+    EXPECT_EQ(plot.Count(CandidateBarColour), 3 + 1);
+    EXPECT_EQ(plot.Count(ReferenceBarColour), 2 + 1);
+    const QStringList texts = plot.Texts();
     for (const char* label : {"TruncExtendedRTL (reference)", "Trunc32ExtendedRVN1", "Trunc32ExtendedMWT", "TruncSingleRTL (reference)",
-             "Trunc32SingleGYB1SSE3", "Extended at Extended rmNearest", "Single at Extended rmNearest", "10.0", "7.00"})
-        EXPECT_TRUE(plot.texts.contains(QLatin1String(label))) << label << " in " << plot.texts.join(" | ").toStdString();
+             "Trunc32SingleGYB1SSE3", "Extended at Extended rmNearest", "Single at Extended rmNearest", "10.0", "7.00", "candidate",
+             "reference"})
+        EXPECT_TRUE(texts.contains(QLatin1String(label))) << label << " in " << texts.join(" | ").toStdString();
+    // Each panel's axis: the Extended one to 12 in steps of 2, the Single one to 3 in steps of 0.5.
+    EXPECT_EQ(texts.count(QStringLiteral("ns per step")), 2);
+    for (const char* tick : {"0", "2", "4", "6", "8", "10", "12", "0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"})
+        EXPECT_TRUE(texts.contains(QLatin1String(tick))) << "tick " << tick << " in " << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("14")));
+}
+
+TEST(PlotReport, PanelsOfATypeShareOneScaleAndTheMedianSitsAtTheBarsEnd)
+{
+    // Extended under two settings; one round far slower, so the whisker ends far past the median.
+    RunRecord record = ScriptedRecord({{"Trunc32ExtendedRVN1", InputType::Extended, false, {10, 10, 30}}});
+    const RunRecord other = ScriptedRecord({{"Trunc32ExtendedRVN1", InputType::Extended, false, {5, 5, 5}}},
+        {QStringLiteral("Double"), QStringLiteral("rmUp")});
+    record.runs.insert(record.runs.end(), other.runs.begin(), other.runs.end());
+    const PlotContent plot = ReadPlot(PlotReport(record));
+    std::vector<PlotBar> bars;
+    for (const PlotBar& bar : plot.bars)
+        if (bar.fill == CandidateBarColour && bar.width > 14)
+            bars.push_back(bar);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_NEAR(bars[0].width / bars[1].width, 2.0, 1e-6) << "medians 10 and 5 on one scale";
+    for (const auto& [bar, median] : {std::pair{bars[0], "10.0"}, std::pair{bars[1], "5.00"}}) {
+        const PlotText* label = plot.Text(QLatin1String(median), bar.y - 20);
+        ASSERT_NE(label, nullptr) << median;
+        const double end = bar.x + bar.width;
+        EXPECT_LT(label->x, end) << median << " starts before the bar's end";
+        EXPECT_GT(label->x, end - 40) << median << " ends past the bar's end";
+        EXPECT_LT(label->y, bar.y + 1) << median << " above the bar, clear of the whisker";
+    }
 }
 
 TEST(Comparison, VerdictsFromTheUTestOnKnownMedians)
