@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ErrorBox.h"
@@ -68,14 +69,14 @@ TEST(ReportFile, APathThatCannotBeCreatedRaisesWithThePathAndTouchesNothing)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath("no such folder/report.txt");
-    EXPECT_EQ(WriteError(missing, {"L1"}), "Cannot create file " + missing.toStdString());
+    EXPECT_EQ(WriteError(missing, {"L1"}), "Cannot create file " + missing.toStdString() + ": No such file or directory");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("no such folder")));
 
     const QByteArray version = Contents("/proc/version");
-    EXPECT_EQ(WriteError("/proc/version", {"L1"}), "Cannot create file /proc/version");
+    EXPECT_EQ(WriteError("/proc/version", {"L1"}).rfind("Cannot create file /proc/version: ", 0), 0u);
     EXPECT_EQ(Contents("/proc/version"), version);
 
-    EXPECT_EQ(WriteError(dir.path(), {"L1"}), "Cannot create file " + dir.path().toStdString());
+    EXPECT_EQ(WriteError(dir.path(), {"L1"}), "Cannot create file " + dir.path().toStdString() + ": Is a directory");
 }
 
 // A write that fails part-way (here: beyond the process's file size limit) leaves the previous
@@ -96,7 +97,7 @@ TEST(ReportFile, AFailedWriteLeavesAnExistingFileAsItWas)
     const std::string message = WriteError(path, QStringList(100, "Trunc32ExtendedRVN1\tExtended\t17"));
     setrlimit(RLIMIT_FSIZE, &saved);
 
-    EXPECT_EQ(message, "Failed to Save Stream");
+    EXPECT_EQ(message, "Failed to Save Stream: " + path.toStdString() + ": File too large");
     EXPECT_EQ(Contents(path), QByteArray("the previous report\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"report.txt"}));
 }
@@ -247,8 +248,54 @@ TEST_F(SaveDialogDriver, AFileThatCannotBeCreatedShowsTheErrorWithThePath)
 {
     const QString path = dir.filePath("missing/report.txt");
     ClickSave([&](QFileDialog& dialog) { Choose(dialog, path); });
-    EXPECT_EQ(shownErrors, QStringList({"Cannot create file " + path + "."}));
+    EXPECT_EQ(shownErrors, QStringList({"Cannot create file " + path + ": No such file or directory."}));
     EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList({"L1", "L2"}));
+}
+
+// Opening a FIFO for writing would wait for a reader for good; the window fails at once instead,
+// and the next save works.
+TEST_F(SaveDialogDriver, AFifoWithoutAReaderShowsTheErrorAtOnceAndTheWindowStaysUsable)
+{
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    bool asked = false;
+    ClickSave([&](QFileDialog& dialog) {
+        AnswerOverwrite(QMessageBox::Yes, &asked);
+        Choose(dialog, fifo);
+    });
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(shownErrors, QStringList({"Cannot create file " + fifo + ": no process reads this FIFO."}));
+
+    const QString path = dir.filePath("after.txt");
+    ClickSave([&](QFileDialog& dialog) { Choose(dialog, path); });
+    EXPECT_EQ(Contents(path), QByteArray("L1\r\nL2\r\n"));
+    EXPECT_EQ(shownErrors.size(), 1);
+}
+
+// What an interrupted save left is named in the error box; the save still goes on, and the copy
+// stays for the user to take.
+TEST_F(SaveDialogDriver, ACopyLeftByAnInterruptedSaveIsNamedAndTheSaveGoesOn)
+{
+    const QString path = dir.filePath("a.txt");
+    Put(path, "mixed");
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("b.txt")).constData()), 0);
+    struct stat status;
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
+    const QString copy = dir.filePath(QFile::decodeName(SafeCopyPrefix(status.st_dev, status.st_ino)));
+    Put(copy, "older");
+
+    bool asked = false;
+    ClickSave([&](QFileDialog& dialog) {
+        AnswerOverwrite(QMessageBox::Yes, &asked);
+        Choose(dialog, path);
+    });
+    EXPECT_EQ(shownErrors,
+        QStringList({"An earlier save of " + path + " was interrupted: its previous content is in " + copy + "."}));
+    EXPECT_EQ(Contents(dir.filePath("b.txt")), QByteArray("L1\r\nL2\r\n"));
+    EXPECT_EQ(Contents(copy), QByteArray("older"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no copy of this save's stays";
 }
 
 } // namespace
