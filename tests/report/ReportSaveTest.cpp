@@ -9,15 +9,21 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "ErrorBox.h"
@@ -100,6 +106,81 @@ TEST(ReportFile, AFailedWriteLeavesAnExistingFileAsItWas)
     EXPECT_EQ(message, "Failed to Save Stream: " + path.toStdString() + ": File too large");
     EXPECT_EQ(Contents(path), QByteArray("the previous report\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"report.txt"}));
+}
+
+// A FIFO whose reader stops reading: the save fails after 2 s without progress, naming how much
+// went through; told to wait, it says so once and goes on when the reader reads again.
+TEST(ReportFile, AFifoThatTakesNoDataFor2sFailsWithTheBytesWrittenOrIsWaitedForWithANote)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int reader = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const auto closeReader = qScopeGuard([reader] { close(reader); });
+    const int capacity = fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    const QByteArray bytes(capacity + 100'000, 'x');
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        WriteFileBytes(QFile::encodeName(path), bytes);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Failed to Save Stream: %1: took no data for 2 s after %2 of %3 bytes")
+                                       .arg(path)
+                                       .arg(capacity)
+                                       .arg(bytes.size())
+                                       .toStdString());
+    }
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    // Drain what the failed save left, then read again only after 2.5 s.
+    char sink[65536];
+    while (read(reader, sink, sizeof sink) > 0) {
+    }
+    QByteArray received;
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        while (received.size() < bytes.size()) {
+            pollfd ready = {reader, POLLIN, 0};
+            poll(&ready, 1, 1000);
+            const ssize_t got = read(reader, sink, sizeof sink);
+            if (got > 0)
+                received.append(sink, got);
+            else if (got == 0 || errno != EAGAIN)
+                break;
+        }
+    });
+    QStringList notes;
+    SaveOptions options;
+    options.waiting = [&notes](const QString& note) { notes.append(note); };
+    EXPECT_NO_THROW(WriteFileBytes(QFile::encodeName(path), bytes, options));
+    late.join();
+    EXPECT_EQ(received.size(), bytes.size());
+    EXPECT_EQ(notes, QStringList({QStringLiteral("%1 took no data for 2 s after %2 of %3 bytes: waiting")
+                                      .arg(path)
+                                      .arg(capacity)
+                                      .arg(bytes.size())}));
+}
+
+TEST(ReportFile, TheEarlyCheckRefusesAFolderAndAMissingOneWithTheReason)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const auto refusal = [](const QByteArray& path) -> std::string {
+        try {
+            CheckReportTarget(path);
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+        return "accepted";
+    };
+    EXPECT_EQ(refusal(folder), "Cannot create file " + folder.toStdString() + ": Is a directory");
+    EXPECT_EQ(refusal(folder + "/missing/r.txt"), "Cannot create file " + folder.toStdString() + "/missing/r.txt: No such file or directory");
+    EXPECT_EQ(refusal(folder + "/new.txt"), "accepted");
 }
 
 // Drives the window's real save dialog: while it is open, look runs and then acts on it.
