@@ -277,6 +277,10 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     }
 
     record.context = GatherContext(QCoreApplication::applicationFilePath(), options.cpu, options.pause);
+    // A pipeline may start the reader of a FIFO late: the runner waits for it, and says so.
+    SaveOptions saveOptions;
+    saveOptions.waiting = [&err](const QString& note) { err << "trunc32bench-batch: " << note.toStdString() << std::endl; };
+    saveOptions.leftover = saveOptions.waiting;
     const auto write = [&](const std::optional<std::string>& name, const auto& writer) {
         try {
             writer(QByteArray::fromStdString(*name));
@@ -289,12 +293,12 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     if (options.format != BatchOptions::Format::Text) {
         const QByteArray bytes = options.format == BatchOptions::Format::Json ? JsonReport(record) : CsvReport(record);
         if (options.output)
-            write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes); });
+            write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes, saveOptions); });
         else
             out << bytes.toStdString();
     } else {
         if (options.output)
-            write(options.output, [&](const QByteArray& name) { WriteReportFile(name, lines); });
+            write(options.output, [&](const QByteArray& name) { WriteReportFile(name, lines, saveOptions); });
         else
             for (const QString& line : lines)
                 out << line.toStdString() << '\n';
@@ -307,7 +311,7 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
         grid.Print(out);
     }
     if (options.plot)
-        write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record)); });
+        write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record), saveOptions); });
     out.flush();
     errorRaised = errorRaised || wide.errorRaised();
     failedWritten = failedWritten || wide.failed();
