@@ -4,7 +4,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -56,11 +55,11 @@ void Install(int signal, struct sigaction& previous)
 
 RemovedOnSignal::RemovedOnSignal(const QByteArray& name)
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
+    [[maybe_unused]] static const bool installed = [] {
         Install(SIGINT, previousInt);
         Install(SIGTERM, previousTerm);
-    });
+        return true;
+    }();
     if (name.size() >= PATH_MAX)
         return;
     for (int i = 0; i < int(std::size(registered)); ++i) {
