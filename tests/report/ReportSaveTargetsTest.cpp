@@ -356,6 +356,7 @@ struct Interruption {
     SaveStep step;
     int signal;
     const char* underTheName;   // what the file holds afterwards: "old", "new" or "mixed"
+    bool folderOfRoot = false;   // saved by nobody, so the copy goes to $TMPDIR
 };
 
 void PrintTo(const Interruption& c, std::ostream* os)
@@ -367,21 +368,47 @@ const std::string OldContent = "the previous report, longer than the new one\r\n
 
 class InterruptedInPlaceSave : public testing::TestWithParam<Interruption> {
 protected:
-    QTemporaryDir dir;
+    // Open to all, so nobody reaches the child's copy and its own temporary folder.
+    QTemporaryDir base{QStringLiteral("/tmp/trunc32-save-XXXXXX")};
 };
 
 // A hard-linked report is written in place. Killed at each step, the old content is under the
-// name or in the copy beside it; the next save (through the other link) names that copy, keeps
-// it, and saves.
+// name or in the copy beside it (or in $TMPDIR when the folder takes no file); the next save
+// (through the other link) names that copy, keeps it, and saves.
 TEST_P(InterruptedInPlaceSave, LeavesTheOldContentUnderTheNameOrInTheCopyTheNextSaveNames)
 {
     const Interruption& c = GetParam();
-    const std::string folder = QFile::encodeName(dir.path()).toStdString();
-    const std::string path = Put(folder + "/a.txt", OldContent);
+    if (c.folderOfRoot && geteuid() != 0) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "this case needs root, and CI runs as root";
+        GTEST_SKIP() << "needs root (the user nobody)";
+    }
+    ASSERT_TRUE(base.isValid());
+    const std::string basePath = QFile::encodeName(base.path()).toStdString();
+    ASSERT_EQ(chmod(basePath.c_str(), 0755), 0);
+    const std::string folder = basePath + "/folder";
+    const std::string temporaryFolder = basePath + "/tmp";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(temporaryFolder.c_str(), 0755), 0);
+    const std::string child = basePath + "/report_save_child";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRUNC32_SAVE_CHILD), QFile::decodeName(child.c_str())));
+    ASSERT_EQ(chmod(child.c_str(), 0755), 0);
+    const std::string path = Put(folder + "/a.txt", OldContent, 0644, c.folderOfRoot);
     ASSERT_EQ(link(path.c_str(), (folder + "/b.txt").c_str()), 0);
+    std::vector<std::string> user = {"env", "TMPDIR=" + temporaryFolder};
+    if (c.folderOfRoot) {
+        GiveToNobody(temporaryFolder);
+        user.insert(user.end(), {"setpriv", "--reuid=" + std::to_string(Nobody().pw_uid),
+            "--regid=" + std::to_string(Nobody().pw_gid), "--clear-groups", "--"});
+    }
+    const auto save = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), child);
+        arguments.insert(arguments.begin(), user.begin(), user.end());
+        return arguments;
+    };
 
     const ChildResult killed = RunChildSignalledAt(
-        {TRUNC32_SAVE_CHILD, "--pause-at", std::to_string(int(c.step)), path, "L1", "L2"}, "paused\n", c.signal);
+        save({"--pause-at", std::to_string(int(c.step)), path, "L1", "L2"}), "paused\n", c.signal);
     EXPECT_EQ(killed.status, 128 + c.signal) << killed.out << killed.err;
 
     const std::string now = ReadAll(path);
@@ -389,19 +416,20 @@ TEST_P(InterruptedInPlaceSave, LeavesTheOldContentUnderTheNameOrInTheCopyTheNext
         : std::string(c.underTheName) == "new"                        ? ShortReportBytes
                                                                       : ShortReportBytes + OldContent.substr(ShortReportBytes.size());
     EXPECT_EQ(Escaped(now), Escaped(expected));
-    const std::vector<std::string> copies = SafeCopies(folder);
-    ASSERT_EQ(copies.size(), 1u) << testing::PrintToString(Describe(folder));
+    const std::string copyFolder = c.folderOfRoot ? temporaryFolder : folder;
+    const std::vector<std::string> copies = SafeCopies(copyFolder);
+    ASSERT_EQ(copies.size(), 1u) << testing::PrintToString(Describe(copyFolder));
     EXPECT_EQ(ReadAll(copies[0]), OldContent);
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
-    EXPECT_EQ(copies[0], folder + "/" + SafeCopyPrefix(status.st_dev, status.st_ino).toStdString());
-    EXPECT_EQ(Describe(folder).size(), 3u) << "the two links and the copy, no temporary";
+    EXPECT_EQ(copies[0], copyFolder + "/" + SafeCopyPrefix(status.st_dev, status.st_ino).toStdString());
+    EXPECT_EQ(Describe(folder).size() + Describe(temporaryFolder).size(), 3u) << "the two links and the copy, no temporary";
 
-    const ChildResult next = RunChild({TRUNC32_SAVE_CHILD, folder + "/b.txt", "L3"});
+    const ChildResult next = RunChild(save({folder + "/b.txt", "L3"}));
     EXPECT_EQ(next.status, 0) << next.out;
     EXPECT_NE(next.err.find("its previous content is in " + copies[0]), std::string::npos) << next.err;
     EXPECT_EQ(ReadAll(path), "L3\r\n");
-    EXPECT_EQ(SafeCopies(folder), copies) << "the named copy stays, the new save's is gone";
+    EXPECT_EQ(SafeCopies(copyFolder), copies) << "the named copy stays, the new save's is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, InterruptedInPlaceSave,
@@ -409,7 +437,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, InterruptedInPlaceSave,
         Interruption{"KilledBeforeTheFileIsCutToSize", SaveStep::NewContentWritten, SIGKILL, "mixed"},
         Interruption{"KilledBeforeTheCopyIsRemoved", SaveStep::NewContentSynced, SIGKILL, "new"},
         // The copy is not a temporary: a signal that removes temporaries leaves it.
-        Interruption{"TerminatedBeforeTheFileIsCutToSize", SaveStep::NewContentWritten, SIGTERM, "mixed"}),
+        Interruption{"TerminatedBeforeTheFileIsCutToSize", SaveStep::NewContentWritten, SIGTERM, "mixed"},
+        Interruption{"KilledBeforeTheFileIsCutToSizeWithTheCopyInTheTemporaryFolder", SaveStep::NewContentWritten,
+            SIGKILL, "mixed", true}),
     [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
 
 // The replacing copy exists under a name only just before it takes the file's place; SIGINT or
