@@ -279,7 +279,9 @@ int RunBatch(TMainForm& form, const BatchOptions& options, std::ostream& out, st
     record.context = GatherContext(QCoreApplication::applicationFilePath(), options.cpu, options.pause);
     // A pipeline may start the reader of a FIFO late: the runner waits for it, and says so.
     SaveOptions saveOptions;
-    saveOptions.waiting = [&err](const QString& note) { err << "trunc32bench-batch: " << note.toStdString() << std::endl; };
+    saveOptions.waiting = [&err](const QString& note) {
+        err << "trunc32bench-batch: " << note.toStdString() << std::endl;
+    };
     saveOptions.leftover = saveOptions.waiting;
     const auto write = [&](const std::optional<std::string>& name, const auto& writer) {
         try {

@@ -92,7 +92,7 @@ void WriteAll(int fd, const QByteArray& bytes, const SaveOptions& options, const
             if (!options.waiting)
                 FailedToSave(shownPath, stalled.toStdString());
             if (!noted)
-                options.waiting(QFile::decodeName(shownPath) + QStringLiteral(" ") + stalled + QStringLiteral(": waiting"));
+                options.waiting(QFile::decodeName(shownPath) + u' ' + stalled + QStringLiteral(": waiting"));
             noted = true;
             continue;
         }
@@ -466,7 +466,8 @@ void WriteThrough(int fd, const QByteArray& bytes, const SaveOptions& options, c
 
 QByteArray SafeCopyPrefix(dev_t device, ino_t inode)
 {
-    return ".trunc32bench-old-" + QByteArray::number(quint64(device), 16) + '-' + QByteArray::number(quint64(inode), 16);
+    return ".trunc32bench-old-" + QByteArray::number(quint64(device), 16) + '-'
+        + QByteArray::number(quint64(inode), 16);
 }
 
 Seam<void(SaveStep)>& SaveStepHook()

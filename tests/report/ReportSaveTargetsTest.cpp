@@ -131,7 +131,8 @@ std::vector<std::string> Describe(const std::string& folder)
         if (S_ISREG(status.st_mode))
             line += " \"" + Escaped(ReadAll(path)) + "\"";
         if (S_ISCHR(status.st_mode))
-            line.append(" ").append(std::to_string(major(status.st_rdev))).append(",").append(std::to_string(minor(status.st_rdev)));
+            line.append(" ").append(std::to_string(major(status.st_rdev))).append(",")
+                .append(std::to_string(minor(status.st_rdev)));
         if (S_ISREG(status.st_mode) && status.st_nlink > 1)
             line.append(" ").append(std::to_string(status.st_nlink)).append(" links");
         entries.push_back(line);
@@ -201,7 +202,8 @@ const SaveTarget Targets[] = {
             EXPECT_EQ(link((folder + "/a.txt").c_str(), (folder + "/b.txt").c_str()), 0);
             return folder + "/a.txt";
         },
-        Outcome::FailedToSave, {"a.txt file 0644 me:me \"older\" 2 links", "b.txt file 0644 me:me \"older\" 2 links"}, 64, false, false, "File too large"},
+        Outcome::FailedToSave, {"a.txt file 0644 me:me \"older\" 2 links", "b.txt file 0644 me:me \"older\" 2 links"},
+        64, false, false, "File too large"},
     {"SymbolicLink", User::Me, false,
         [](const std::string& folder) {
             Put(folder + "/report.txt", "older", 0640);
@@ -236,7 +238,8 @@ const SaveTarget Targets[] = {
         Outcome::CannotCreate, {"pipe fifo 0644 me:me"}, 0, false, false, "no process reads this FIFO"},
     {"NameThatIsNotUtf8", User::Me, false, [](const std::string& folder) { return folder + "/r\xe9sum\xe9.txt"; },
         Outcome::Saved, {"r\\xe9sum\\xe9.txt file 0644 me:me " + Saved}},
-    {"EmptyName", User::Me, false, [](const std::string&) { return std::string(); }, Outcome::CannotCreate, {}, 0, false, false, "No such file or directory"},
+    {"EmptyName", User::Me, false, [](const std::string&) { return std::string(); }, Outcome::CannotCreate, {},
+        0, false, false, "No such file or directory"},
     {"MissingFolder", User::Me, false, [](const std::string& folder) { return folder + "/missing/report.txt"; },
         Outcome::CannotCreate, {}, 0, false, false, "No such file or directory"},
     {"Folder", User::Me, false,
@@ -247,21 +250,24 @@ const SaveTarget Targets[] = {
         Outcome::CannotCreate, {"sub folder 0755 me:me"}, 0, false, false, "Is a directory"},
     {"RegularFileBeyondTheFileSizeLimit", User::Me, false,
         [](const std::string& folder) { return Put(folder + "/report.txt", "the previous report\r\n"); },
-        Outcome::FailedToSave, {"report.txt file 0644 me:me \"the previous report\\r\\n\""}, 64, false, false, "File too large"},
+        Outcome::FailedToSave, {"report.txt file 0644 me:me \"the previous report\\r\\n\""},
+        64, false, false, "File too large"},
     // No copy can be made beside it: written in place, shorter than before.
     {"WritableFileInAFolderTheUserCannotWrite", User::Nobody, true,
         [](const std::string& folder) { return Put(folder + "/report.txt", "a previous 24-byte text\n", 0644, true); },
         Outcome::Saved, {"report.txt file 0644 nobody:nobody " + Saved}},
     {"WritableFileInAFolderTheUserCannotWriteBeyondTheFileSizeLimit", User::Nobody, true,
         [](const std::string& folder) { return Put(folder + "/report.txt", "a previous 24-byte text\n", 0644, true); },
-        Outcome::FailedToSave, {"report.txt file 0644 nobody:nobody \"a previous 24-byte text\\n\""}, 64, false, false, "File too large"},
+        Outcome::FailedToSave, {"report.txt file 0644 nobody:nobody \"a previous 24-byte text\\n\""},
+        64, false, false, "File too large"},
     // Written in place only once its old content is safe elsewhere.
     {"WritableFileInAFolderTheUserCannotWriteNorTheTemporaryFolder", User::Nobody, true,
         [](const std::string& folder) { return Put(folder + "/report.txt", "a previous 24-byte text\n", 0644, true); },
         Outcome::CannotCreate, {"report.txt file 0644 nobody:nobody \"a previous 24-byte text\\n\""}, 0, false, true,
         "no room for a safe copy"},
     {"NewNameInAFolderTheUserCannotWrite", User::Nobody, true,
-        [](const std::string& folder) { return folder + "/report.txt"; }, Outcome::CannotCreate, {}, 0, false, false, "Permission denied"},
+        [](const std::string& folder) { return folder + "/report.txt"; }, Outcome::CannotCreate, {},
+        0, false, false, "Permission denied"},
 };
 
 class SaveTargetTest : public testing::TestWithParam<SaveTarget> {
@@ -325,7 +331,8 @@ TEST_P(SaveTargetTest, LeavesTheFolderAsExpectedWithTheMessage)
     const ChildResult result = RunChild(argv);
 
     const std::string expected[] = {
-        "", "Cannot create file " + path + ": " + target.reason, "Failed to Save Stream: " + path + ": " + target.reason};
+        "", "Cannot create file " + path + ": " + target.reason,
+        "Failed to Save Stream: " + path + ": " + target.reason};
     EXPECT_EQ(result.out, expected[int(target.outcome)]);
     EXPECT_EQ(result.status, target.outcome == Outcome::Saved ? 0 : 1) << result.err;
     EXPECT_EQ(Describe(folder), target.after);
