@@ -258,6 +258,12 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
     }
 
     record.context = GatherContext(QCoreApplication::applicationFilePath(), options.cpu, options.pause);
+    // A pipeline may start the reader of a FIFO late: the runner waits for it, and says so.
+    SaveOptions saveOptions;
+    saveOptions.waiting = [&err](const QString& note) {
+        err << "trunc32bench-batch: " << note.toStdString() << std::endl;
+    };
+    saveOptions.leftover = saveOptions.waiting;
     const auto write = [&](const std::optional<std::string>& name, const auto& writer) {
         try {
             writer(QByteArray::fromStdString(*name));
@@ -270,12 +276,12 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
     if (!options.reporter->followsTheReport) {
         const QByteArray bytes = options.reporter->format(record);
         if (options.output)
-            write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes); });
+            write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes, saveOptions); });
         else
             out << bytes.toStdString();
     } else {
         if (options.output)
-            write(options.output, [&](const QByteArray& name) { WriteReportFile(name, lines); });
+            write(options.output, [&](const QByteArray& name) { WriteReportFile(name, lines, saveOptions); });
         else
             for (const QString& line : lines)
                 out << line.toStdString() << '\n';
@@ -288,7 +294,7 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
         grid.Print(out);
     }
     if (options.plot)
-        write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record)); });
+        write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record), saveOptions); });
     out.flush();
     errorRaised = errorRaised || wide.errorRaised();
     failedWritten = failedWritten || wide.failed();

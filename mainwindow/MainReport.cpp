@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
+#include "ErrorBox.h"
 #include "Exception.h"
 #include "ReportFile.h"
 #include "ReportOrdering.h"
@@ -26,10 +28,13 @@ void TMainForm::ClearButtonClick(QObject* /*Sender*/)
 
 void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
 {
-    // Qt's own dialog, so the behaviour is the same on every desktop. It keeps its state in the
-    // user's settings, so it is made only once the user asks to save. Folder, filter and name
-    // are set on every click: each save proposes the same name in the same folder.
+    // Qt's own dialog, so the behaviour is the same on every desktop. It writes its state into
+    // the user's settings when it goes; the program keeps nothing, so the user's settings are
+    // pointed below a file, where no folder and no file can be made. Folder, filter and name are
+    // set on every click: each save proposes the same name in the same folder.
     if (!SaveDialog1) {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
         SaveDialog1 = new QFileDialog(this);
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     }
@@ -56,7 +61,11 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
     const QStringList chosen = SaveDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    WriteReportFile(chosen.first(), session_.Report().Lines());
+    // A FIFO without a reader or a stalled device fails rather than hold the window; a copy left
+    // by an interrupted save is named in the error box before the save goes on.
+    SaveOptions options;
+    options.leftover = [](const QString& note) { ErrorPresenter().Current()(ErrorBoxText(note)); };
+    WriteReportFile(chosen.first(), session_.Report().Lines(), options);
 }
 
 void TMainForm::PrintSpeedButtonClick(QObject* /*Sender*/)

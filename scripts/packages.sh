@@ -1,6 +1,7 @@
 # The Debian packages the build, the tests and the window need; sourced by the two scripts.
 # (util-linux: setpriv, with which the save tests run the writer as nobody; libbenchmark-tools
-# and python3-scipy: Google Benchmark's compare.py, which must read the runner's JSON.)
+# and python3-scipy: Google Benchmark's compare.py, which must read the runner's JSON; acl and
+# attr: the save tests set an ACL and show attributes.)
 TRUNC32_PACKAGES=(
   cmake make g++ binutils
   libgtest-dev libbenchmark-dev
@@ -8,7 +9,7 @@ TRUNC32_PACKAGES=(
   help2man desktop-file-utils dpkg-dev lintian appstream
   xvfb x11-utils xdotool imagemagick
   cups cups-filters poppler-utils
-  util-linux
+  util-linux acl attr
   libbenchmark-tools python3-scipy
 )
 

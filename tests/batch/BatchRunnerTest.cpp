@@ -237,7 +237,7 @@ TEST(BatchExecutable, OutputNameIsUsedAsTheBytesGiven)
     const std::string missing = folder + "/missing/r\xe9sum\xe9.txt";
     const ChildResult failed = RunChild({TRUNC32_BATCH_EXECUTABLE, "--clear", "--output", missing});
     EXPECT_EQ(failed.status, 3);
-    const std::string message = "Cannot create file " + missing + "\n";
+    const std::string message = "Cannot create file " + missing + ": No such file or directory\n";
     EXPECT_EQ(failed.err, message);
 }
 
@@ -273,10 +273,12 @@ TEST(BatchExecutable, AnOutputThatCannotBeWrittenFailsBeforeAnyCommandRuns)
     const struct {
         std::string output;
         bool refused;
+        std::string reason;
     } cases[] = {
-        {folder + "/missing/report.txt", true},
-        {folder + "/locked/report.txt", !root},
-        {folder + "/report.txt", false},
+        {folder + "/missing/report.txt", true, "No such file or directory"},
+        {folder + "/locked/report.txt", !root, "Permission denied"},
+        {folder, true, "Is a directory"},
+        {folder + "/report.txt", false, ""},
     };
     for (const auto& c : cases) {
         QElapsedTimer clock;
@@ -287,7 +289,7 @@ TEST(BatchExecutable, AnOutputThatCannotBeWrittenFailsBeforeAnyCommandRuns)
             : RunChild({TRUNC32_BATCH_EXECUTABLE, "--clear", "--output", c.output});
         if (c.refused) {
             EXPECT_EQ(run.status, 3) << c.output;
-            EXPECT_EQ(run.err, "Cannot create file " + c.output + "\n");
+            EXPECT_EQ(run.err, "Cannot create file " + c.output + ": " + c.reason + "\n");
             EXPECT_LT(clock.elapsed(), 5'000) << "the check comes before the commands";
         } else {
             EXPECT_EQ(run.status, 0) << c.output << ": " << run.err;

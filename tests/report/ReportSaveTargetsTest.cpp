@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -19,10 +20,12 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "ChildProcess.h"
 #include "FifoReader.h"
+#include "ReportFile.h"
 
 namespace {
 
@@ -37,7 +40,9 @@ struct SaveTarget {
     Outcome outcome;
     std::vector<std::string> after;   // the folder's entries afterwards, as Describe shows them
     long fileSizeLimit = 0;
-    bool fifoReader = false;
+    bool fifoReader = false;   // a reader attaches late, and the save is told to wait for one
+    bool noTemporaryFolder = false;   // $TMPDIR takes no file of the child's
+    std::string reason = "";   // after the message's start, when it fails
 };
 
 void PrintTo(const SaveTarget& target, std::ostream* os)
@@ -126,9 +131,10 @@ std::vector<std::string> Describe(const std::string& folder)
         if (S_ISREG(status.st_mode))
             line += " \"" + Escaped(ReadAll(path)) + "\"";
         if (S_ISCHR(status.st_mode))
-            line += " " + std::to_string(major(status.st_rdev)) + "," + std::to_string(minor(status.st_rdev));
+            line.append(" ").append(std::to_string(major(status.st_rdev))).append(",")
+                .append(std::to_string(minor(status.st_rdev)));
         if (S_ISREG(status.st_mode) && status.st_nlink > 1)
-            line += " " + std::to_string(status.st_nlink) + " links";
+            line.append(" ").append(std::to_string(status.st_nlink)).append(" links");
         entries.push_back(line);
     }
     closedir(dir);
@@ -172,7 +178,7 @@ const SaveTarget Targets[] = {
             GiveToNobody(folder);
             return Put(folder + "/report.txt", "older", 0444, true);
         },
-        Outcome::CannotCreate, {"report.txt file 0444 nobody:nobody \"older\""}},
+        Outcome::CannotCreate, {"report.txt file 0444 nobody:nobody \"older\""}, 0, false, false, "Permission denied"},
     {"FileOfAnotherUser", User::Me, true,
         [](const std::string& folder) { return Put(folder + "/report.txt", "older", 0600, true); },
         Outcome::Saved, {"report.txt file 0600 nobody:nobody " + Saved}},
@@ -196,7 +202,8 @@ const SaveTarget Targets[] = {
             EXPECT_EQ(link((folder + "/a.txt").c_str(), (folder + "/b.txt").c_str()), 0);
             return folder + "/a.txt";
         },
-        Outcome::FailedToSave, {"a.txt file 0644 me:me \"older\" 2 links", "b.txt file 0644 me:me \"older\" 2 links"}, 64},
+        Outcome::FailedToSave, {"a.txt file 0644 me:me \"older\" 2 links", "b.txt file 0644 me:me \"older\" 2 links"},
+        64, false, false, "File too large"},
     {"SymbolicLink", User::Me, false,
         [](const std::string& folder) {
             Put(folder + "/report.txt", "older", 0640);
@@ -222,29 +229,45 @@ const SaveTarget Targets[] = {
             return folder + "/pipe";
         },
         Outcome::Saved, {"pipe fifo 0644 me:me"}, 0, true},
+    // Found at once, rather than waited for.
+    {"FifoWithoutAReader", User::Me, false,
+        [](const std::string& folder) {
+            EXPECT_EQ(mkfifo((folder + "/pipe").c_str(), 0666), 0);
+            return folder + "/pipe";
+        },
+        Outcome::CannotCreate, {"pipe fifo 0644 me:me"}, 0, false, false, "no process reads this FIFO"},
     {"NameThatIsNotUtf8", User::Me, false, [](const std::string& folder) { return folder + "/r\xe9sum\xe9.txt"; },
         Outcome::Saved, {"r\\xe9sum\\xe9.txt file 0644 me:me " + Saved}},
-    {"EmptyName", User::Me, false, [](const std::string&) { return std::string(); }, Outcome::CannotCreate, {}},
+    {"EmptyName", User::Me, false, [](const std::string&) { return std::string(); }, Outcome::CannotCreate, {},
+        0, false, false, "No such file or directory"},
     {"MissingFolder", User::Me, false, [](const std::string& folder) { return folder + "/missing/report.txt"; },
-        Outcome::CannotCreate, {}},
+        Outcome::CannotCreate, {}, 0, false, false, "No such file or directory"},
     {"Folder", User::Me, false,
         [](const std::string& folder) {
             EXPECT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
             return folder + "/sub";
         },
-        Outcome::CannotCreate, {"sub folder 0755 me:me"}},
+        Outcome::CannotCreate, {"sub folder 0755 me:me"}, 0, false, false, "Is a directory"},
     {"RegularFileBeyondTheFileSizeLimit", User::Me, false,
         [](const std::string& folder) { return Put(folder + "/report.txt", "the previous report\r\n"); },
-        Outcome::FailedToSave, {"report.txt file 0644 me:me \"the previous report\\r\\n\""}, 64},
+        Outcome::FailedToSave, {"report.txt file 0644 me:me \"the previous report\\r\\n\""},
+        64, false, false, "File too large"},
     // No copy can be made beside it: written in place, shorter than before.
     {"WritableFileInAFolderTheUserCannotWrite", User::Nobody, true,
         [](const std::string& folder) { return Put(folder + "/report.txt", "a previous 24-byte text\n", 0644, true); },
         Outcome::Saved, {"report.txt file 0644 nobody:nobody " + Saved}},
     {"WritableFileInAFolderTheUserCannotWriteBeyondTheFileSizeLimit", User::Nobody, true,
         [](const std::string& folder) { return Put(folder + "/report.txt", "a previous 24-byte text\n", 0644, true); },
-        Outcome::FailedToSave, {"report.txt file 0644 nobody:nobody \"a previous 24-byte text\\n\""}, 64},
+        Outcome::FailedToSave, {"report.txt file 0644 nobody:nobody \"a previous 24-byte text\\n\""},
+        64, false, false, "File too large"},
+    // Written in place only once its old content is safe elsewhere.
+    {"WritableFileInAFolderTheUserCannotWriteNorTheTemporaryFolder", User::Nobody, true,
+        [](const std::string& folder) { return Put(folder + "/report.txt", "a previous 24-byte text\n", 0644, true); },
+        Outcome::CannotCreate, {"report.txt file 0644 nobody:nobody \"a previous 24-byte text\\n\""}, 0, false, true,
+        "no room for a safe copy"},
     {"NewNameInAFolderTheUserCannotWrite", User::Nobody, true,
-        [](const std::string& folder) { return folder + "/report.txt"; }, Outcome::CannotCreate, {}},
+        [](const std::string& folder) { return folder + "/report.txt"; }, Outcome::CannotCreate, {},
+        0, false, false, "Permission denied"},
 };
 
 class SaveTargetTest : public testing::TestWithParam<SaveTarget> {
@@ -283,17 +306,21 @@ TEST_P(SaveTargetTest, LeavesTheFolderAsExpectedWithTheMessage)
     const std::string path = target.make(folder);
 
     std::vector<std::string> argv;
+    if (target.noTemporaryFolder)
+        argv = {"env", "TMPDIR=" + basePath};   // root's, not the child's
     if (target.user == User::Nobody) {
         const struct passwd nobody = Nobody();
         ASSERT_NE(nobody.pw_name, nullptr) << "no user nobody";
-        argv = {"setpriv", "--reuid=" + std::to_string(nobody.pw_uid), "--regid=" + std::to_string(nobody.pw_gid),
-            "--clear-groups", "--"};
+        argv.insert(argv.end(), {"setpriv", "--reuid=" + std::to_string(nobody.pw_uid),
+            "--regid=" + std::to_string(nobody.pw_gid), "--clear-groups", "--"});
     }
     argv.push_back(child);
     if (target.fileSizeLimit) {
         argv.push_back("--fsize");
         argv.push_back(std::to_string(target.fileSizeLimit));
     }
+    if (target.fifoReader)
+        argv.push_back("--wait");
     argv.push_back(path);
     for (const QString& line : target.fileSizeLimit ? LongReport : ShortReport)
         argv.push_back(line.toStdString());
@@ -303,7 +330,9 @@ TEST_P(SaveTargetTest, LeavesTheFolderAsExpectedWithTheMessage)
         reader.emplace(path, std::chrono::milliseconds(300));
     const ChildResult result = RunChild(argv);
 
-    const std::string expected[] = {"", "Cannot create file " + path, "Failed to Save Stream"};
+    const std::string expected[] = {
+        "", "Cannot create file " + path + ": " + target.reason,
+        "Failed to Save Stream: " + path + ": " + target.reason};
     EXPECT_EQ(result.out, expected[int(target.outcome)]);
     EXPECT_EQ(result.status, target.outcome == Outcome::Saved ? 0 : 1) << result.err;
     EXPECT_EQ(Describe(folder), target.after);
@@ -314,5 +343,174 @@ TEST_P(SaveTargetTest, LeavesTheFolderAsExpectedWithTheMessage)
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveTargetTest, testing::ValuesIn(Targets),
     [](const testing::TestParamInfo<SaveTarget>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> SafeCopies(const std::string& folder)
+{
+    std::vector<std::string> copies;
+    for (const std::string& entry : Describe(folder)) {
+        if (entry.rfind(".trunc32bench-old-", 0) == 0)
+            copies.push_back(folder + "/" + entry.substr(0, entry.find(' ')));
+    }
+    return copies;
+}
+
+struct Interruption {
+    const char* name;
+    SaveStep step;
+    int signal;
+    const char* underTheName;   // what the file holds afterwards: "old", "new" or "mixed"
+    bool folderOfRoot = false;   // saved by nobody, so the copy goes to $TMPDIR
+};
+
+void PrintTo(const Interruption& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::string OldContent = "the previous report, longer than the new one\r\n";
+
+class InterruptedInPlaceSave : public testing::TestWithParam<Interruption> {
+protected:
+    // Open to all, so nobody reaches the child's copy and its own temporary folder.
+    QTemporaryDir base{QStringLiteral("/tmp/trunc32-save-XXXXXX")};
+};
+
+// A hard-linked report is written in place. Killed at each step, the old content is under the
+// name or in the copy beside it (or in $TMPDIR when the folder takes no file); the next save
+// (through the other link) names that copy, keeps it, and saves.
+TEST_P(InterruptedInPlaceSave, LeavesTheOldContentUnderTheNameOrInTheCopyTheNextSaveNames)
+{
+    const Interruption& c = GetParam();
+    if (c.folderOfRoot && geteuid() != 0) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "this case needs root, and CI runs as root";
+        GTEST_SKIP() << "needs root (the user nobody)";
+    }
+    ASSERT_TRUE(base.isValid());
+    const std::string basePath = QFile::encodeName(base.path()).toStdString();
+    ASSERT_EQ(chmod(basePath.c_str(), 0755), 0);
+    const std::string folder = basePath + "/folder";
+    const std::string temporaryFolder = basePath + "/tmp";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(temporaryFolder.c_str(), 0755), 0);
+    const std::string child = basePath + "/report_save_child";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRUNC32_SAVE_CHILD), QFile::decodeName(child.c_str())));
+    ASSERT_EQ(chmod(child.c_str(), 0755), 0);
+    const std::string path = Put(folder + "/a.txt", OldContent, 0644, c.folderOfRoot);
+    ASSERT_EQ(link(path.c_str(), (folder + "/b.txt").c_str()), 0);
+    std::vector<std::string> user = {"env", "TMPDIR=" + temporaryFolder};
+    if (c.folderOfRoot) {
+        GiveToNobody(temporaryFolder);
+        user.insert(user.end(), {"setpriv", "--reuid=" + std::to_string(Nobody().pw_uid),
+            "--regid=" + std::to_string(Nobody().pw_gid), "--clear-groups", "--"});
+    }
+    const auto save = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), child);
+        arguments.insert(arguments.begin(), user.begin(), user.end());
+        return arguments;
+    };
+
+    const ChildResult killed = RunChildSignalledAt(
+        save({"--pause-at", std::to_string(int(c.step)), path, "L1", "L2"}), "paused\n", c.signal);
+    EXPECT_EQ(killed.status, 128 + c.signal) << killed.out << killed.err;
+
+    const std::string now = ReadAll(path);
+    const std::string expected = std::string(c.underTheName) == "old" ? OldContent
+        : std::string(c.underTheName) == "new"                        ? ShortReportBytes
+                                                                      : ShortReportBytes + OldContent.substr(ShortReportBytes.size());
+    EXPECT_EQ(Escaped(now), Escaped(expected));
+    const std::string copyFolder = c.folderOfRoot ? temporaryFolder : folder;
+    const std::vector<std::string> copies = SafeCopies(copyFolder);
+    ASSERT_EQ(copies.size(), 1u) << testing::PrintToString(Describe(copyFolder));
+    EXPECT_EQ(ReadAll(copies[0]), OldContent);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(copies[0], copyFolder + "/" + SafeCopyPrefix(status.st_dev, status.st_ino).toStdString());
+    EXPECT_EQ(Describe(folder).size() + Describe(temporaryFolder).size(), 3u) << "the two links and the copy, no temporary";
+
+    const ChildResult next = RunChild(save({folder + "/b.txt", "L3"}));
+    EXPECT_EQ(next.status, 0) << next.out;
+    EXPECT_NE(next.err.find("its previous content is in " + copies[0]), std::string::npos) << next.err;
+    EXPECT_EQ(ReadAll(path), "L3\r\n");
+    EXPECT_EQ(SafeCopies(copyFolder), copies) << "the named copy stays, the new save's is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, InterruptedInPlaceSave,
+    testing::Values(Interruption{"KilledOnceTheCopyIsMade", SaveStep::SafeCopyMade, SIGKILL, "old"},
+        Interruption{"KilledBeforeTheFileIsCutToSize", SaveStep::NewContentWritten, SIGKILL, "mixed"},
+        Interruption{"KilledBeforeTheCopyIsRemoved", SaveStep::NewContentSynced, SIGKILL, "new"},
+        // The copy is not a temporary: a signal that removes temporaries leaves it.
+        Interruption{"TerminatedBeforeTheFileIsCutToSize", SaveStep::NewContentWritten, SIGTERM, "mixed"},
+        Interruption{"KilledBeforeTheFileIsCutToSizeWithTheCopyInTheTemporaryFolder", SaveStep::NewContentWritten,
+            SIGKILL, "mixed", true}),
+    [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
+
+// The replacing copy exists under a name only just before it takes the file's place; SIGINT or
+// SIGTERM there removes it before the process ends, and the file keeps its old content.
+TEST(InterruptedReplacingSave, SigintAndSigtermRemoveTheTemporaryAndLeaveTheFile)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        QTemporaryDir dir;
+        const std::string folder = QFile::encodeName(dir.path()).toStdString();
+        const std::string path = Put(folder + "/report.txt", OldContent);
+        const ChildResult run = RunChildSignalledAt(
+            {TRUNC32_SAVE_CHILD, "--pause-at", std::to_string(int(SaveStep::ReplacementNamed)), path, "L1"}, "paused\n",
+            signal);
+        EXPECT_EQ(run.status, 128 + signal) << run.out << run.err;
+        EXPECT_EQ(Describe(folder), std::vector<std::string>({"report.txt file 0644 me:me \"" + Escaped(OldContent) + "\""}))
+            << "signal " << signal;
+    }
+}
+
+// The file system type of folder, as stat names it, for the reason of a skip.
+std::string FileSystemOf(const std::string& folder)
+{
+    const ChildResult run = RunChild({"stat", "-f", "-c", "%T", folder});
+    return run.status == 0 ? run.out.substr(0, run.out.find('\n')) : "unknown";
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name)
+{
+    char value[4096];
+    const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? std::nullopt : std::optional<std::string>(std::string(value, size_t(size)));
+}
+
+// A replaced report keeps the access ACL (an entry of another user, and so the group's own
+// permission apart from the mask) and a user.* attribute.
+TEST(SavedAttributes, AReplacedFileKeepsItsAclAndUserAttributes)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string path = Put(folder + "/report.txt", OldContent, 0640);
+    if (setxattr(path.c_str(), "user.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "the " << FileSystemOf(folder) << " file system of " << folder << " has no user attributes";
+    ASSERT_EQ(removexattr(path.c_str(), "user.probe"), 0);
+    const ChildResult acl = RunChild({"setfacl", "-m", "u:daemon:rw", path});
+    if (acl.status != 0)
+        GTEST_SKIP() << "the " << FileSystemOf(folder) << " file system of " << folder << " has no ACLs: " << acl.err;
+    ASSERT_EQ(setxattr(path.c_str(), "user.origin", "host a", 6, 0), 0);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const std::optional<std::string> accessAcl = Attribute(path, "system.posix_acl_access");
+    ASSERT_TRUE(accessAcl);
+
+    WriteReportFile(QByteArray::fromStdString(path), ShortReport);
+
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(ReadAll(path), ShortReportBytes);
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), accessAcl);
+    EXPECT_EQ(Attribute(path, "user.origin"), std::optional<std::string>("host a"));
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    const ChildResult shown = RunChild({"getfacl", "--omit-header", path});
+    EXPECT_NE(shown.out.find("user:daemon:rw-"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("group::r--"), std::string::npos) << shown.out;
+}
 
 } // namespace

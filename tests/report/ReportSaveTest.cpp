@@ -9,14 +9,21 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "ErrorBox.h"
@@ -68,14 +75,14 @@ TEST(ReportFile, APathThatCannotBeCreatedRaisesWithThePathAndTouchesNothing)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath("no such folder/report.txt");
-    EXPECT_EQ(WriteError(missing, {"L1"}), "Cannot create file " + missing.toStdString());
+    EXPECT_EQ(WriteError(missing, {"L1"}), "Cannot create file " + missing.toStdString() + ": No such file or directory");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("no such folder")));
 
     const QByteArray version = Contents("/proc/version");
-    EXPECT_EQ(WriteError("/proc/version", {"L1"}), "Cannot create file /proc/version");
+    EXPECT_EQ(WriteError("/proc/version", {"L1"}).rfind("Cannot create file /proc/version: ", 0), 0u);
     EXPECT_EQ(Contents("/proc/version"), version);
 
-    EXPECT_EQ(WriteError(dir.path(), {"L1"}), "Cannot create file " + dir.path().toStdString());
+    EXPECT_EQ(WriteError(dir.path(), {"L1"}), "Cannot create file " + dir.path().toStdString() + ": Is a directory");
 }
 
 // A write that fails part-way (here: beyond the process's file size limit) leaves the previous
@@ -96,9 +103,84 @@ TEST(ReportFile, AFailedWriteLeavesAnExistingFileAsItWas)
     const std::string message = WriteError(path, QStringList(100, "Trunc32ExtendedRVN1\tExtended\t17"));
     setrlimit(RLIMIT_FSIZE, &saved);
 
-    EXPECT_EQ(message, "Failed to Save Stream");
+    EXPECT_EQ(message, "Failed to Save Stream: " + path.toStdString() + ": File too large");
     EXPECT_EQ(Contents(path), QByteArray("the previous report\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"report.txt"}));
+}
+
+// A FIFO whose reader stops reading: the save fails after 2 s without progress, naming how much
+// went through; told to wait, it says so once and goes on when the reader reads again.
+TEST(ReportFile, AFifoThatTakesNoDataFor2sFailsWithTheBytesWrittenOrIsWaitedForWithANote)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int reader = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const auto closeReader = qScopeGuard([reader] { close(reader); });
+    const int capacity = fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    const QByteArray bytes(capacity + 100'000, 'x');
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        WriteFileBytes(QFile::encodeName(path), bytes);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Failed to Save Stream: %1: took no data for 2 s after %2 of %3 bytes")
+                                       .arg(path)
+                                       .arg(capacity)
+                                       .arg(bytes.size())
+                                       .toStdString());
+    }
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    // Drain what the failed save left, then read again only after 2.5 s.
+    char sink[65536];
+    while (read(reader, sink, sizeof sink) > 0) {
+    }
+    QByteArray received;
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        while (received.size() < bytes.size()) {
+            pollfd ready = {reader, POLLIN, 0};
+            poll(&ready, 1, 1000);
+            const ssize_t got = read(reader, sink, sizeof sink);
+            if (got > 0)
+                received.append(sink, got);
+            else if (got == 0 || errno != EAGAIN)
+                break;
+        }
+    });
+    QStringList notes;
+    SaveOptions options;
+    options.waiting = [&notes](const QString& note) { notes.append(note); };
+    EXPECT_NO_THROW(WriteFileBytes(QFile::encodeName(path), bytes, options));
+    late.join();
+    EXPECT_EQ(received.size(), bytes.size());
+    EXPECT_EQ(notes, QStringList({QStringLiteral("%1 took no data for 2 s after %2 of %3 bytes: waiting")
+                                      .arg(path)
+                                      .arg(capacity)
+                                      .arg(bytes.size())}));
+}
+
+TEST(ReportFile, TheEarlyCheckRefusesAFolderAndAMissingOneWithTheReason)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const auto refusal = [](const QByteArray& path) -> std::string {
+        try {
+            CheckReportTarget(path);
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+        return "accepted";
+    };
+    EXPECT_EQ(refusal(folder), "Cannot create file " + folder.toStdString() + ": Is a directory");
+    EXPECT_EQ(refusal(folder + "/missing/r.txt"), "Cannot create file " + folder.toStdString() + "/missing/r.txt: No such file or directory");
+    EXPECT_EQ(refusal(folder + "/new.txt"), "accepted");
 }
 
 // Drives the window's real save dialog: while it is open, look runs and then acts on it.
@@ -247,8 +329,54 @@ TEST_F(SaveDialogDriver, AFileThatCannotBeCreatedShowsTheErrorWithThePath)
 {
     const QString path = dir.filePath("missing/report.txt");
     ClickSave([&](QFileDialog& dialog) { Choose(dialog, path); });
-    EXPECT_EQ(shownErrors, QStringList({"Cannot create file " + path + "."}));
+    EXPECT_EQ(shownErrors, QStringList({"Cannot create file " + path + ": No such file or directory."}));
     EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList({"L1", "L2"}));
+}
+
+// Opening a FIFO for writing would wait for a reader for good; the window fails at once instead,
+// and the next save works.
+TEST_F(SaveDialogDriver, AFifoWithoutAReaderShowsTheErrorAtOnceAndTheWindowStaysUsable)
+{
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    bool asked = false;
+    ClickSave([&](QFileDialog& dialog) {
+        AnswerOverwrite(QMessageBox::Yes, &asked);
+        Choose(dialog, fifo);
+    });
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(shownErrors, QStringList({"Cannot create file " + fifo + ": no process reads this FIFO."}));
+
+    const QString path = dir.filePath("after.txt");
+    ClickSave([&](QFileDialog& dialog) { Choose(dialog, path); });
+    EXPECT_EQ(Contents(path), QByteArray("L1\r\nL2\r\n"));
+    EXPECT_EQ(shownErrors.size(), 1);
+}
+
+// What an interrupted save left is named in the error box; the save still goes on, and the copy
+// stays for the user to take.
+TEST_F(SaveDialogDriver, ACopyLeftByAnInterruptedSaveIsNamedAndTheSaveGoesOn)
+{
+    const QString path = dir.filePath("a.txt");
+    Put(path, "mixed");
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("b.txt")).constData()), 0);
+    struct stat status;
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
+    const QString copy = dir.filePath(QFile::decodeName(SafeCopyPrefix(status.st_dev, status.st_ino)));
+    Put(copy, "older");
+
+    bool asked = false;
+    ClickSave([&](QFileDialog& dialog) {
+        AnswerOverwrite(QMessageBox::Yes, &asked);
+        Choose(dialog, path);
+    });
+    EXPECT_EQ(shownErrors,
+        QStringList({"An earlier save of " + path + " was interrupted: its previous content is in " + copy + "."}));
+    EXPECT_EQ(Contents(dir.filePath("b.txt")), QByteArray("L1\r\nL2\r\n"));
+    EXPECT_EQ(Contents(copy), QByteArray("older"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no copy of this save's stays";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -94,6 +95,14 @@ TEST_P(SaveFolderTest, ProposesTheFolderItsUserMayWrite)
                                                               : home;
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
     EXPECT_EQ(output.toStdString(), expected.toStdString()) << c.what;
+
+    // The dialog came and went, cancelled: the fresh home holds only what the test made there.
+    QStringList left;
+    QDirIterator entries(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        left.append(QDir(home).relativeFilePath(entries.next()));
+    EXPECT_EQ(left.join(", ").toStdString(), c.documentsExist ? "Documents" : "") << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, SaveFolderTest,

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,7 +10,9 @@
 
 extern char** environ;
 
-ChildResult RunChild(const std::vector<std::string>& argv)
+namespace {
+
+ChildResult Run(const std::vector<std::string>& argv, const std::string* mark, int signal)
 {
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
@@ -46,6 +49,10 @@ ChildResult RunChild(const std::vector<std::string>& argv)
             const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
             if (got > 0) {
                 sinks[i]->append(buffer, size_t(got));
+                if (mark && result.out.find(*mark) != std::string::npos) {
+                    kill(pid, signal);
+                    mark = nullptr;
+                }
             } else if (got == 0 || errno != EINTR) {
                 fds[i].fd = -1;
                 --open;
@@ -61,4 +68,16 @@ ChildResult RunChild(const std::vector<std::string>& argv)
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+} // namespace
+
+ChildResult RunChild(const std::vector<std::string>& argv)
+{
+    return Run(argv, nullptr, 0);
+}
+
+ChildResult RunChildSignalledAt(const std::vector<std::string>& argv, const std::string& mark, int signal)
+{
+    return Run(argv, &mark, signal);
 }

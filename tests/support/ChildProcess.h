@@ -13,3 +13,7 @@ struct ChildResult {
 // Runs the program argv[0] (looked up on PATH) with the arguments as bytes, unchanged, and waits
 // for it. Unlike QProcess, a name that is not valid UTF-8 reaches the child as it is.
 ChildResult RunChild(const std::vector<std::string>& argv);
+
+// The same, but sends the child signal once its standard output holds mark (a child that stops
+// there to be killed); the status then says whether the signal ended it.
+ChildResult RunChildSignalledAt(const std::vector<std::string>& argv, const std::string& mark, int signal);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+
+// A file name that SIGINT or SIGTERM removes before the process ends, while the registration
+// lasts: a save's temporary, which must not outlive an interrupted save. The handler is installed
+// with the first registration and stays; a signal that was ignored stays ignored, and a handler
+// that was in place runs after the removal. At most 16 names are held at once; more are not
+// removed.
+class RemovedOnSignal {
+public:
+    explicit RemovedOnSignal(const QByteArray& name);
+    ~RemovedOnSignal();
+    RemovedOnSignal(const RemovedOnSignal&) = delete;
+    RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+
+    // The name is no longer a temporary (it has taken the file's place): a signal leaves it.
+    void Release();
+
+private:
+    int slot_ = -1;
+};
