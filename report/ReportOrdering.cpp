@@ -9,6 +9,7 @@
 #include "ReportOrdering.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <set>
 #include <utility>
@@ -50,11 +51,24 @@ bool OutOfTypeOrder(TypeWord upper, TypeWord lower)
 // A last field as a number: the conversion of "Develop", then rounded to double inside the same
 // masked guard, so a typed value beyond the double range becomes an infinity. None for a field
 // that is no number, such as a validation line's outcome; the grammar wants a digit, so a field
-// without one is refused before the conversion (and its exception) is tried.
+// without one is refused before the conversion (and its exception) is tried. A score as the
+// program writes it (an optional minus and up to 15 digits) is an integer that both conversions
+// give exactly, so it is read without the masked scope, which costs more than the rest of a line.
 std::optional<double> ScoreOf(const QString& field)
 {
     if (std::none_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
+    if (field.size() <= 16) {
+        char text[16];
+        std::size_t length = 0;
+        for (QChar c : field)
+            text[length++] = c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?';
+        const bool negative = text[0] == '-';
+        long long integer = 0;
+        const auto [end, error] = std::from_chars(text, text + length, integer);
+        if (error == std::errc() && end == text + length && length - negative <= 15)
+            return negative && integer == 0 ? -0.0 : static_cast<double>(integer);   // "-0" gives -0 in both
+    }
     try {
         return ExtendedToDouble(TextToExtended(field));
     } catch (const Exception&) {

@@ -122,7 +122,7 @@ private:
             return QString::number(std::uniform_int_distribution<int>(-2, 12)(random_));
         // Texts that convert to odd numbers, and texts that do not convert.
         return Pick({"1E400", "-1E400", "-0", "0", " 7 ", "2.5", "2,5", "1e1", "0x10", "", "abc", "1E", "Passed", "999",
-            "NaN", "INF", "+3", "--3", "4.", ".5"});
+            "NaN", "INF", "+3", "--3", "4.", ".5", "-", "007", "123456789012345", "9007199254740993", "-12345678901234567"});
     }
 
     QString Line()
