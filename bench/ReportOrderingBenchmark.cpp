@@ -34,8 +34,13 @@ public:
     explicit MemoryList(QStringList lines) : lines(std::move(lines)) {}
     int Count() const override { return static_cast<int>(lines.size()); }
     QString Line(int index) const override { return lines.at(index); }
-    void Exchange(int i, int j) override { lines.swapItemsAt(i, j); }
+    void Exchange(int i, int j) override
+    {
+        lines.swapItemsAt(i, j);
+        ++exchanges;
+    }
     QStringList lines;
+    long long exchanges = 0;
 };
 
 struct Candidate {
@@ -90,7 +95,7 @@ struct Case {
     QString appended;
 };
 
-double MillisecondsOnMemory(const QStringList& report, const QString& appended)
+double MillisecondsOnMemory(const QStringList& report, const QString& appended, long long& exchanges)
 {
     MemoryList list(report);
     list.lines.append(appended);
@@ -98,7 +103,9 @@ double MillisecondsOnMemory(const QStringList& report, const QString& appended)
     timer.start();
     SortReportByType(list);
     SortReportByScore(list);
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    exchanges = list.exchanges;
+    return ms;
 }
 
 double MillisecondsOnView(TReportView& view, const QStringList& report, const QString& appended)
@@ -151,19 +158,20 @@ int main(int argc, char** argv)
         static_cast<long long>(report.size()), Runs, GoalMs);
     std::printf("Processor: %s (family %d, model %d)\n", processor.model.toUtf8().constData(), processor.family,
         processor.model_number);
-    std::printf("  %-24s %12s %12s\n", "appended", "memory ms", "view ms");
+    std::printf("  %-24s %10s %12s %12s\n", "appended", "exchanges", "memory ms", "view ms");
     bool met = true;
     for (const Case& c : cases) {
         std::vector<double> memory;
         std::vector<double> onView;
+        long long exchanges = 0;
         for (int run = 0; run < Runs; ++run) {
-            memory.push_back(MillisecondsOnMemory(report, c.appended));
+            memory.push_back(MillisecondsOnMemory(report, c.appended, exchanges));
             onView.push_back(MillisecondsOnView(view, report, c.appended));
         }
         const double memoryMs = Median(memory);
         const double viewMs = Median(onView);
         met = met && memoryMs <= GoalMs && viewMs <= GoalMs;
-        std::printf("  %-24s %12.3f %12.3f   family %d model %d\n", c.what, memoryMs, viewMs, processor.family,
+        std::printf("  %-24s %10lld %12.3f %12.3f   family %d model %d\n", c.what, exchanges, memoryMs, viewMs, processor.family,
             processor.model_number);
     }
     std::printf("%s\n", met ? "every case within the goal" : "some case above the goal");
