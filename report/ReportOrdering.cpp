@@ -1,9 +1,19 @@
 // The two ordering passes that "Benchmark All" runs after each candidate's line.
+//
+// Each line is read and its fields parsed once; the passes then run over those keys. A step of a
+// pass tests one adjacent pair, and the test depends on those two lines alone, so the set of pairs
+// that stand the wrong way round is kept up to date as lines move, and a pass goes from one such
+// pair to the next: the same exchanges in the same order as a pass that tests every pair, at the
+// cost of the pairs it exchanges.
 
 #include "ReportOrdering.h"
 
-#include <array>
+#include <algorithm>
+#include <charconv>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "Exception.h"
 
@@ -14,31 +24,51 @@
 
 namespace {
 
-// Second fields of two adjacent lines that stand the wrong way round by type.
-struct TypeInversion {
-    const char* upper;
-    const char* lower;
-};
-constexpr std::array<TypeInversion, 3> TypeInversions = {{
-    {"Single", "Extended"},
-    {"Double", "Extended"},
-    {"Single", "Double"},
-}};
+// A second field as the type pass tells them apart; any other text is Other.
+enum class TypeWord { Extended, Double, Single, Failed, Other };
 
-bool OutOfTypeOrder(const QString& upper, const QString& lower)
+TypeWord TypeWordOf(const QString& field)
 {
-    for (const TypeInversion& inversion : TypeInversions)
-        if (upper == QLatin1String(inversion.upper) && lower == QLatin1String(inversion.lower))
-            return true;
-    const QLatin1String failed("Failed");
-    return upper == failed && lower != failed;
+    if (field == QLatin1String("Extended"))
+        return TypeWord::Extended;
+    if (field == QLatin1String("Double"))
+        return TypeWord::Double;
+    if (field == QLatin1String("Single"))
+        return TypeWord::Single;
+    if (field == QLatin1String("Failed"))
+        return TypeWord::Failed;
+    return TypeWord::Other;
 }
 
-// A last field as a number: the conversion of "Develop", then rounded to double inside the
-// same masked guard, so a typed value beyond the double range becomes an infinity. None for a
-// field that is no number, such as a validation line's outcome.
+// Two adjacent lines that stand the wrong way round by type: Single above Extended, Double above
+// Extended, Single above Double, or "Failed" above anything else.
+bool OutOfTypeOrder(TypeWord upper, TypeWord lower)
+{
+    return (upper == TypeWord::Single && lower == TypeWord::Extended) || (upper == TypeWord::Double && lower == TypeWord::Extended)
+        || (upper == TypeWord::Single && lower == TypeWord::Double) || (upper == TypeWord::Failed && lower != TypeWord::Failed);
+}
+
+// A last field as a number: the conversion of "Develop", then rounded to double inside the same
+// masked guard, so a typed value beyond the double range becomes an infinity. None for a field
+// that is no number, such as a validation line's outcome; the grammar wants a digit, so a field
+// without one is refused before the conversion (and its exception) is tried. A score as the
+// program writes it (an optional minus and up to 15 digits) is an integer that both conversions
+// give exactly, so it is read without the masked scope, which costs more than the rest of a line.
 std::optional<double> ScoreOf(const QString& field)
 {
+    if (std::none_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    if (field.size() <= 16) {
+        char text[16];
+        std::size_t length = 0;
+        for (QChar c : field)
+            text[length++] = c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?';
+        const bool negative = text[0] == '-';
+        long long integer = 0;
+        const auto [end, error] = std::from_chars(text, text + length, integer);
+        if (error == std::errc() && end == text + length && length - negative <= 15)
+            return negative && integer == 0 ? -0.0 : static_cast<double>(integer);   // "-0" gives -0 in both
+    }
     try {
         return ExtendedToDouble(TextToExtended(field));
     } catch (const Exception&) {
@@ -46,43 +76,67 @@ std::optional<double> ScoreOf(const QString& field)
     }
 }
 
+// Repeats passes over the keys until one exchanges nothing, exchanging the report's lines with
+// their keys. wrong(upper, lower) says whether a pair of keys is exchanged.
+template <class Key, class Wrong>
+void RunPasses(ReportLineList& report, std::vector<Key>& keys, Wrong wrong)
+{
+    const int n = static_cast<int>(keys.size());
+    std::set<int> wrongPairs;   // i such that lines i and i + 1 stand the wrong way round now
+    for (int i = 0; i + 1 < n; ++i)
+        if (wrong(keys[i], keys[i + 1]))
+            wrongPairs.insert(wrongPairs.end(), i);
+    const auto retest = [&](int i) {
+        if (i < 0 || i + 1 >= n)
+            return;
+        if (wrong(keys[i], keys[i + 1]))
+            wrongPairs.insert(i);
+        else
+            wrongPairs.erase(i);
+    };
+    // A pass that meets no wrong pair exchanges nothing and ends the ordering.
+    while (!wrongPairs.empty()) {
+        for (auto next = wrongPairs.begin(); next != wrongPairs.end();) {
+            const int i = *next;
+            report.Exchange(i, i + 1);
+            std::swap(keys[i], keys[i + 1]);
+            // Only the pairs that share a line with this one can have changed. The one above waits
+            // for the next pass; the pass goes on with the one below.
+            retest(i - 1);
+            retest(i);
+            retest(i + 1);
+            next = wrongPairs.lower_bound(i + 1);
+        }
+    }
+}
+
 } // namespace
 
 void SortReportByType(ReportLineList& report)
 {
-    bool exchanged;
-    do {
-        exchanged = false;
-        const int n = report.Count();
-        for (int i = 0; i + 1 < n; ++i) {
-            // Read afresh: earlier steps of this pass may have moved these lines.
-            const QString upper = SecondField(report.Line(i));
-            const QString lower = SecondField(report.Line(i + 1));
-            if (OutOfTypeOrder(upper, lower)) {
-                report.Exchange(i, i + 1);
-                exchanged = true;
-            }
-        }
-    } while (exchanged);
+    const int n = report.Count();
+    std::vector<TypeWord> types;
+    types.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        types.push_back(TypeWordOf(SecondField(report.Line(i))));
+    RunPasses(report, types, OutOfTypeOrder);
 }
 
 void SortReportByScore(ReportLineList& report)
 {
-    bool exchanged;
-    do {
-        exchanged = false;
-        const int n = report.Count();
-        for (int i = 0; i + 1 < n; ++i) {
-            const QString upper = report.Line(i);
-            const QString lower = report.Line(i + 1);
-            // A line without a score stays where it is: it is compared with neither neighbour.
-            const std::optional<double> upperScore = ScoreOf(LastField(upper));
-            const std::optional<double> lowerScore = ScoreOf(LastField(lower));
-            if (upperScore && lowerScore && X87LessDouble(&*lowerScore, &*upperScore)
-                && SecondField(upper) == SecondField(lower)) {
-                report.Exchange(i, i + 1);
-                exchanged = true;
-            }
-        }
-    } while (exchanged);
+    struct ScoredLine {
+        QString secondField;
+        std::optional<double> score;
+    };
+    const int n = report.Count();
+    std::vector<ScoredLine> lines;
+    lines.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        const QString line = report.Line(i);
+        lines.push_back({SecondField(line), ScoreOf(LastField(line))});
+    }
+    // A line without a score stays where it is: it is compared with neither neighbour.
+    RunPasses(report, lines, [](const ScoredLine& upper, const ScoredLine& lower) {
+        return upper.score && lower.score && X87LessDouble(&*lower.score, &*upper.score) && upper.secondField == lower.secondField;
+    });
 }

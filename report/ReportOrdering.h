@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The report's lines as the ordering passes see them, numbered from 0.
+// The report's lines as the ordering passes see them, numbered from 0. Each pass reads every line
+// once, before its first exchange, and then only exchanges.
 class ReportLineList {
 public:
     virtual int Count() const = 0;

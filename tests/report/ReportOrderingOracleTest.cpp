@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QStringList>
+
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "Exception.h"
+#include "LocaleNumbers.h"
+#include "MaskedConversions.h"
+#include "ReportFields.h"
+#include "ReportOrdering.h"
+#include "X87Arithmetic.h"
+
+namespace {
+
+// Lines in memory that remember every exchange made on them.
+class RecordingList : public ReportLineList {
+public:
+    explicit RecordingList(QStringList lines) : lines_(std::move(lines)) {}
+    int Count() const override { return static_cast<int>(lines_.size()); }
+    QString Line(int index) const override { return lines_.at(index); }
+    void Exchange(int i, int j) override
+    {
+        exchanges_.emplace_back(i, j);
+        lines_.swapItemsAt(i, j);
+    }
+    const QStringList& Lines() const { return lines_; }
+    const std::vector<std::pair<int, int>>& Exchanges() const { return exchanges_; }
+
+private:
+    QStringList lines_;
+    std::vector<std::pair<int, int>> exchanges_;
+};
+
+// The oracle: the passes as they were first written, reading and parsing both lines of every
+// pair at every step.
+namespace oracle {
+
+bool OutOfTypeOrder(const QString& upper, const QString& lower)
+{
+    const char* inversions[][2] = {{"Single", "Extended"}, {"Double", "Extended"}, {"Single", "Double"}};
+    for (const auto& inversion : inversions)
+        if (upper == QLatin1String(inversion[0]) && lower == QLatin1String(inversion[1]))
+            return true;
+    return upper == QLatin1String("Failed") && lower != QLatin1String("Failed");
+}
+
+std::optional<double> ScoreOf(const QString& field)
+{
+    try {
+        return ExtendedToDouble(TextToExtended(field));
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+void SortReportByType(ReportLineList& report)
+{
+    bool exchanged;
+    do {
+        exchanged = false;
+        const int n = report.Count();
+        for (int i = 0; i + 1 < n; ++i) {
+            if (OutOfTypeOrder(SecondField(report.Line(i)), SecondField(report.Line(i + 1)))) {
+                report.Exchange(i, i + 1);
+                exchanged = true;
+            }
+        }
+    } while (exchanged);
+}
+
+void SortReportByScore(ReportLineList& report)
+{
+    bool exchanged;
+    do {
+        exchanged = false;
+        const int n = report.Count();
+        for (int i = 0; i + 1 < n; ++i) {
+            const QString upper = report.Line(i);
+            const QString lower = report.Line(i + 1);
+            const std::optional<double> upperScore = ScoreOf(LastField(upper));
+            const std::optional<double> lowerScore = ScoreOf(LastField(lower));
+            if (upperScore && lowerScore && X87LessDouble(&*lowerScore, &*upperScore)
+                && SecondField(upper) == SecondField(lower)) {
+                report.Exchange(i, i + 1);
+                exchanged = true;
+            }
+        }
+    } while (exchanged);
+}
+
+} // namespace oracle
+
+// Random reports of every kind of line the program writes and of what a user may type: few
+// names and scores, so that equal fields and equal scores are common.
+class ReportMaker {
+public:
+    explicit ReportMaker(unsigned seed) : random_(seed) {}
+
+    QStringList Report(int length)
+    {
+        QStringList lines;
+        for (int i = 0; i < length; ++i)
+            lines.append(Line());
+        return lines;
+    }
+
+private:
+    QString Pick(std::initializer_list<const char*> texts)
+    {
+        std::uniform_int_distribution<std::size_t> index(0, texts.size() - 1);
+        return QString::fromLatin1(texts.begin()[index(random_)]);
+    }
+
+    QString Score()
+    {
+        if (std::uniform_int_distribution<int>(0, 5)(random_) > 0)
+            return QString::number(std::uniform_int_distribution<int>(-2, 12)(random_));
+        // Texts that convert to odd numbers, and texts that do not convert.
+        return Pick({"1E400", "-1E400", "-0", "0", " 7 ", "2.5", "2,5", "1e1", "0x10", "", "abc", "1E", "Passed", "999",
+            "NaN", "INF", "+3", "--3", "4.", ".5", "-", "007", "123456789012345", "9007199254740993", "-12345678901234567"});
+    }
+
+    QString Line()
+    {
+        const QString name = Pick({"A", "B", "C", "TruncSingleRTL"});
+        switch (std::uniform_int_distribution<int>(0, 9)(random_)) {
+        case 0:
+        case 1:
+            return name + u'\t' + Pick({"Passed", "Failed"});
+        case 2:
+            return name + QStringLiteral("\tFailed\t999");
+        case 3:
+            return name + u'\t' + Pick({"Other", "extended", "", "Failed"}) + u'\t' + Score();
+        case 4:
+            return Pick({"typed text", "", "\t", "a\tb\t", "\tSingle\t3", "x\tDouble\t1\t2"});
+        default:
+            return name + u'\t' + Pick({"Extended", "Double", "Single"}) + u'\t' + Score();
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+// Runs one pass on two copies of the report, the oracle on one, and compares.
+template <class Pass, class OraclePass>
+void ExpectSameAsOracle(const QStringList& report, Pass pass, OraclePass oraclePass, const char* what)
+{
+    RecordingList fast(report);
+    RecordingList slow(report);
+    pass(fast);
+    oraclePass(slow);
+    ASSERT_EQ(fast.Lines(), slow.Lines()) << what << " on\n" << report.join(u'\n').toStdString();
+    ASSERT_EQ(fast.Exchanges(), slow.Exchanges()) << what << " on\n" << report.join(u'\n').toStdString();
+}
+
+void ExpectBothPassesAsOracle(const QStringList& report)
+{
+    ExpectSameAsOracle(report, SortReportByType, oracle::SortReportByType, "by type");
+    ExpectSameAsOracle(report, SortReportByScore, oracle::SortReportByScore, "by score");
+    // As "Benchmark All" runs them: the score pass on what the type pass left.
+    RecordingList typed(report);
+    SortReportByType(typed);
+    ExpectSameAsOracle(typed.Lines(), SortReportByScore, oracle::SortReportByScore, "by score after by type");
+}
+
+TEST(ReportOrderingOracle, RandomReportsGetTheSameExchangesInTheSameOrderAsThePairByPairPasses)
+{
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        ReportMaker maker(seed);
+        ExpectBothPassesAsOracle(maker.Report(static_cast<int>(seed % 41)));
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(ReportOrderingOracle, AnOrderedReportWithOneLineAppendedGetsTheSameExchanges)
+{
+    // The case the passes meet after every candidate: everything above the new line in order.
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        ReportMaker maker(seed);
+        RecordingList ordered(maker.Report(150));
+        SortReportByType(ordered);
+        SortReportByScore(ordered);
+        QStringList report = ordered.Lines();
+        report.append(maker.Report(1));
+        ExpectBothPassesAsOracle(report);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(ReportOrderingOracle, TheDecimalSeparatorOfTheLocaleGivesTheSameExchanges)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (unsigned seed = 1; seed <= 50; ++seed) {
+        SCOPED_TRACE(seed);
+        ExpectBothPassesAsOracle(ReportMaker(seed).Report(30));
+    }
+    QLocale::setDefault(previous);
+}
+
+} // namespace
