@@ -20,10 +20,13 @@ std::vector<int> Selections(const Session& session)
         session.ItemIndex(SelectionGroup::Single)};
 }
 
+void Benchmark(Session& session, InputType type) { session.Benchmark(type); }
+void BenchmarkReference(Session& session, InputType type) { session.BenchmarkReference(type); }
+
 // One single-type command, with the entry selected before it runs (the fastest, to keep the run short).
 struct SingleCommand {
     const char* name;
-    void (Session::*command)(InputType);
+    void (*command)(Session&, InputType);
     InputType type;   // the command's, and its catalogue group's
     int selectedItem;
     const char* lineName;   // the reference's fixed name; a candidate's is its item's text
@@ -45,7 +48,7 @@ TEST_P(SingleCommandTest, AppendsItsLineUnorderedAndShowsTheSameScoreText)
     const std::vector<int> selectedBefore = Selections(session);
     ScriptClock(TwelveSeconds);
 
-    (session.*command.command)(command.type);
+    command.command(session, command.type);
 
     const QString line = name + "\t" + command.typeWord + "\t370";
     EXPECT_EQ(session.Report().Lines(), QStringList({"Earlier\tSingle\t5", line}));
@@ -61,18 +64,18 @@ TEST_P(SingleCommandTest, AppendsItsLineUnorderedAndShowsTheSameScoreText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SingleCommandTest, testing::Values(
-    SingleCommand{"BenchmarkExtended", &Session::Benchmark,
+    SingleCommand{"BenchmarkExtended", &Benchmark,
         InputType::Extended, 2, nullptr, "Extended", "-1"},
-    SingleCommand{"BenchmarkDouble", &Session::Benchmark,
+    SingleCommand{"BenchmarkDouble", &Benchmark,
         InputType::Double, 3, nullptr, "Double", "-1"},
-    SingleCommand{"BenchmarkSingle", &Session::Benchmark,
+    SingleCommand{"BenchmarkSingle", &Benchmark,
         InputType::Single, 3, nullptr, "Single", "-2147481216"},
     // The references are named alike whichever candidate is selected.
-    SingleCommand{"BenchExtendedRTL", &Session::BenchmarkReference,
+    SingleCommand{"BenchExtendedRTL", &BenchmarkReference,
         InputType::Extended, 1, "TruncExtendedRTL", "Extended", "-1"},
-    SingleCommand{"BenchDoubleRTL", &Session::BenchmarkReference,
+    SingleCommand{"BenchDoubleRTL", &BenchmarkReference,
         InputType::Double, 2, "TruncDoubleRTL", "Double", "-1"},
-    SingleCommand{"BenchSingleRTL", &Session::BenchmarkReference,
+    SingleCommand{"BenchSingleRTL", &BenchmarkReference,
         InputType::Single, 1, "TruncSingleRTL", "Single", "-2147481216"}),
     [](const testing::TestParamInfo<SingleCommand>& info) { return std::string(info.param.name); });
 

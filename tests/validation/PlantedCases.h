@@ -11,7 +11,7 @@
 #include "SelectedSetting.h"
 
 // A faulty routine of the tests' own, and the one check of its suite that must reject it. The
-// window's tests run the same table through its buttons.
+// window's tests run the same table through its handlers.
 struct PlantedCase {
     const char* name;
     std::function<void()> plant;
