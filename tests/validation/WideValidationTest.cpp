@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QPushButton>
-
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -13,7 +11,6 @@
 #include "ValidationFixture.h"
 #include "VectorFiles.h"
 #include "WideValidation.h"
-#include "WindowTypes.h"
 
 namespace {
 
@@ -74,9 +71,9 @@ using WideValidationTest = ValidationTest;
 TEST_F(WideValidationTest, ARoutineWrongOnOneUnvisitedSinglePassesTheNineteenChecksAndTheWalkNamesThatInput)
 {
     Trunc32SingleFunction = PlantedSingleWrongAtOneInput;
-    (form.*WindowRowOf(InputType::Single).validateButton)->click();
-    ASSERT_EQ(form.ReportRichEdit->Count(), 1);
-    EXPECT_TRUE(form.ReportRichEdit->Line(0).endsWith(QLatin1String("\tPassed"))) << form.ReportRichEdit->Line(0).toStdString();
+    Run([&] { session.Validate(InputType::Single); });
+    ASSERT_EQ(session.Report().Count(), 1);
+    EXPECT_TRUE(session.Report().Line(0).endsWith(QLatin1String("\tPassed"))) << session.Report().Line(0).toStdString();
 
     const auto results = ValidateSingles(Only("planted", PlantedSingleWrongAtOneInput), 0x449A0000, 0x449AFFFF,
         Under({ExtendedNearest}, 3));
