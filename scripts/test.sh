@@ -25,14 +25,14 @@ cmake --build build-sanitize -j"$jobs"
 
 # ThreadSanitizer over the tests that run threads (the worker pool behind the wide modes, the
 # fault recovery on several threads, the thrower's record mode) and the tests that fault, whose
-# recovery must pass through its signal handling. Qt's libraries are not instrumented:
-# tests/tsan.supp drops the reports inside them (the build runs the icon renderer, so it needs
-# them too). The million-fault test measures memory, as above.
-tsan_options="handle_sigfpe=0:handle_sigill=0:suppressions=$PWD/tests/tsan.supp"
+# recovery must pass through its signal handling. Qt's libraries are not instrumented, and the
+# icon renderer that the build runs shows reports inside their thread pool: tests/tsan.supp drops
+# those for the build; the tests run without it. The million-fault test measures memory, as above.
+tsan_options="handle_sigfpe=0:handle_sigill=0"
 threaded_tests='^(WideValidationTest|WideVectors|WideCommands|ThreadRecovery|IntegerOverflowRecording)\.'
 fault_tests='^(FaultRecovery|ControlWordTest|RtlTrunc|X87Arithmetic)\.|^AllEleven/Candidate\.|^AllThree/ExtendedCandidate\.'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUNC32_TSAN=ON -DTRUNC32_BUILD_BENCH=OFF
-TSAN_OPTIONS="$tsan_options" cmake --build build-tsan -j"$jobs"
+TSAN_OPTIONS="$tsan_options:suppressions=$PWD/tests/tsan.supp" cmake --build build-tsan -j"$jobs"
 # Its shadow memory needs the program where it expects it: where the kernel's address
 # randomisation is too wide for that, the tests run with randomisation off.
 no_randomisation=()
