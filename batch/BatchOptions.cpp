@@ -119,9 +119,8 @@ UsageError ParseError(const QCommandLineParser& parser)
 {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString word = parser.unknownOptionNames().first();
-        return {QStringLiteral("unknown option '%1%2'; accepted options: %3")
-                    .arg(word.size() == 1 ? "-" : "--", word, Joined(OptionNames()))
-                    .toStdString()};
+        return {ShownText(QStringLiteral("unknown option '%1%2'; accepted options: %3")
+                    .arg(word.size() == 1 ? "-" : "--", word, Joined(OptionNames())))};
     }
     for (const OptionRow& row : OptionTable()) {
         if (!parser.errorText().contains("'--" + row.name + "'"))
@@ -132,7 +131,7 @@ UsageError ParseError(const QCommandLineParser& parser)
                     .arg(row.name, row.accepted.isEmpty() ? QString() : ": one of " + Joined(row.accepted))
                     .toStdString()};
     }
-    return {parser.errorText().toStdString()};
+    return {ShownText(parser.errorText())};
 }
 
 } // namespace
@@ -149,9 +148,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     if (!parser.parse(words))
         return ParseError(parser);
     if (!parser.positionalArguments().isEmpty() && !parser.isSet(QStringLiteral("compare")))
-        return UsageError{QStringLiteral("unexpected word '%1'; accepted options: %2")
-                              .arg(parser.positionalArguments().first(), Joined(OptionNames()))
-                              .toStdString()};
+        return UsageError{ShownText(QStringLiteral("unexpected word '%1'; accepted options: %2")
+                              .arg(parser.positionalArguments().first(), Joined(OptionNames())))};
 
     BatchOptions options;
     std::map<QString, qsizetype> taken;   // how many values of each option the steps took so far
@@ -159,9 +157,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         const OptionRow& row = *RowNamed(name);
         const QString value = row.valueName.isEmpty() ? QString() : parser.values(name).value(taken[name]++);
         if (!row.accepted.isEmpty() && !row.accepted.contains(value))
-            return UsageError{QStringLiteral("unknown value '%1' for --%2; accepted: %3")
-                                  .arg(value, name, Joined(row.accepted))
-                                  .toStdString()};
+            return UsageError{ShownText(QStringLiteral("unknown value '%1' for --%2; accepted: %3")
+                                  .arg(value, name, Joined(row.accepted)))};
         switch (row.role) {
         case OptionRow::Role::Step:
             if (value == QLatin1String("all") && row.kind == Kind::Precision) {
@@ -169,20 +166,21 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             } else if (value == QLatin1String("all") && row.kind == Kind::Round) {
                 options.everyRounding = true;
             } else {
-                options.steps.push_back({row.kind, value.toStdString()});
+                // A vector file's name is its bytes; other values only ever show in messages.
+                options.steps.push_back({row.kind, row.kind == Kind::Vectors ? TextToArgument(value).toStdString() : ShownText(value)});
                 if (const auto bad = CheckWideStep(options.steps.back()))
                     return UsageError{*bad};
             }
             break;
         case OptionRow::Role::Wide:
-            if (const auto bad = TakeWideOption(name.toStdString(), value.toStdString(), options.wide))
+            if (const auto bad = TakeWideOption(name.toStdString(), ShownText(value), options.wide))
                 return UsageError{*bad};
             break;
         case OptionRow::Role::Repeat: {
             bool whole = false;
             const int repeat = value.toInt(&whole);
             if (!whole || repeat < 1 || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
-                return UsageError{"bad value '" + value.toStdString() + "' for --repeat; accepted: a whole number from 1"};
+                return UsageError{"bad value '" + ShownText(value) + "' for --repeat; accepted: a whole number from 1"};
             options.repeat = repeat;
             break;
         }
@@ -211,7 +209,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             bool whole = false;
             const int cpu = value.toInt(&whole);
             if (!whole || cpu < 0 || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
-                return UsageError{"bad value '" + value.toStdString() + "' for --cpu; accepted: a processor's number from 0"};
+                return UsageError{"bad value '" + ShownText(value) + "' for --cpu; accepted: a processor's number from 0"};
             options.cpu = cpu;
             break;
         }
@@ -225,7 +223,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             bool number = false;
             const double percent = value.toDouble(&number);
             if (!number || !(percent >= 0) || !std::isfinite(percent))
-                return UsageError{"bad value '" + value.toStdString() + "' for --threshold; accepted: a percentage from 0"};
+                return UsageError{"bad value '" + ShownText(value) + "' for --threshold; accepted: a percentage from 0"};
             options.threshold = percent;
             break;
         }

@@ -25,8 +25,8 @@ std::optional<std::string> CheckWideStep(const BatchStep& step);
 
 class WideCommands {
 public:
-    WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet)
-        : settings_(settings), out_(out), err_(err), quiet_(quiet) {}
+    // A --threads above 4 x the processors this run may use is cut to that, with a note on err.
+    WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet);
 
     // Whether the step is one of these commands (or "--single all"); then it has been run.
     bool Takes(const BatchStep& step, const Setting& current);
