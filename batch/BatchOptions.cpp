@@ -61,7 +61,9 @@ const std::vector<OptionRow>& OptionTable()
         {"range", Role::Wide, "first:last", {}, "Limits --exhaustive to the bit patterns first to last, in hex."},
         {"sample", Role::Step, "type n", {}, "Checks n drawn inputs of the active double or extended candidate, and every value near the edges.", Kind::Sample},
         {"seed", Role::Wide, "s", {}, "The seed of --sample (by default from the clock; printed either way)."},
-        {"vectors", Role::Step, "file", {}, "Checks the active candidate of the file's input type against a vector file.", Kind::Vectors},
+        {"vectors", Role::Step, "file", {},
+            "Checks the active candidate of the file's input type against a vector file (- is standard input, which like a "
+            "FIFO is read up to 64 MiB).", Kind::Vectors},
         {"type", Role::Wide, "type", Targets(false), "The input type of the --vectors file, instead of its inputs' width."},
         {"threads", Role::Wide, "n", {}, "Runs the wide checks on n threads (by default one per processor)."},
         {"repeat", Role::Repeat, "n", {}, "Runs the whole list n times."},
@@ -75,7 +77,8 @@ const std::vector<OptionRow>& OptionTable()
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
         {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file."},
         {"compare", Role::Compare, "file", {},
-            "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands."},
+            "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands. "
+            "Files up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB."},
         {"threshold", Role::Threshold, "percent", {},
             "With --compare: exit status 1 when a candidate is slower than in the first file by more than percent."},
         {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
@@ -235,6 +238,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare runs no command: give it only files (and --threshold)"};
     if (!options.compare.empty() && options.compare.size() < 2)
         return UsageError{"--compare needs two files or more"};
+    if (std::count(options.compare.begin(), options.compare.end(), "-") > 1)
+        return UsageError{"--compare reads standard input (-) for one file only"};
     if (options.threshold && options.compare.empty())
         return UsageError{"--threshold applies to --compare only"};
     return options;
