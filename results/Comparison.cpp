@@ -1,7 +1,6 @@
 #include "Comparison.h"
 
 #include <QHash>
-#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,18 +16,6 @@ namespace {
 
 constexpr double Alpha = 0.05;
 constexpr std::size_t FewestRounds = 4;
-
-// The run names of a file to their times, so that finding one takes no scan.
-using RunIndex = QHash<QString, const std::vector<double>*>;
-
-RunIndex IndexOf(const ComparedFile& file)
-{
-    RunIndex index;
-    index.reserve(static_cast<qsizetype>(file.runs.size()));
-    for (const auto& [name, times] : file.runs)
-        index.insert(name, &times);
-    return index;
-}
 
 // The middle of positive times; the mean of the two middle ones taken as a step from the lower,
 // which cannot overflow as their sum can.
@@ -47,6 +34,11 @@ std::string Shown(const QString& text) { return PrintableName(text).toStdString(
 
 QString PrintableName(const QString& text)
 {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) {
+            const char16_t unit = c.unicode();
+            return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || (unit >= 0xDC80 && unit <= 0xDCFF);
+        }))
+        return text;
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
@@ -82,12 +74,16 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json)
             + (document.isNull() ? " (" + error.errorString().toStdString() + ")" : std::string()));
     ComparedFile file{name, {}, {}};
     QHash<QString, std::size_t> runOf;
-    for (const QJsonValue& value : document.object().value("benchmarks").toArray()) {
+    // Keys as Latin-1 views and one iteration value: no text is built per entry but its name.
+    const QJsonValue iteration(QStringLiteral("iteration"));
+    for (const QJsonValue& value : document.object().value(QLatin1StringView("benchmarks")).toArray()) {
         const QJsonObject entry = value.toObject();
-        if (entry.value("run_type").toString() != QLatin1String("iteration") || !entry.value("real_time").isDouble())
+        const QJsonValue realTime = entry.value(QLatin1StringView("real_time"));
+        if (entry.value(QLatin1StringView("run_type")) != iteration || !realTime.isDouble())
             continue;
-        const QString runName = entry.value("run_name").toString(entry.value("name").toString());
-        const double time = entry.value("real_time").toDouble();
+        const QJsonValue named = entry.value(QLatin1StringView("run_name"));
+        const QString runName = named.isString() ? named.toString() : entry.value(QLatin1StringView("name")).toString();
+        const double time = realTime.toDouble();
         if (!std::isfinite(time) || !(time > 0)) {
             file.refused.push_back(QStringLiteral("'%1': run '%2' left out: a time of %3 ns, not finite and positive")
                                        .arg(PrintableName(name), PrintableName(runName), QString::number(time)));
@@ -107,37 +103,43 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json)
 
 std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files)
 {
-    std::vector<RunIndex> indexes;
-    for (const ComparedFile& file : files)
-        indexes.push_back(IndexOf(file));
+    // One lookup per run of each file: its row, made when the name is first met.
+    const std::size_t count = files.size();
+    QHash<QString, std::size_t> rowOf;
     std::vector<QString> names;
-    QSet<QString> named;
-    for (const ComparedFile& file : files)
-        for (const auto& run : file.runs)
-            if (!named.contains(run.first)) {
-                named.insert(run.first);
-                names.push_back(run.first);
+    std::vector<const std::vector<double>*> timesOf;   // row by row, a run's times in each file or none
+    for (std::size_t f = 0; f < count; ++f) {
+        rowOf.reserve(static_cast<qsizetype>(names.size() + files[f].runs.size()));
+        for (const auto& [name, times] : files[f].runs) {
+            auto at = rowOf.constFind(name);
+            if (at == rowOf.constEnd()) {
+                at = rowOf.insert(name, names.size());
+                names.push_back(name);
+                timesOf.resize(timesOf.size() + count, nullptr);
             }
+            timesOf[*at * count + f] = &times;
+        }
+    }
     std::vector<ComparedRow> rows;
     rows.reserve(names.size());
-    for (const QString& runName : names) {
-        ComparedRow row{runName, {}};
-        const std::vector<double>* first = files.empty() ? nullptr : indexes.front().value(runName);
+    for (std::size_t r = 0; r < names.size(); ++r) {
+        ComparedRow row{names[r], {}};
+        row.cells.reserve(count);
+        const std::vector<double>* first = timesOf[r * count];
         const double base = first ? MedianOf(*first) : 0;
-        for (std::size_t f = 0; f < files.size(); ++f) {
+        for (std::size_t f = 0; f < count; ++f) {
             ComparedCell cell;
-            const std::vector<double>* times = indexes[f].value(runName);
+            const std::vector<double>* times = timesOf[r * count + f];
             if (times) {
-                cell.median = MedianOf(*times);
+                cell.median = f == 0 ? base : MedianOf(*times);
                 if (f == 0) {
                     cell.verdict = Verdict::Baseline;
                     cell.ratio = 1;
                 } else if (first) {
                     cell.ratio = base > 0 ? *cell.median / base : 0;
-                    cell.pValue = MannWhitneyP(*first, *times);
                     if (first->size() < FewestRounds || times->size() < FewestRounds)
-                        cell.verdict = Verdict::TooFew;
-                    else if (cell.pValue >= Alpha)
+                        cell.verdict = Verdict::TooFew;   // no test on so few: its p is never shown
+                    else if ((cell.pValue = MannWhitneyP(*first, *times)) >= Alpha)
                         cell.verdict = Verdict::Same;
                     else
                         cell.verdict = *cell.median > base ? Verdict::Slower : Verdict::Faster;
@@ -145,7 +147,7 @@ std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files)
             }
             row.cells.push_back(cell);
         }
-        rows.push_back(row);
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -182,15 +184,28 @@ QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vecto
     for (std::size_t f = 0; f < files.size(); ++f)
         text += QStringLiteral("  %1").arg(QStringLiteral("[%1] ns/step  ratio  verdict").arg(f + 1), -44);
     text += u'\n';
+    // Appended piece by piece: a million rows of formatted arguments cost seconds.
+    const auto pad = [&text](const QString& field, qsizetype width, bool right) {
+        const qsizetype fill = std::max<qsizetype>(0, width - field.size());
+        if (right)
+            text += QString(fill, u' ');
+        text += field;
+        if (!right)
+            text += QString(fill, u' ');
+    };
+    const QString dash = QStringLiteral("-");
     for (const ComparedRow& row : rows) {
-        text += QStringLiteral("%1").arg(PrintableName(row.runName), -44);
+        pad(PrintableName(row.runName), 44, false);
         for (const ComparedCell& cell : row.cells) {
-            const QString median = cell.median ? ThreeSignificant(*cell.median) : QStringLiteral("-");
-            const QString ratio = cell.median && cell.verdict != Verdict::Missing ? RatioText(cell.ratio) : QStringLiteral("-");
+            text += QLatin1StringView("  ");
+            pad(cell.median ? ThreeSignificant(*cell.median) : dash, 12, true);
+            text += u' ';
+            pad(cell.median && cell.verdict != Verdict::Missing ? RatioText(cell.ratio) : dash, 8, true);
+            text += QLatin1StringView("  ");
             QString verdict = VerdictText(cell.verdict);
             if (cell.verdict == Verdict::Faster || cell.verdict == Verdict::Slower || cell.verdict == Verdict::Same)
                 verdict += QStringLiteral(" (p=%1)").arg(cell.pValue, 0, 'f', 4);
-            text += QStringLiteral("  %1 %2  %3").arg(median, 12).arg(ratio, 8).arg(verdict, -22);
+            pad(verdict, 22, false);
         }
         text += u'\n';
     }
