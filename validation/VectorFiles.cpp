@@ -33,14 +33,14 @@ public:
         line.clear();
         for (;;) {
             const std::size_t feed = pending_.find('\n', start_);
+            if ((feed == std::string::npos ? pending_.size() : feed) - start_ > LongestVectorLine)
+                throw Exception(file_.Name() + ":" + std::to_string(number) + ": a line longer than "
+                    + std::to_string(LongestVectorLine) + " bytes");
             if (feed != std::string::npos) {
                 line.assign(pending_, start_, feed - start_);
                 start_ = feed + 1;
                 return true;
             }
-            if (pending_.size() - start_ > LongestVectorLine)
-                throw Exception(file_.Name() + ":" + std::to_string(number) + ": a line longer than "
-                    + std::to_string(LongestVectorLine) + " bytes");
             pending_.erase(0, start_);
             start_ = 0;
             char block[65536];
