@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <sched.h>
 #include <system_error>
 #include <thread>
@@ -36,6 +37,8 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
             const std::uint64_t end = std::min(total, begin + chunkSize);
             try {
                 findings[chunk] = work(begin, end, control);
+            } catch (const std::bad_alloc&) {
+                findings[chunk].error = "out of memory on a worker thread";
             } catch (const std::exception& error) {
                 findings[chunk].error = error.what();
             } catch (...) {
