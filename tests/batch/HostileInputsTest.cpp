@@ -166,6 +166,9 @@ TEST_F(HostileInputs, AFifoWithoutAWriterIsNotedAfterTwoSecondsAndWaitedFor)
 
 TEST_F(HostileInputs, ThreadsBeyondTheAddressSpaceGiveStatusThreeOrANoteNeverAnAbort)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than any address-space limit this test can set";
+#endif
     // 60 threads' stacks (the cap on this machine or less) do not fit in 200 MB beside the program.
     const ChildResult run = Shell("ulimit -v 200000 && exec \"$0\" --threads 1024 --exhaustive single --range 0:7FFFFFF --quiet");
     EXPECT_LT(run.status, 128) << "ended by a signal\n" << run.err;
