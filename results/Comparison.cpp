@@ -181,8 +181,9 @@ QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vecto
     for (std::size_t f = 0; f < files.size(); ++f)
         text += QStringLiteral("[%1] %2\n").arg(f + 1).arg(PrintableName(files[f].name));
     text += QStringLiteral("%1").arg("candidate/setting", -44);
+    // Over the cells: the median's 12, the ratio's 8 (its word at their right end), the verdict's 22.
     for (std::size_t f = 0; f < files.size(); ++f)
-        text += QStringLiteral("  %1").arg(QStringLiteral("[%1] ns/step  ratio  verdict").arg(f + 1), -44);
+        text += QStringLiteral("  %1").arg(QStringLiteral("[%1] ns/step     ratio  verdict").arg(f + 1), -45);
     text += u'\n';
     // Appended piece by piece: a million rows of formatted arguments cost seconds.
     const auto pad = [&text](const QString& field, qsizetype width, bool right) {
