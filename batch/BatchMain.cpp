@@ -1,6 +1,9 @@
 // The batch runner's entry: the window's commands without a display, for scripts and CI.
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <new>
 
 #include "BatchOptions.h"
 #include "BatchRunner.h"
@@ -20,7 +23,7 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext& /*context*/, const QS
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     const auto parsed = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         if (usage->isUsage)
@@ -44,4 +47,8 @@ int main(int argc, char** argv)
     Session session;
     session.Start();
     return RunBatch(session, options, std::cout, std::cerr);
+} catch (const std::bad_alloc&) {
+    // Under a small address-space limit the start-up itself may not fit.
+    std::cerr << "trunc32bench-batch: out of memory: " << std::strerror(ENOMEM) << '\n';
+    return ExitError;
 }

@@ -59,5 +59,8 @@ std::string BatchVersion();
 // What --help prints: the options, then the exit statuses.
 std::string BatchUsage();
 
+// The largest file --compare reads (standard input and FIFOs: StreamInputLimit, 64 MiB).
+inline constexpr std::uint64_t CompareFileLimit = std::uint64_t{256} << 20;
+
 // The exit statuses.
 enum ExitStatus { ExitPassed = 0, ExitFailed = 1, ExitUsage = 2, ExitError = 3 };

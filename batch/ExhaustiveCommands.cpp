@@ -1,17 +1,21 @@
 #include "ExhaustiveCommands.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <ostream>
 #include <random>
 #include <xmmintrin.h>
 
+#include "ArgumentText.h"
 #include "CandidateRegistry.h"
 #include "ControlWord.h"
 #include "Exception.h"
 #include "SampledInputs.h"
 #include "VectorFiles.h"
 #include "WideValidation.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -190,17 +194,38 @@ std::optional<std::string> CheckWideStep(const BatchStep& step)
     return std::nullopt;
 }
 
+WideCommands::WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, RoutineCells cells)
+    : settings_(settings), out_(out), err_(err), quiet_(quiet), cells_(cells)
+{
+    // More threads than processors give the same results; far more only cost memory.
+    const unsigned most = 4 * UsableProcessors();
+    if (settings_.threads > most) {
+        err_ << "trunc32bench-batch: --threads " << settings_.threads << " is more than 4 x the " << UsableProcessors()
+             << " processors this run may use; running " << most << " threads\n";
+        settings_.threads = most;
+    }
+}
+
 bool WideCommands::Takes(const BatchStep& step, const Setting& current)
 {
-    switch (step.kind) {
-    case Kind::Single:
-        allSingles_ = step.value == "all";
-        return allSingles_;
-    case Kind::Exhaustive: Exhaustive(current); return true;
-    case Kind::Sample: Sample(step.value, current); return true;
-    case Kind::Vectors: Vectors(step.value, current); return true;
-    default: return false;
+    if (step.kind != Kind::Single && step.kind != Kind::Exhaustive && step.kind != Kind::Sample && step.kind != Kind::Vectors)
+        return false;
+    // Running out of threads or memory ends the command with an error, not the program.
+    try {
+        switch (step.kind) {
+        case Kind::Single: allSingles_ = step.value == "all"; return allSingles_;
+        case Kind::Exhaustive: Exhaustive(current); break;
+        case Kind::Sample: Sample(step.value, current); break;
+        default: Vectors(step.value, current); break;
+        }
+    } catch (const std::bad_alloc&) {
+        err_ << "trunc32bench-batch: out of memory: " << std::strerror(ENOMEM) << '\n';
+        errorRaised_ = true;
+    } catch (const std::exception& error) {
+        err_ << "trunc32bench-batch: " << ShownBytes(error.what()) << '\n';
+        errorRaised_ = true;
     }
+    return true;
 }
 
 void WideCommands::Exhaustive(const Setting& current)
@@ -236,20 +261,22 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
 
 void WideCommands::Vectors(const std::string& fileName, const Setting& current)
 {
+    const std::string shown = fileName == "-" ? std::string("standard input") : ShownBytes(fileName);
+    const auto waiting = [&] { err_ << "trunc32bench-batch: " << shown << ": waiting for a writer\n" << std::flush; };
     std::vector<VectorCase> cases;
     try {
-        cases = ReadVectorFile(fileName, settings_.vectorType ? TypeNamed(*settings_.vectorType) : std::nullopt);
+        cases = ReadVectorFile(fileName, settings_.vectorType ? TypeNamed(*settings_.vectorType) : std::nullopt, waiting);
     } catch (const Exception& error) {
-        err_ << error.Message() << '\n';
+        err_ << "trunc32bench-batch: " << ShownBytes(error.Message()) << '\n';
         errorRaised_ = true;
         return;
     }
     if (cases.empty()) {
-        err_ << fileName << ": no cases\n";
+        err_ << "trunc32bench-batch: " << shown << ": no cases\n";
         errorRaised_ = true;
         return;
     }
-    out_ << "Vector file " << fileName << ": " << cases.size() << ' ' << WordOf(cases.front().type) << " cases\n";
+    out_ << "Vector file " << shown << ": " << cases.size() << ' ' << WordOf(cases.front().type) << " cases\n";
     const NamedRoutine candidate = ActiveRoutineOf(cells_, cases.front().type);
     const auto results = ValidateVectors(cases, std::span(&candidate, 1), OptionsFor(current, settings_.threads, quiet_, err_));
     errorRaised_ = !PrintResults(results, "line", out_, err_) || errorRaised_;

@@ -25,9 +25,9 @@ std::optional<std::string> CheckWideStep(const BatchStep& step);
 
 class WideCommands {
 public:
-    // The active candidates are the ones in cells.
-    WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, RoutineCells cells)
-        : settings_(settings), out_(out), err_(err), quiet_(quiet), cells_(cells) {}
+    // The active candidates are the ones in cells. A --threads above 4 x the processors this run
+    // may use is cut to that, with a note on err.
+    WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, RoutineCells cells);
 
     // Whether the step is one of these commands (or "--single all"); then it has been run.
     bool Takes(const BatchStep& step, const Setting& current);

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <sched.h>
+#include <system_error>
 #include <thread>
 
 #include "ControlWord.h"
@@ -34,6 +37,8 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
             const std::uint64_t end = std::min(total, begin + chunkSize);
             try {
                 findings[chunk] = work(begin, end, control);
+            } catch (const std::bad_alloc&) {
+                findings[chunk].error = "out of memory on a worker thread";
             } catch (const std::exception& error) {
                 findings[chunk].error = error.what();
             } catch (...) {
@@ -66,12 +71,20 @@ void Merge(WideResult& result, ChunkFindings& chunk)
 
 unsigned ThreadCount(unsigned asked, std::uint64_t chunks)
 {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t wanted = asked == 0 ? processors : asked;
+    const std::uint64_t wanted = asked == 0 ? UsableProcessors() : asked;
     return static_cast<unsigned>(std::clamp<std::uint64_t>(wanted, 1, std::max<std::uint64_t>(chunks, 1)));
 }
 
 } // namespace
+
+unsigned UsableProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting)
 {
@@ -101,14 +114,27 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
 
             const auto started = std::chrono::steady_clock::now();
             std::vector<std::thread> workers;
+            workers.reserve(threads);
             std::vector<std::string> workerErrors(threads);
-            for (unsigned i = 0; i < threads; ++i)
-                workers.emplace_back([&, i] {
-                    workerErrors[i] = Work(control, work, total, chunkSize, nextChunk, done, findings);
+            std::string startError;
+            for (unsigned i = 0; i < threads && startError.empty(); ++i) {
+                try {
+                    workers.emplace_back([&, i] {
+                        workerErrors[i] = Work(control, work, total, chunkSize, nextChunk, done, findings);
+                        const std::lock_guard lock(mutex);
+                        --running;
+                        finished.notify_one();
+                    });
+                } catch (const std::system_error& error) {
+                    // The ones running stop after their chunk: a run on fewer threads than asked
+                    // is an error the user can act on, not a quiet change.
+                    startError = "could start only " + std::to_string(i) + " of " + std::to_string(threads)
+                        + " worker threads (" + error.code().message() + "); fewer with --threads, or more memory or processes";
+                    nextChunk = findings.size();
                     const std::lock_guard lock(mutex);
-                    --running;
-                    finished.notify_one();
-                });
+                    running -= threads - i;
+                }
+            }
             {
                 std::unique_lock lock(mutex);
                 while (!finished.wait_for(lock, std::chrono::milliseconds(500), [&] { return running == 0; })) {
@@ -131,6 +157,7 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             result.candidate = candidate.name;
             result.type = type;
             result.setting = setting;
+            result.error = startError;
             for (ChunkFindings& chunk : findings)
                 Merge(result, chunk);
             for (const std::string& error : workerErrors)

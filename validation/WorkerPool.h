@@ -27,6 +27,9 @@ struct WorkerControl {
     std::uint32_t mxcsr;
 };
 
+// The processors this process may run on (its affinity mask).
+unsigned UsableProcessors();
+
 // The work of one chunk [begin, end) of the run's inputs, run on a worker under control's words
 // as the unit stores them.
 using ChunkWork = std::function<ChunkFindings(std::uint64_t begin, std::uint64_t end, const WorkerControl& control)>;
@@ -34,7 +37,7 @@ using ChunkWork = std::function<ChunkFindings(std::uint64_t begin, std::uint64_t
 // For each candidate and each setting of options, in that order: the inputs 0 .. total-1 cut into
 // chunks of chunkSize, run by options.threads workers. Each worker loads the setting's masked word
 // and the MXCSR itself, names that word for its fault recovery and records the SSE refusals; an
-// error in a worker comes back in the result.
+// error in a worker, or a worker thread that cannot be started, comes back in the result.
 std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
     std::uint64_t chunkSize, const WideOptions& options,
     const std::function<ChunkWork(const NamedRoutine&)>& workFor);
