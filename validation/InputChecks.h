@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "CallFrame.h"
 #include "ControlWord.h"
 #include "Exception.h"
 #include "FaultRecovery.h"
@@ -41,6 +42,8 @@ Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const
         CallOutcome got;
         MaskedCall(&got, routine, x, RecordIntegerOverflows::Count());
         judged = Judge(expected, got, control.maskedWord);
+    } catch (const CallFrameBroken& error) {
+        judged = JudgeBroken(expected, error.Message());
     } catch (const Exception& error) {
         judged = JudgeRaised(expected, error.Message());
     }
@@ -75,6 +78,10 @@ void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T
                 ++findings.disagreements;
                 findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
                     std::to_string(result) + ", raising nothing under the unmasked word"});
+            } catch (const CallFrameBroken& error) {
+                ++findings.disagreements;
+                findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
+                    error.Message()});
             } catch (const Exception&) {
                 ++findings.faultPathsConfirmed;
             }
