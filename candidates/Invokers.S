@@ -8,9 +8,7 @@
  * stored in a CallFrameReport, the caller's state is put back, and Trunc32CheckCallFrame throws.
  * The fast invokers leave MXCSR and the tag word to their callers, who read them once per run. */
 
-#define ARGS        0      /* the by-value argument area, the callee's */
-#define CANARY0     16     /* the caller's words above it */
-#define CANARY1     24
+#define ARGS        0      /* the by-value argument area, the callee's (an Extended's 16 bytes) */
 #define REPORT      32     /* a CallFrameReport, 96 bytes */
 #define ENV         128    /* FNSTENV's 28 bytes */
 #define ROUTINE     160
@@ -59,8 +57,11 @@
     jne     9f
 .endm
 
-/* name(routine, x): the routine on *x inside the frame; full also compares MXCSR and the tag word. */
-.macro INVOKER name, copy, full
+/* name(routine, x): the routine on *x inside the frame; full also compares MXCSR and the tag word.
+ * The canaries sit right above the argument area: at 16 after an Extended, at 0 otherwise. */
+.macro INVOKER name, copy, full, canary
+CANARY0 = \canary
+CANARY1 = \canary + 8
 LEAF(\name)
     SAVE    rbx
     SAVE    rbp
@@ -185,14 +186,14 @@ END_LEAF(\name)
 .endm
 
 /* InvokeExtended(routine, x): the 80 bits at x copied into the argument area, the full frame. */
-INVOKER InvokeExtended, COPY_EXTENDED, 1
+INVOKER InvokeExtended, COPY_EXTENDED, 1, 16
 /* InvokeDouble(routine, x): the double at x in xmm0, the full frame. */
-INVOKER InvokeDouble, COPY_DOUBLE, 1
+INVOKER InvokeDouble, COPY_DOUBLE, 1, 0
 /* InvokeSingle(routine, x): the single at x in xmm0, the full frame. */
-INVOKER InvokeSingle, COPY_SINGLE, 1
+INVOKER InvokeSingle, COPY_SINGLE, 1, 0
 /* The same without MXCSR and the tag word, for the sweeps and the walk. */
-INVOKER InvokeFastExtended, COPY_EXTENDED, 0
-INVOKER InvokeFastDouble, COPY_DOUBLE, 0
-INVOKER InvokeFastSingle, COPY_SINGLE, 0
+INVOKER InvokeFastExtended, COPY_EXTENDED, 0, 16
+INVOKER InvokeFastDouble, COPY_DOUBLE, 0, 0
+INVOKER InvokeFastSingle, COPY_SINGLE, 0, 0
 
 END_OF_ASM_UNIT
