@@ -4,6 +4,9 @@
 
 namespace {
 
+thread_local constinit bool keeping = false;
+thread_local std::string kept;
+
 constexpr const char* RegisterNames[6] = {"rbx", "rbp", "r12", "r13", "r14", "r15"};
 constexpr std::uint32_t MxcsrControl = 0xFFC0;   // masks, rounding, flush-to-zero: bits 6-15
 
@@ -57,6 +60,24 @@ std::string CallFrameChanges(const CallFrameReport& report)
 void Trunc32CheckCallFrame(const CallFrameReport* report)
 {
     std::string changes = CallFrameChanges(*report);
-    if (!changes.empty())
+    if (changes.empty())
+        return;
+    if (!keeping)
         throw CallFrameBroken(changes);
+    if (kept.empty())
+        kept = std::move(changes);
 }
+
+KeepCallFrameBreaks::KeepCallFrameBreaks() : wasKeeping_(keeping)
+{
+    keeping = true;
+    kept.clear();
+}
+
+KeepCallFrameBreaks::~KeepCallFrameBreaks()
+{
+    keeping = wasKeeping_;
+    kept.clear();
+}
+
+const std::string& KeepCallFrameBreaks::Broken() const { return kept; }

@@ -44,7 +44,23 @@ public:
 // What the report shows changed, one clause per change; empty when the call kept the convention.
 std::string CallFrameChanges(const CallFrameReport& report);
 
+// While one is alive on a thread, a broken frame there is kept (Broken() says how) instead of
+// thrown: an unwinding costs microseconds, and a routine may break the frame on every call.
+class KeepCallFrameBreaks {
+public:
+    KeepCallFrameBreaks();
+    ~KeepCallFrameBreaks();
+    KeepCallFrameBreaks(const KeepCallFrameBreaks&) = delete;
+    KeepCallFrameBreaks& operator=(const KeepCallFrameBreaks&) = delete;
+
+    // What the calls since the scope began broke; empty when they kept the convention.
+    const std::string& Broken() const;
+
+private:
+    bool wasKeeping_;
+};
+
 extern "C" {
-// Throws CallFrameBroken when the report shows a change.
+// Throws CallFrameBroken when the report shows a change (or keeps it, see KeepCallFrameBreaks).
 void Trunc32CheckCallFrame(const CallFrameReport* report);
 }

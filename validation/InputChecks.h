@@ -39,11 +39,10 @@ Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const
 {
     Judged judged;
     try {
+        const KeepCallFrameBreaks breaks;
         CallOutcome got;
         MaskedCall(&got, routine, x, RecordIntegerOverflows::Count());
-        judged = Judge(expected, got, control.maskedWord);
-    } catch (const CallFrameBroken& error) {
-        judged = JudgeBroken(expected, error.Message());
+        judged = breaks.Broken().empty() ? Judge(expected, got, control.maskedWord) : JudgeBroken(expected, breaks.Broken());
     } catch (const Exception& error) {
         judged = JudgeRaised(expected, error.Message());
     }

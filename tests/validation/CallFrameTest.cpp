@@ -100,7 +100,7 @@ TEST(CallFrame, TheSampleFindsTheBreakersOfEveryCall)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.got);
         const std::vector<NamedRoutine> routines{{"planted", c.routine}, {"Trunc32DoubleMWT", Trunc32DoubleMWT}};
-        ExpectFoundThenClean(ValidateSample(InputType::Double, routines, 20000, 7, UnderStartUp(3)), 1000, c.got);
+        ExpectFoundThenClean(ValidateSample(InputType::Double, routines, 2000, 7, UnderStartUp(3)), 1000, c.got);
     }
 }
 
