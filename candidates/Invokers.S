@@ -75,7 +75,9 @@ LEAF(\name)
     movq    %rdi, ROUTINE(%rsp)
     fnstcw  R_WORD0(%rsp)
     fnstsw  R_STATUS0(%rsp)
+    .if \full
     stmxcsr R_MXCSR0(%rsp)
+    .endif
     movabsq $CANARY_WORD, %rax
     movq    %rax, CANARY0(%rsp)
     movq    %rax, CANARY1(%rsp)
@@ -154,7 +156,12 @@ LEAF(\name)
     shrl    $10, %ecx
     andl    $1, %ecx
     movw    %cx, R_DF(%rsp)
+    .if \full
     stmxcsr R_MXCSR1(%rsp)
+    .else
+    stmxcsr R_MXCSR0(%rsp)       /* not compared here: the caller's to read and put back */
+    stmxcsr R_MXCSR1(%rsp)
+    .endif
     /* a fresh x87 environment: the word before, TOP before, every register empty */
     fnstenv ENV(%rsp)
     .if !\full
