@@ -88,6 +88,8 @@ const std::vector<OptionRow>& OptionTable()
             "FIFO is read up to 64 MiB).", Kind::Vectors},
         {"type", Role::Wide, "type", Targets(false), "The input type of the --vectors file, instead of its inputs' width."},
         {"threads", Role::Wide, "n", {}, "Runs the wide checks on n threads (by default one per processor)."},
+        {"max-disagreements", Role::Wide, "n", {},
+            "Stops a candidate's wide check under a setting once its n lowest inputs disagree (1000 by default; 0: never)."},
         {"repeat", Role::Repeat, "n", {}, "Runs the whole list n times."},
         {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output."},
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},

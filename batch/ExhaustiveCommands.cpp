@@ -84,11 +84,12 @@ std::string Duration(double seconds)
     return text;
 }
 
-WideOptions OptionsFor(const Setting& current, unsigned threads, bool quiet, std::ostream& err)
+WideOptions OptionsFor(const Setting& current, const WideRunSettings& settings, bool quiet, std::ostream& err)
 {
     WideOptions options;
     options.settings = {current};
-    options.threads = threads;
+    options.threads = settings.threads;
+    options.maxDisagreements = settings.maxDisagreements;
     options.baseWord = Default8087CW;
     options.mxcsr = _mm_getcsr();
     if (!quiet)
@@ -113,7 +114,10 @@ bool PrintResults(const std::vector<WideResult>& results, const char* whereWord,
             << result.refused << " refused (the fault raised unmasked on " << result.faultPathsConfirmed << " of them), ";
         if (result.refusalsByDesign != 0)
             out << result.refusalsByDesign << " refused at -2147483648 by the SSE routines' design, ";
-        out << result.disagreements << (result.disagreements == 1 ? " disagreement\n" : " disagreements\n");
+        if (result.stoppedAtMaximum)
+            out << "at least ";
+        out << result.disagreements << (result.disagreements == 1 ? " disagreement" : " disagreements");
+        out << (result.stoppedAtMaximum ? " (stopped there, the rest unchecked)\n" : "\n");
         for (const Disagreement& d : result.first) {
             out << "  " << whereWord;
             if (*whereWord == 'l')
@@ -176,6 +180,11 @@ std::optional<std::string> TakeWideOption(const std::string& name, const std::st
         if (!WholeNumber(value, 10, threads) || threads < 1 || threads > 1024)
             return "bad value '" + value + "' for --threads; accepted: a whole number from 1 to 1024";
         settings.threads = static_cast<unsigned>(threads);
+    } else if (name == "max-disagreements") {
+        std::uint64_t maximum = 0;
+        if (!WholeNumber(value, 10, maximum))
+            return "bad value '" + value + "' for --max-disagreements; accepted: a whole number, 0 for all";
+        settings.maxDisagreements = maximum;
     } else if (name == "seed") {
         std::uint64_t seed = 0;
         if (!WholeNumber(value, 10, seed))
@@ -240,7 +249,7 @@ void WideCommands::Exhaustive(const Setting& current)
     std::snprintf(range, sizeof range, "0x%08llX to 0x%08llX", static_cast<unsigned long long>(settings_.first),
         static_cast<unsigned long long>(settings_.last));
     out_ << "Every single from " << range << " against " << InputTypeRow<float>::ReferenceName << '\n';
-    const auto results = ValidateSingles(candidates, settings_.first, settings_.last, OptionsFor(current, settings_.threads, quiet_, err_));
+    const auto results = ValidateSingles(candidates, settings_.first, settings_.last, OptionsFor(current, settings_, quiet_, err_));
     errorRaised_ = !PrintResults(results, "", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
 }
@@ -254,7 +263,7 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
          << " edge values, seed " << seed << '\n';
     const NamedRoutine candidate = ActiveRoutineOf(cells_, request.type);
     const auto results = ValidateSample(request.type, std::span(&candidate, 1), request.count, seed,
-        OptionsFor(current, settings_.threads, quiet_, err_));
+        OptionsFor(current, settings_, quiet_, err_));
     errorRaised_ = !PrintResults(results, "input", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
 }
@@ -278,7 +287,7 @@ void WideCommands::Vectors(const std::string& fileName, const Setting& current)
     }
     out_ << "Vector file " << shown << ": " << cases.size() << ' ' << WordOf(cases.front().type) << " cases\n";
     const NamedRoutine candidate = ActiveRoutineOf(cells_, cases.front().type);
-    const auto results = ValidateVectors(cases, std::span(&candidate, 1), OptionsFor(current, settings_.threads, quiet_, err_));
+    const auto results = ValidateVectors(cases, std::span(&candidate, 1), OptionsFor(current, settings_, quiet_, err_));
     errorRaised_ = !PrintResults(results, "line", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
 }

@@ -19,9 +19,32 @@ namespace {
 
 constexpr std::uint16_t InvalidMask = 0x0001;
 
+// The chunks done from the first on without a gap, and whether their disagreements reached the
+// maximum: then no later chunk can hold a lower one, and no worker takes another.
+struct DonePrefix {
+    std::mutex mutex;
+    std::vector<bool> done;
+    std::uint64_t length = 0;
+    std::uint64_t disagreements = 0;
+    std::uint64_t maximum = 0;
+    std::atomic<bool> reached{false};
+
+    void Done(std::uint64_t chunk, const std::vector<ChunkFindings>& findings)
+    {
+        const std::lock_guard lock(mutex);
+        done[chunk] = true;
+        for (; length < done.size() && done[length]; ++length) {
+            disagreements += findings[length].disagreements;
+            if (maximum != 0 && disagreements >= maximum)
+                reached = true;
+        }
+    }
+};
+
 // Runs the chunks a worker takes; exceptions stay on the worker and come back as its error.
 std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t total, std::uint64_t chunkSize,
-    std::atomic<std::uint64_t>& nextChunk, std::atomic<std::uint64_t>& done, std::vector<ChunkFindings>& findings)
+    std::atomic<std::uint64_t>& nextChunk, std::atomic<std::uint64_t>& done, std::vector<ChunkFindings>& findings,
+    DonePrefix& prefix)
 {
     try {
         // The words as the unit stores them: it may set reserved bits of its own.
@@ -32,7 +55,7 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
         const ThreadRecoveryWord recovery(control.maskedWord);
         const RecordIntegerOverflows record;
         const std::uint64_t chunks = findings.size();
-        for (std::uint64_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
+        for (std::uint64_t chunk = nextChunk++; chunk < chunks && !prefix.reached; chunk = nextChunk++) {
             const std::uint64_t begin = chunk * chunkSize;
             const std::uint64_t end = std::min(total, begin + chunkSize);
             try {
@@ -44,6 +67,7 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
             } catch (...) {
                 findings[chunk].error = "an unknown error on a worker";
             }
+            prefix.Done(chunk, findings);
             done += end - begin;
         }
     } catch (const std::exception& error) {
@@ -108,6 +132,9 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             std::vector<ChunkFindings> findings(std::max<std::uint64_t>(chunks, 1));
             std::atomic<std::uint64_t> nextChunk{0};
             std::atomic<std::uint64_t> done{0};
+            DonePrefix prefix;
+            prefix.done.assign(findings.size(), false);
+            prefix.maximum = options.maxDisagreements;
             std::mutex mutex;
             std::condition_variable finished;
             unsigned running = threads;
@@ -120,7 +147,7 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             for (unsigned i = 0; i < threads && startError.empty(); ++i) {
                 try {
                     workers.emplace_back([&, i] {
-                        workerErrors[i] = Work(control, work, total, chunkSize, nextChunk, done, findings);
+                        workerErrors[i] = Work(control, work, total, chunkSize, nextChunk, done, findings, prefix);
                         const std::lock_guard lock(mutex);
                         --running;
                         finished.notify_one();
@@ -158,8 +185,14 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             result.type = type;
             result.setting = setting;
             result.error = startError;
-            for (ChunkFindings& chunk : findings)
+            // Up to the chunk that reached the maximum: what lies beyond depends on the threads' pace.
+            for (ChunkFindings& chunk : findings) {
                 Merge(result, chunk);
+                if (options.maxDisagreements != 0 && result.disagreements >= options.maxDisagreements) {
+                    result.stoppedAtMaximum = true;
+                    break;
+                }
+            }
             for (const std::string& error : workerErrors)
                 if (result.error.empty())
                     result.error = error;

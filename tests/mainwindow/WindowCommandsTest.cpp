@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BuiltinRuns.h"
+#include "ConventionBreakers.h"
 #include "Exception.h"
 #include "Pause.h"
 #include "PlantedCases.h"
@@ -232,6 +233,22 @@ TEST_F(BenchmarkTest, BenchmarkAllOnAnEmptyReportLeavesEachTypeGroupOrderedBySco
     EXPECT_EQ(AnyRoutine(Trunc32SingleFunction), LastBuiltin(InputType::Single));
     EXPECT_EQ(form.BenchEdit->text(), scoreTexts.value("Trunc32SingleGYB1SSE3"));
     EXPECT_EQ(form.IEdit->text(), "-2147481216");
+}
+
+// A routine that breaks the calling convention through the window's own button: its Failed line
+// with the diagnosis as its tooltip note, no error box, and the window usable after it.
+TEST_F(WindowCommandTest, ValidateOfAClobberingRoutineShowsItsFailedLineAndTheWindowStaysUsable)
+{
+    Trunc32SingleFunction = BreakerSingleClobbersRbx;
+    form.ValidateSingleButton->click();
+    Trunc32SingleFunction = KeeperSingleRaisesInexact;
+    form.ValidateSingleButton->click();
+    ASSERT_EQ(form.ReportRichEdit->Count(), 2);
+    EXPECT_EQ(form.ReportRichEdit->Line(0), "Trunc32SingleRVN1\tFailed");
+    EXPECT_NE(form.ReportRichEdit->LineNote(0).indexOf(QLatin1String("rbx changed from")), -1)
+        << form.ReportRichEdit->LineNote(0).toStdString();
+    EXPECT_EQ(form.ReportRichEdit->Line(1), "Trunc32SingleRVN1\tPassed");
+    EXPECT_TRUE(presented.isEmpty()) << presented.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -46,9 +46,9 @@ inline const PlantedCase plantedCases[] = {
         "expected a refusal (the value is out of range), got -2147483648"},
     {"MasksZeroDivide", [] { Trunc32DoubleFunction = PlantedDoubleMasksZeroDivide; },
         InputType::Double, "Trunc32DoubleRVN1", StartUpSetting,
-        DoubleChecks.mid(0, 5), StartUpSetting, "",
-        "CheckDoubleKeepsControlWord under Single/rmNearest: input 1.0000000000000000e+00 (0x3FF0000000000000), "
-        "expected the control word left as it was, got control word changed from 0x1072 to 0x1076"},
+        DoubleChecks.mid(0, 1), StartUpSetting, "",
+        "CheckDoubleGeometric under Extended/rmNearest: input 9.9999999999999997e-65 (0x32A50FFD44F4A73D), expected 0, "
+        "got control word changed from 0x1372 to 0x1376; 0 values passed before it"},
     {"UnmasksInexact", [] { Trunc32DoubleFunction = PlantedDoubleUnmasksInexact; },
         InputType::Double, "Trunc32DoubleRVN1", StartUpSetting,
         DoubleChecks.mid(0, 1), StartUpSetting, "",

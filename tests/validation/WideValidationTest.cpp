@@ -261,3 +261,29 @@ TEST(WideVectors, ABadLineIsRefusedWithItsFileAndLineNumber)
 }
 
 } // namespace
+
+TEST(WideMaximum, TheRunStopsAtTheChunkThatReachesTheMaximumWithTheSameResultOnAnyNumberOfThreads)
+{
+    // Four chunks of negative fractions, which flooring gets wrong under Single/rmDown.
+    const auto run = [](unsigned threads, std::uint64_t maximum) {
+        WideOptions options = Under({SingleDown}, threads);
+        options.maxDisagreements = maximum;
+        return ValidateSingles(Only("planted", PlantedSingleRoundsUnderSingleDown), 0xBF800000, 0xBFBFFFFF, options);
+    };
+    const auto one = run(1, 1000);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one[0].stoppedAtMaximum);
+    EXPECT_EQ(one[0].checked, std::uint64_t{1} << 20) << "the first chunk alone";
+    EXPECT_GE(one[0].disagreements, 1000u);
+    ASSERT_EQ(one[0].first.size(), ReportedDisagreements);
+    EXPECT_EQ(one[0].first[0].inputBits, "0xBF800001");
+    for (unsigned threads : {4u, 7u}) {
+        const auto many = run(threads, 1000);
+        EXPECT_EQ(Whole(many), Whole(one)) << threads << " threads";
+        EXPECT_EQ(many.at(0).stoppedAtMaximum, one[0].stoppedAtMaximum);
+    }
+    const auto all = run(4, 0);
+    EXPECT_FALSE(all.at(0).stoppedAtMaximum);
+    EXPECT_EQ(all[0].checked, std::uint64_t{1} << 22);
+    EXPECT_GT(all[0].disagreements, one[0].disagreements);
+}
