@@ -29,7 +29,7 @@ cmake --build build-sanitize -j"$jobs"
 # icon renderer that the build runs shows reports inside their thread pool: tests/tsan.supp drops
 # those for the build; the tests run without it. The million-fault test measures memory, as above.
 tsan_options="handle_sigfpe=0:handle_sigill=0"
-threaded_tests='^(WideValidationTest|WideVectors|WideCommands|ThreadRecovery|IntegerOverflowRecording)\.'
+threaded_tests='^(WideValidationTest|WideVectors|WideMaximum|WideCommands|CallFrame|ThreadRecovery|IntegerOverflowRecording)\.'
 fault_tests='^(FaultRecovery|ControlWordTest|RtlTrunc|X87Arithmetic)\.|^AllEleven/Candidate\.|^AllThree/ExtendedCandidate\.'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUNC32_TSAN=ON -DTRUNC32_BUILD_BENCH=OFF
 TSAN_OPTIONS="$tsan_options:suppressions=$PWD/tests/tsan.supp" cmake --build build-tsan -j"$jobs"
