@@ -10,26 +10,9 @@ build=$2
 plugins=$3
 work=$4
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-for tool in "$cpack" dpkg-deb dpkg-shlibdeps dpkg-query fc-match ldd objdump; do
-  if ! command -v "$tool" >/dev/null; then
-    [ "${CI:-}" = true ] && fail "$tool is not installed (scripts/packages.sh lists it)"
-    echo "SKIP: $tool is not installed (scripts/packages.sh lists it)"
-    exit 77
-  fi
-done
-
-rm -rf "$work"
-mkdir -p "$work"
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
-  || { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
-debs=("$work"/out/*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
-deb=${debs[0]}
+source "$(dirname "$0")/PackageCommon.sh"
+need_tools "$cpack" dpkg-deb dpkg-shlibdeps dpkg-query fc-match ldd objdump
+build_package "$cpack" "$build" "$work"
 echo "package $deb"
 
 [ "$(dpkg-deb -f "$deb" Package)" = trunc32bench ] || fail "package name $(dpkg-deb -f "$deb" Package)"
