@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "fpcontrol/NumberText.h"
+#include "report/NumberText.h"
 
 namespace trunc32 {
 

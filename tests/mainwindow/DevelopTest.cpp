@@ -9,7 +9,7 @@
 #include "candidates/Catalogue.h"
 #include "candidates/Invokers.h"
 #include "fpcontrol/Exception.h"
-#include "fpcontrol/NumberText.h"
+#include "report/NumberText.h"
 #include "tests/support/WindowFixture.h"
 
 using namespace trunc32;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fpcontrol/Exception.h"
-#include "fpcontrol/NumberText.h"
+#include "report/NumberText.h"
 
 using namespace trunc32;
 

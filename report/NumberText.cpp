@@ -1,4 +1,4 @@
-#include "fpcontrol/NumberText.h"
+#include "report/NumberText.h"
 
 #include <cstdlib>
 #include <optional>
