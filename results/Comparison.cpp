@@ -133,16 +133,16 @@ std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files)
             if (times) {
                 cell.median = f == 0 ? base : MedianOf(*times);
                 if (f == 0) {
-                    cell.verdict = Verdict::Baseline;
+                    cell.verdict = ComparisonVerdict::Baseline;
                     cell.ratio = 1;
                 } else if (first) {
                     cell.ratio = base > 0 ? *cell.median / base : 0;
                     if (first->size() < FewestRounds || times->size() < FewestRounds)
-                        cell.verdict = Verdict::TooFew;   // no test on so few: its p is never shown
+                        cell.verdict = ComparisonVerdict::TooFew;   // no test on so few: its p is never shown
                     else if ((cell.pValue = MannWhitneyP(*first, *times)) >= Alpha)
-                        cell.verdict = Verdict::Same;
+                        cell.verdict = ComparisonVerdict::Same;
                     else
-                        cell.verdict = *cell.median > base ? Verdict::Slower : Verdict::Faster;
+                        cell.verdict = *cell.median > base ? ComparisonVerdict::Slower : ComparisonVerdict::Faster;
                 }
             }
             row.cells.push_back(cell);
@@ -152,15 +152,15 @@ std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files)
     return rows;
 }
 
-QString VerdictText(Verdict verdict)
+QString VerdictText(ComparisonVerdict verdict)
 {
     switch (verdict) {
-    case Verdict::Baseline: return QStringLiteral("baseline");
-    case Verdict::Faster: return QStringLiteral("faster");
-    case Verdict::Slower: return QStringLiteral("slower");
-    case Verdict::Same: return QStringLiteral("same within noise");
-    case Verdict::TooFew: return QStringLiteral("too few repetitions");
-    case Verdict::Missing: break;
+    case ComparisonVerdict::Baseline: return QStringLiteral("baseline");
+    case ComparisonVerdict::Faster: return QStringLiteral("faster");
+    case ComparisonVerdict::Slower: return QStringLiteral("slower");
+    case ComparisonVerdict::Same: return QStringLiteral("same within noise");
+    case ComparisonVerdict::TooFew: return QStringLiteral("too few repetitions");
+    case ComparisonVerdict::Missing: break;
     }
     return QStringLiteral("missing");
 }
@@ -201,10 +201,10 @@ QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vecto
             text += QLatin1StringView("  ");
             pad(cell.median ? ThreeSignificant(*cell.median) : dash, 12, true);
             text += u' ';
-            pad(cell.median && cell.verdict != Verdict::Missing ? RatioText(cell.ratio) : dash, 8, true);
+            pad(cell.median && cell.verdict != ComparisonVerdict::Missing ? RatioText(cell.ratio) : dash, 8, true);
             text += QLatin1StringView("  ");
             QString verdict = VerdictText(cell.verdict);
-            if (cell.verdict == Verdict::Faster || cell.verdict == Verdict::Slower || cell.verdict == Verdict::Same)
+            if (cell.verdict == ComparisonVerdict::Faster || cell.verdict == ComparisonVerdict::Slower || cell.verdict == ComparisonVerdict::Same)
                 verdict += QStringLiteral(" (p=%1)").arg(cell.pValue, 0, 'f', 4);
             pad(verdict, 22, false);
         }
@@ -217,7 +217,7 @@ bool AnyRegression(const std::vector<ComparedRow>& rows, double percent)
 {
     for (const ComparedRow& row : rows)
         for (const ComparedCell& cell : row.cells)
-            if (cell.verdict == Verdict::Slower && cell.ratio > 1 + percent / 100)
+            if (cell.verdict == ComparisonVerdict::Slower && cell.ratio > 1 + percent / 100)
                 return true;
     return false;
 }

@@ -29,13 +29,13 @@ QString PrintableName(const QString& text);
 // ("0.00123", "12.3", "999"), an exponent otherwise ("1.23e+05", "4.94e-324").
 QString ThreeSignificant(double value);
 
-enum class Verdict { Baseline, Faster, Slower, Same, TooFew, Missing };
+enum class ComparisonVerdict { Baseline, Faster, Slower, Same, TooFew, Missing };
 
 struct ComparedCell {
     std::optional<double> median;   // none: the file lacks this run
     double ratio = 0;               // median / the first file's median
     double pValue = 1;
-    Verdict verdict = Verdict::Missing;
+    ComparisonVerdict verdict = ComparisonVerdict::Missing;
 };
 
 struct ComparedRow {
@@ -53,4 +53,4 @@ QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vecto
 // Whether any run is slower than in the first file by more than percent, the test agreeing.
 bool AnyRegression(const std::vector<ComparedRow>& rows, double percent);
 
-QString VerdictText(Verdict verdict);
+QString VerdictText(ComparisonVerdict verdict);

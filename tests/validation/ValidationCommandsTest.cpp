@@ -42,7 +42,7 @@ TEST_F(ValidationTest, ValidateAllOverTheStartUpWindowPassesTheElevenCandidatesI
 
     session.ValidateAll();
 
-    EXPECT_EQ(session.Report().Lines(), QStringList{"an earlier line"} + CatalogueLines(QStringList(11, "Passed")));
+    EXPECT_EQ(session.Report().Lines(), QStringList{"an earlier line"} + CatalogueLines(QStringList(BuiltinCount(), "Passed")));
     EXPECT_EQ(session.SelectedText(SelectionGroup::Extended), "Trunc32ExtendedGYBSSE3_1");
     EXPECT_EQ(session.SelectedText(SelectionGroup::Double), "Trunc32DoubleGYBSSE3");
     EXPECT_EQ(session.SelectedText(SelectionGroup::Single), "Trunc32SingleGYB1SSE3");
@@ -68,7 +68,7 @@ TEST_F(ValidationTest, ValidateAllValidatesTheRoutineInTheSlotWhenItsEntryIsAlre
     session.ValidateAll();
 
     EXPECT_GT(RecordedCallCount, 0u);
-    QStringList outcomes(11, "Passed");
+    QStringList outcomes(BuiltinCount(), "Passed");
     outcomes[3] = outcomes[7] = "Failed";
     EXPECT_EQ(session.Report().Lines(), CatalogueLines(outcomes));
     EXPECT_EQ(X87StackDepth(), 0);
@@ -130,8 +130,8 @@ TEST_F(ValidationTest, AFaultyCandidateFirstInValidateAllChangesNoOtherCandidate
     plantedSession.ValidateAll();
     const QStringList withIt = plantedSession.Report().Lines();
 
-    ASSERT_EQ(withIt.size(), 11);
-    ASSERT_EQ(withoutIt.size(), 11);
+    ASSERT_EQ(withIt.size(), BuiltinCount());
+    ASSERT_EQ(withoutIt.size(), BuiltinCount());
     EXPECT_EQ(withIt[0], "Trunc32ExtendedRVN1\tFailed");
     EXPECT_EQ(withIt.mid(1), withoutIt.mid(1));
     EXPECT_EQ(Default8087CW & 0x3F, before & 0x3F);
