@@ -5,10 +5,12 @@
 #include <iostream>
 #include <new>
 
-#include "BatchOptions.h"
-#include "BatchRunner.h"
-#include "ProgramStart.h"
-#include "Session.h"
+#include "batch/BatchOptions.h"
+#include "batch/BatchRunner.h"
+#include "session/ProgramStart.h"
+#include "session/Session.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ExhaustiveCommands.h"
+#include "batch/ExhaustiveCommands.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,14 +8,16 @@
 #include <random>
 #include <xmmintrin.h>
 
-#include "ArgumentText.h"
-#include "CandidateRegistry.h"
-#include "ControlWord.h"
-#include "Exception.h"
-#include "SampledInputs.h"
-#include "VectorFiles.h"
-#include "WideValidation.h"
-#include "WorkerPool.h"
+#include "batch/ArgumentText.h"
+#include "candidates/CandidateRegistry.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "validation/SampledInputs.h"
+#include "validation/VectorFiles.h"
+#include "validation/WideValidation.h"
+#include "validation/WorkerPool.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -291,3 +293,5 @@ void WideCommands::Vectors(const std::string& fileName, const Setting& current)
     errorRaised_ = !PrintResults(results, "line", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
 }
+
+} // namespace trunc32

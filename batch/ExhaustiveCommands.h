@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "BatchOptions.h"
-#include "InputTypes.h"
-#include "Selections.h"
+#include "batch/BatchOptions.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/Selections.h"
+
+namespace trunc32 {
 
 // The runner's wide validations: --exhaustive single, --sample, --vectors, and the options they
 // take. They call the engine directly, on worker threads, under the current setting.
@@ -49,3 +51,5 @@ private:
     bool failed_ = false;
     bool errorRaised_ = false;
 };
+
+} // namespace trunc32

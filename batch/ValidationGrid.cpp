@@ -1,8 +1,10 @@
-#include "ValidationGrid.h"
+#include "batch/ValidationGrid.h"
 
 #include <algorithm>
 #include <iomanip>
 #include <ostream>
+
+namespace trunc32 {
 
 namespace {
 
@@ -68,3 +70,5 @@ void ValidationGrid::Print(std::ostream& out) const
     if (byDesign)
         out << "* fails by the design of the checks: every correct routine fails there (see the diagnosis)\n";
 }
+
+} // namespace trunc32

@@ -16,14 +16,16 @@
 #include <thread>
 #include <vector>
 
-#include "ControlWord.h"
-#include "IntegerOverflow.h"
-#include "FaultRecovery.h"
-#include "ProcessorName.h"
-#include "RtlTrunc.h"
-#include "CandidateRegistry.h"
-#include "Statistics.h"
-#include "WideValidation.h"
+#include "bench/ProcessorName.h"
+#include "benchmark/Statistics.h"
+#include "candidates/CandidateRegistry.h"
+#include "candidates/IntegerOverflow.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/RtlTrunc.h"
+#include "validation/WideValidation.h"
+
+using namespace trunc32;
 
 extern "C" {
 // The same calls inside a calling-convention frame of its own, each refusal judged by its call;

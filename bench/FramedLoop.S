@@ -5,7 +5,7 @@
  * verdict: below 2^31 in magnitude the same value and no invalid flag; from 2^31 up a refusal of
  * that call alone, noted by the thrower or the indefinite with the flag, the flags cleared after
  * a raised invalid flag only. Every 256 patterns MXCSR's control bits and the tag word. */
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 #define F_CANARY    0(%rsp)
 #define F_CANARY2   8(%rsp)

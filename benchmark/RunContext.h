@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "SettingNames.h"
+#include "report/SettingNames.h"
+
+namespace trunc32 {
 
 // Where and how a run was made: the machine, the build and the setting, for the reporters.
 
@@ -53,3 +55,5 @@ RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu
 
 // The tool's version, from the build.
 const char* ToolVersion();
+
+} // namespace trunc32

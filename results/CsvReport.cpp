@@ -1,6 +1,8 @@
-#include "CsvReport.h"
+#include "results/CsvReport.h"
 
 #include <QStringList>
+
+namespace trunc32 {
 
 namespace {
 
@@ -40,3 +42,5 @@ QByteArray CsvReport(const RunRecord& record)
             v.setting.rounding, {}, {}, {}, {}, {}, {}, v.outcome});
     return text.toUtf8();
 }
+
+} // namespace trunc32

@@ -1,8 +1,10 @@
-#include "JsonReport.h"
+#include "results/JsonReport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+namespace trunc32 {
 
 namespace {
 
@@ -121,3 +123,5 @@ QByteArray JsonReport(const RunRecord& record)
     const QJsonObject root{{"context", ContextObject(record.context)}, {"benchmarks", benchmarks}, {"validations", validations}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
+
+} // namespace trunc32

@@ -2,9 +2,11 @@
 
 #include <vector>
 
-#include "BenchmarkStatistics.h"
-#include "RunContext.h"
-#include "ValidationResults.h"
+#include "benchmark/BenchmarkStatistics.h"
+#include "benchmark/RunContext.h"
+#include "validation/ValidationResults.h"
+
+namespace trunc32 {
 
 // Everything a run produced, as its reporters take it: text, JSON, CSV and the plot.
 struct RunRecord {
@@ -12,3 +14,5 @@ struct RunRecord {
     std::vector<RoundResult> runs;
     std::vector<ValidationResult> validations;
 };
+
+} // namespace trunc32

@@ -1,5 +1,5 @@
-#include "AsmLeaf.inc"
-#include "CallFrame.inc"
+#include "fpcontrol/AsmLeaf.inc"
+#include "candidates/CallFrame.inc"
 
 #define PUSH(reg) pushq reg; .cfi_adjust_cfa_offset 8; .cfi_rel_offset reg, 0
 #define POP(reg) popq reg; .cfi_adjust_cfa_offset -8; .cfi_restore reg

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "BatchRunner.h"
-#include "ControlWord.h"
-#include "SessionFixture.h"
+#include "batch/BatchRunner.h"
+#include "fpcontrol/ControlWord.h"
+#include "tests/support/SessionFixture.h"
+
+using namespace trunc32;
 
 namespace {
 
