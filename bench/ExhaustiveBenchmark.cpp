@@ -19,6 +19,7 @@
 #include "bench/ProcessorName.h"
 #include "benchmark/Statistics.h"
 #include "candidates/CandidateRegistry.h"
+#include "candidates/IntegerOverflow.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/FaultRecovery.h"
 #include "fpcontrol/RtlTrunc.h"
@@ -27,17 +28,23 @@
 using namespace trunc32;
 
 extern "C" {
-// The same calls inside a calling-convention frame of its own; -1 when a call broke it.
-std::int64_t FramedBareLoop(TTrunc32SingleFunction candidate, std::uint64_t first, std::uint64_t last);
+// The same calls inside a calling-convention frame of its own, each refusal judged by its call;
+// how many patterns failed, or -1 when a call broke the frame.
+std::int64_t FramedBareLoop(TTrunc32SingleFunction candidate, std::uint64_t first, std::uint64_t last, const std::uint64_t* noted);
 }
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 8192 to 16384: in range, most with fractions; short, so that many pairs alternate.
-constexpr std::uint64_t InRangeFirst = 0x46000000;
-constexpr std::uint64_t InRangeLast = 0x463FFFFF;
+// Short slices, so that many runs alternate. In range: 8192 to 16384, most with fractions.
+struct Slice {
+    const char* name;
+    std::uint64_t first, last;
+};
+constexpr Slice InRange{"in range", 0x46000000, 0x463FFFFF};
+// Half below 2^31, half from 2^31 up: every other call refused.
+constexpr Slice HalfRefused{"half refused", 0x4EE00000, 0x4F1FFFFF};
 
 // The yardstick: the leanest loop that does the same work, the two calls and a comparison.
 [[gnu::noinline]] std::uint64_t BareLoop(TTrunc32SingleFunction candidate, std::int64_t (*reference)(float), std::uint64_t first,
@@ -84,32 +91,51 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 
 double ProcessorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-void CompareWithBareLoop(const NamedRoutine& candidate, int runs)
+// A loop under the walk's masked word, with the thrower's refusals noted as on a worker.
+template <class Loop> auto OnWalkWord(Loop loop)
+{
+    const std::uint16_t before = Get8087CW();
+    LoadThreadControl(static_cast<std::uint16_t>(SettingWord(Default8087CW, Setting{2, 0}) | 0x0001), 0x1F80);
+    decltype(loop()) result;
+    {
+        const RecordIntegerOverflows record;
+        result = loop();
+    }
+    LoadThreadControl(before, 0x1F80);
+    return result;
+}
+
+void CompareWithBareLoop(const NamedRoutine& candidate, const Slice& slice, int runs)
 {
     const auto routine = std::get<TTrunc32SingleFunction>(candidate.routine);
-    const double count = static_cast<double>(InRangeLast - InRangeFirst + 1);
-    std::vector<double> engine, bare, ratios, framedRatios;
+    const double count = static_cast<double>(slice.last - slice.first + 1);
+    const bool inRange = slice.last < 0x4F000000;
+    std::vector<double> engine, bare, framed, ratios, framedRatios;
     for (int run = 0; run < runs; ++run) {
         auto start = Clock::now();
-        const auto results = ValidateSingles({&candidate, 1}, InRangeFirst, InRangeLast, OnThreads(1));
+        const auto results = ValidateSingles({&candidate, 1}, slice.first, slice.last, OnThreads(1));
         const double engineSeconds = Seconds(start);
         start = Clock::now();
-        const std::uint64_t disagreements = BareLoop(routine, RtlTruncSingle, InRangeFirst, InRangeLast);
+        // Out of range the bare loop counts every refusal: its count says nothing there.
+        const std::uint64_t disagreements = OnWalkWord([&] { return BareLoop(routine, RtlTruncSingle, slice.first, slice.last); });
         const double bareSeconds = Seconds(start);
         start = Clock::now();
-        const std::int64_t framedDisagreements = FramedBareLoop(routine, InRangeFirst, InRangeLast);
+        const std::int64_t framedFailures =
+            OnWalkWord([&] { return FramedBareLoop(routine, slice.first, slice.last, RecordIntegerOverflows::Count()); });
         const double framedSeconds = Seconds(start);
-        if (results.at(0).disagreements != 0 || disagreements != 0 || framedDisagreements != 0)
+        if (results.at(0).disagreements != 0 || (inRange && disagreements != 0) || framedFailures != 0)
             std::printf("  (unexpected disagreements: %llu, %llu and %lld)\n", static_cast<unsigned long long>(results[0].disagreements),
-                static_cast<unsigned long long>(disagreements), static_cast<long long>(framedDisagreements));
+                static_cast<unsigned long long>(disagreements), static_cast<long long>(framedFailures));
         engine.push_back(count / engineSeconds);
         bare.push_back(count / bareSeconds);
+        framed.push_back(count / framedSeconds);
         ratios.push_back(engineSeconds / bareSeconds);
         framedRatios.push_back(engineSeconds / framedSeconds);
     }
-    std::printf("%-24s one thread: %6.1f M inputs/s; bare loop %6.1f M inputs/s; time ratio %.3f; against the framed loop %.3f "
-                "(goal at most 1.3) [%s]\n",
-        candidate.name.c_str(), Median(engine) / 1e6, Median(bare) / 1e6, Median(ratios), Median(framedRatios), Processor().c_str());
+    std::printf("%-24s %-12s one thread: %6.1f M inputs/s; bare loop %6.1f M/s (ratio %.3f); framed loop %6.1f M/s (ratio %.3f, "
+                "goal at most 1.3) [%s]\n",
+        candidate.name.c_str(), slice.name, Median(engine) / 1e6, Median(bare) / 1e6, Median(ratios), Median(framed) / 1e6,
+        Median(framedRatios), Processor().c_str());
 }
 
 void Scaling(const NamedRoutine& candidate, unsigned maxThreads, int runs)
@@ -167,10 +193,12 @@ int main(int argc, char** argv)
     for (const Candidate& candidate : Candidates().Of(InputType::Single))
         candidates.push_back({candidate.name, candidate.routine});
     std::printf("Processor: %s\n", ProcessorText().c_str());
-    std::printf("Medians of %d alternating runs over 0x%08llX..0x%08llX:\n", runs, static_cast<unsigned long long>(InRangeFirst),
-        static_cast<unsigned long long>(InRangeLast));
-    for (const NamedRoutine& candidate : candidates)
-        CompareWithBareLoop(candidate, runs);
+    for (const Slice& slice : {InRange, HalfRefused}) {
+        std::printf("Medians of %d alternating runs over 0x%08llX..0x%08llX (%s):\n", runs, static_cast<unsigned long long>(slice.first),
+            static_cast<unsigned long long>(slice.last), slice.name);
+        for (const NamedRoutine& candidate : candidates)
+            CompareWithBareLoop(candidate, slice, runs);
+    }
     Scaling(candidates.back(), maxThreads, std::max(1, runs / 7));
     if (full)
         for (const NamedRoutine& candidate : candidates)

@@ -32,7 +32,7 @@ static_assert(offsetof(CallFrameReport, canaries) == 48 && offsetof(CallFrameRep
     && offsetof(CallFrameReport, statusBefore) == 84 && offsetof(CallFrameReport, tagAfter) == 88
     && sizeof(CallFrameReport) == 96);
 
-// The values the invokers give rbx, rbp, r12-r15 and the canary words (kept in CallFrame.inc too).
+// The values the invokers give rbx, rbp, r12-r15 and the canary words (kept in CallFrame.inc too, with the report's layout).
 inline constexpr std::uint64_t RegisterCanaries[6] = {0xB0B0B0B01B1B1B1Bu, 0xB1B1B1B11B1B1B1Bu, 0xB2B2B2B21C1C1C1Cu,
     0xB3B3B3B31D1D1D1Du, 0xB4B4B4B41E1E1E1Eu, 0xB5B5B5B51F1F1F1Fu};
 inline constexpr std::uint64_t FrameCanary = 0xCA11E5F4A3E0C0DEu;

@@ -27,14 +27,7 @@
 #define R_TAG       REPORT+88
 #define R_DF        REPORT+90
 
-/* Kept in CallFrame.h too. */
-#define CANARY_RBX  0xB0B0B0B01B1B1B1B
-#define CANARY_RBP  0xB1B1B1B11B1B1B1B
-#define CANARY_R12  0xB2B2B2B21C1C1C1C
-#define CANARY_R13  0xB3B3B3B31D1D1D1D
-#define CANARY_R14  0xB4B4B4B41E1E1E1E
-#define CANARY_R15  0xB5B5B5B51F1F1F1F
-#define CANARY_WORD 0xCA11E5F4A3E0C0DE
+#include "candidates/CallFrame.inc"
 
 .macro COPY_EXTENDED
     movq    (%rsi), %rax

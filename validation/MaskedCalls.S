@@ -1,4 +1,5 @@
 #include "fpcontrol/AsmLeaf.inc"
+#include "candidates/CallFrame.inc"
 
 #define PUSH(reg) pushq reg; .cfi_adjust_cfa_offset 8; .cfi_rel_offset reg, 0
 #define POP(reg) popq reg; .cfi_adjust_cfa_offset -8; .cfi_restore reg
@@ -62,222 +63,315 @@ MASKED_CALL MaskedCallDouble, InvokeDouble
 /* MaskedCallSingle(out, routine, x, noted): FNCLEX, InvokeSingle, outcome stored. */
 MASKED_CALL MaskedCallSingle, InvokeSingle
 
-/* WalkSingle(walk): per pattern the two calls and a comparison, the candidate first, through the
- * fast invoker's frame. In range the flags are read once per segment of SEGMENT patterns (a clear
- * costs more than both calls together): patterns below 2^31 in magnitude must agree, and the
- * segment must end with the invalid flag clear, the stack empty, the word and MXCSR's control
- * bits unchanged. Patterns from 2^31 up must come back refused, each by itself: noted by the
- * thrower, or the indefinite integer with the invalid flag of that call alone (the flags are
- * cleared after every refused pattern; no cheaper way to read one call's flag exists).
- * Stops with stop 1 at a pattern that differs (every pattern before it verified), or 2 when a
- * segment's flags or state went wrong (unverified .. next-1 to be checked one by one).
- * Frame: 0 the run's end, 8 the call's status, 10 a control word, 12 the mode, 16 the pattern as
- * the invoker's argument, 20 MXCSR, 24 the noted count. */
-#define SEGMENT 64
-#define WALK_NEXT 0(%rbx)
-#define WALK_CANDIDATE 16(%rbx)
-#define WALK_NOTED 24(%rbx)
-#define WALK_UNVERIFIED 32(%rbx)
-#define WALK_STOP 40(%rbx)
-#define WALK_WORD 44(%rbx)
-#define WALK_MXCSR 48(%rbx)
-#define FRAME_RUN_END 0(%rsp)
-#define FRAME_STATUS 8(%rsp)
-#define FRAME_CW 10(%rsp)
-#define FRAME_NOTED 24(%rsp)
-#define FRAME_MODE 12(%rsp)
-#define FRAME_PATTERN 16(%rsp)
-#define FRAME_MXCSR 20(%rsp)
+/* WalkSingle(walk): per pattern the candidate, then the reference, and a comparison. The walk
+ * holds the calling-convention frame itself, once for the whole run: rbx, rbp and r12-r15 keep
+ * the frame's values and the canary words sit at the call's stack pointer, every piece of the
+ * walk's state in memory. After each call: the direction flag, the control word, TOP, the six
+ * registers and the canaries, and this call's own invalid flag (the flags are clear before every
+ * call). Patterns below 2^31 in magnitude must agree without the flag; patterns from 2^31 up must
+ * come back refused, each by itself: noted by the thrower, or the indefinite with the flag. Flags
+ * are cleared only when the invalid flag is up, after the candidate or the reference (whose
+ * 64-bit indefinite is the only result its flag comes with): FNCLEX costs three times as much
+ * after a raised flag as FNSTSW, and the other flags say nothing here. MXCSR's control bits and
+ * the tag word are read once per segment of SEGMENT patterns.
+ * Stops with stop 1 at a pattern to be judged alone (every pattern before it verified), or 2 when
+ * a segment's MXCSR or tag word went wrong (unverified .. next-1 to be checked one by one). A
+ * broken frame is reported through Trunc32CheckCallFrame, which throws with next at the pattern;
+ * a fault escapes the same way. */
+#define SEGMENT 256
+#define WALK_NEXT 0
+#define WALK_END 8
+#define WALK_CANDIDATE 16
+#define WALK_NOTED 24
+#define WALK_UNVERIFIED 32
+#define WALK_STOP 40
+#define WALK_WORD 44
+#define WALK_MXCSR 48
 
-/* The candidate on the pattern in r12, inside the fast invoker's frame (which raises what it left
- * pending, and what it broke of the calling convention). */
-#define INVOKE_CANDIDATE movl %r12d, FRAME_PATTERN; movq %r15, %rdi; leaq FRAME_PATTERN, %rsi; call InvokeFastSingle
+/* The frame: the canaries at the call's stack pointer, then the state. */
+#define W_CANARY0   0(%rsp)
+#define W_CANARY1   8(%rsp)
+#define W_WALK      16(%rsp)
+#define W_NEXT      24(%rsp)
+#define W_RUN_END   32(%rsp)
+#define W_LEFT      40(%rsp)
+#define W_NOTED     48(%rsp)
+#define W_RESULT    56(%rsp)
+#define W_CANDIDATE 64(%rsp)
+#define W_END       72(%rsp)
+#define W_NOTED_AT  80(%rsp)
+#define W_WORD      88(%rsp)
+#define W_STATUS0   90(%rsp)
+#define W_STATUS    92(%rsp)
+#define W_CW        94(%rsp)
+#define W_MXCSR     96(%rsp)
+#define W_ENV       112        /* FNSTENV's 28 bytes */
+#define W_REPORT    144        /* a CallFrameReport, 96 bytes */
+#define W_FRAME     248        /* six pushes and this keep the stack aligned at the calls */
 
-/* The word, MXCSR's control bits and the tag word as the walk must find them at a segment's end. */
-.macro STATE_KEPT
-    fnstcw  FRAME_CW
-    movzwl  FRAME_CW, %eax
-    cmpw    WALK_WORD, %ax
-    jne     .Lblock
-    stmxcsr FRAME_MXCSR
-    movl    FRAME_MXCSR, %eax
-    xorl    WALK_MXCSR, %eax
+.macro WALK_CANARIES
+    movabsq $CANARY_RBX, %rbx
+    movabsq $CANARY_RBP, %rbp
+    movabsq $CANARY_R12, %r12
+    movabsq $CANARY_R13, %r13
+    movabsq $CANARY_R14, %r14
+    movabsq $CANARY_R15, %r15
+.endm
+
+.macro WALK_KEPT reg, value
+    movabsq $\value, %rcx
+    cmpq    %rcx, %\reg
+    jne     .Lbroken
+.endm
+
+/* The candidate on the pattern, the frame checked after it; the status word in W_STATUS. */
+.macro WALK_CALL
+    movq    W_NEXT, %rax
+    movq    W_WALK, %rdx
+    movq    %rax, WALK_NEXT(%rdx)
+    movd    %eax, %xmm0
+    call    *W_CANDIDATE
+    fwait
+    movl    %eax, W_RESULT
+    pushfq
+    popq    %rcx
+    testl   $0x400, %ecx
+    jnz     .Lbroken
+    fnstcw  W_CW
+    movzwl  W_CW, %ecx
+    cmpw    W_WORD, %cx
+    jne     .Lbroken
+    fnstsw  %ax
+    movw    %ax, W_STATUS
+    xorw    W_STATUS0, %ax
+    testw   $0x3800, %ax
+    jnz     .Lbroken
+    WALK_KEPT rbx, CANARY_RBX
+    WALK_KEPT rbp, CANARY_RBP
+    WALK_KEPT r12, CANARY_R12
+    WALK_KEPT r13, CANARY_R13
+    WALK_KEPT r14, CANARY_R14
+    WALK_KEPT r15, CANARY_R15
+    movabsq $CANARY_WORD, %rcx
+    cmpq    %rcx, W_CANARY0
+    jne     .Lbroken
+    cmpq    %rcx, W_CANARY1
+    jne     .Lbroken
+.endm
+
+/* The reference on the pattern, a cache line further down the stack: its red zone then never lies
+ * where the candidate's was a moment ago, so the two routines' scratch stores and loads do not
+ * meet (which made some candidates ten times slower). */
+.macro WALK_REFERENCE
+    movd    W_NEXT, %xmm0
+    subq    $64, %rsp
+    .cfi_adjust_cfa_offset 64
+    call    RtlTruncSingle
+    addq    $64, %rsp
+    .cfi_adjust_cfa_offset -64
+.endm
+
+/* MXCSR's control bits and the tag word as the walk must find them, or on to .Lblock; then the
+ * patterns so far are verified. */
+.macro SEGMENT_KEPT
+    stmxcsr W_MXCSR
+    movl    W_MXCSR, %eax
+    movq    W_WALK, %rdx
+    xorl    WALK_MXCSR(%rdx), %eax
     testl   $0xFFC0, %eax
     jnz     .Lblock
     call    X87StackDepth
     testl   %eax, %eax
     jnz     .Lblock
+    movq    W_WALK, %rdx
+    movq    W_NEXT, %rax
+    movq    %rax, WALK_UNVERIFIED(%rdx)
+    movq    $SEGMENT, W_LEFT
 .endm
 
-/* The reference on the pattern in r12, called a cache line further down the stack: its red zone
- * then never lies where the candidate's was a moment ago, so the two routines' scratch stores and
- * loads do not meet (which made some candidates ten times slower). */
-#define CALL_REFERENCE movd %r12d, %xmm0; subq $64, %rsp; .cfi_adjust_cfa_offset 64; call RtlTruncSingle; \
-    addq $64, %rsp; .cfi_adjust_cfa_offset -64
+/* On to the next pattern: at a segment's end MXCSR and the tag word, then on in the run or to
+ * the next run. */
+.macro WALK_STEP loop
+    incq    W_NEXT
+    decq    W_LEFT
+    jz      1f
+    movq    W_NEXT, %rax
+    cmpq    W_RUN_END, %rax
+    jb      \loop
+    jmp     .Lnext
+1:  SEGMENT_KEPT
+    movq    W_NEXT, %rax
+    cmpq    W_RUN_END, %rax
+    jb      \loop
+    jmp     .Lnext
+.endm
 
 LEAF(WalkSingle)
-    PUSH(%rbx)
-    PUSH(%rbp)
-    PUSH(%r12)
-    PUSH(%r13)
-    PUSH(%r14)
-    PUSH(%r15)
-    subq    $40, %rsp
-    .cfi_adjust_cfa_offset 40
-    movq    %rdi, %rbx
-    movq    0(%rbx), %r12
-    movq    8(%rbx), %r13
-    movq    WALK_CANDIDATE, %r15
+    SAVE    rbx
+    SAVE    rbp
+    SAVE    r12
+    SAVE    r13
+    SAVE    r14
+    SAVE    r15
+    subq    $W_FRAME, %rsp
+    .cfi_adjust_cfa_offset W_FRAME
+    movq    %rdi, W_WALK
+    movq    WALK_NEXT(%rdi), %rax
+    movq    %rax, W_NEXT
+    movq    %rax, WALK_UNVERIFIED(%rdi)
+    movq    WALK_END(%rdi), %rax
+    movq    %rax, W_END
+    movq    WALK_CANDIDATE(%rdi), %rax
+    movq    %rax, W_CANDIDATE
+    movq    WALK_NOTED(%rdi), %rax
+    movq    %rax, W_NOTED_AT
+    movzwl  WALK_WORD(%rdi), %eax
+    movw    %ax, W_WORD
+    movq    $SEGMENT, W_LEFT
+    movabsq $CANARY_WORD, %rax
+    movq    %rax, W_CANARY0
+    movq    %rax, W_CANARY1
     fnclex
-    movq    %r12, WALK_UNVERIFIED
-    movl    $0, FRAME_MODE
+    fnstsw  W_STATUS0
+    WALK_CANARIES
 .Lnext:
-    cmpq    %r13, %r12
+    movq    W_NEXT, %rax
+    cmpq    W_END, %rax
     jae     .Lfinish
-    movq    %r12, WALK_NEXT
-    movl    %r12d, %eax
+    /* The run: up to the end of this exponent's patterns. */
+    movq    %rax, %rcx
+    orq     $0x7FFFFF, %rcx
+    incq    %rcx
+    cmpq    W_END, %rcx
+    cmovaq  W_END, %rcx
+    movq    %rcx, W_RUN_END
     shrl    $23, %eax
     andl    $0xFF, %eax
     cmpl    $158, %eax
-    jae     .Lrefusing
+    jae     .Lrefusal
 
-    /* In range. Coming from refused patterns, whose flags are up by design: clear them. */
-    cmpl    $0, FRAME_MODE
-    je      1f
-    fnstsw  %ax
-    testw   $0x3800, %ax
-    jnz     .Lblock
-    STATE_KEPT
-    fnclex
-    movl    $0, FRAME_MODE
-    movq    %r12, WALK_UNVERIFIED
-    /* The run: up to the end of this exponent's patterns; r14 counts down the segment. */
-1:  movq    %r12, %rax
-    orq     $0x7FFFFF, %rax
-    incq    %rax
-    cmpq    %r13, %rax
-    cmovaq  %r13, %rax
-    movq    %rax, FRAME_RUN_END
-    movq    %r12, %r14
-    subq    WALK_UNVERIFIED, %r14
-    negq    %r14
-    addq    $SEGMENT, %r14
-    /* A refusal through the thrower comes back as the indefinite, which no input here expects. */
+    /* In range: the same value from both, the invalid flag down. A refusal through the thrower
+     * comes back as the indefinite, which no input here expects. */
+    .p2align 5
 .Lagree:
-    movq    %r12, WALK_NEXT
-    INVOKE_CANDIDATE
-    movl    %eax, %ebp
-    CALL_REFERENCE
-    movslq  %eax, %rcx
+    WALK_CALL
+    testb   $1, W_STATUS
+    jnz     .Lhere
+    WALK_REFERENCE
+    movslq  W_RESULT, %rcx
     cmpq    %rax, %rcx
-    jne     .Lhere                  /* the reference refused */
-    cmpl    %eax, %ebp
-    jne     .Lhere
-    incq    %r12
-    decq    %r14
-    jz      .Lclean
-    cmpq    FRAME_RUN_END, %r12
-    jb      .Lagree
-    jmp     .Lnext
-.Lclean:
-    fnstsw  %ax
-    testw   $0x3801, %ax
-    jnz     .Lblock
-    STATE_KEPT
-    movq    %r12, WALK_UNVERIFIED
-    movq    $SEGMENT, %r14
-    cmpq    FRAME_RUN_END, %r12
-    jb      .Lagree
-    jmp     .Lnext
+    jne     .Lhere                  /* a different value, or the reference refused */
+    WALK_STEP .Lagree
 
-.Lrefusing:
-    cmpl    $1, FRAME_MODE
-    je      2f
-    /* Coming from in-range patterns: their segment must be clean. */
-    fnstsw  %ax
-    testw   $0x3801, %ax
-    jnz     .Lblock
-    STATE_KEPT
-    movl    $1, FRAME_MODE
-    jmp     .Lsegment
-2:  movq    %r12, %rax
-    subq    WALK_UNVERIFIED, %rax
-    cmpq    $SEGMENT, %rax
-    jb      .Lrefusal
-    fnstsw  %ax
-    testw   $0x3800, %ax
-    jnz     .Lblock
-    STATE_KEPT
-.Lsegment:
-    fnstsw  %ax
-    testb   $1, %al
-    jz      3f
-    fnclex
-3:  movq    %r12, WALK_UNVERIFIED
+    .p2align 5
 .Lrefusal:
-    movq    WALK_NOTED, %rax
+    movq    W_NOTED_AT, %rax
     movq    (%rax), %rax
-    movq    %rax, FRAME_NOTED
-    INVOKE_CANDIDATE
-    movl    %eax, %ebp
-    fnstsw  FRAME_STATUS            /* this call's own flags: all were clear before it */
-    CALL_REFERENCE
-    fnclex
-    movslq  %eax, %rcx
+    movq    %rax, W_NOTED
+    WALK_CALL
+    WALK_REFERENCE
+    movabsq $0x8000000000000000, %rcx
+    cmpq    %rcx, %rax
+    je      3f                      /* the reference's flag may be up */
+    testb   $1, W_STATUS
+    jz      4f
+3:  fnclex
+4:  movslq  %eax, %rcx
     cmpq    %rax, %rcx
     je      .Lhere                  /* the reference gave a 32-bit value */
-    movq    WALK_NOTED, %rcx
+    movq    W_NOTED_AT, %rcx
     movq    (%rcx), %rcx
-    cmpq    FRAME_NOTED, %rcx
+    cmpq    W_NOTED, %rcx
     jne     5f                      /* refused through the thrower */
-    cmpl    $0x80000000, %ebp
+    cmpl    $0x80000000, W_RESULT
     jne     .Lhere
-    testb   $1, FRAME_STATUS
-    jz      .Lhere                  /* the indefinite, but no invalid flag */
-5:  incq    %r12
-    jmp     .Lnext
+    testb   $1, W_STATUS
+    jz      .Lhere                  /* the indefinite, but no invalid flag of its own */
+5:  WALK_STEP .Lrefusal
 
 .Lfinish:
-    fnstsw  %ax
-    movl    $0x3801, %ecx
-    movl    $0x3800, %edx
-    cmpl    $0, FRAME_MODE
-    cmovnel %edx, %ecx
-    testw   %cx, %ax
-    jnz     .Lblock
-    STATE_KEPT
-    movl    $0, WALK_STOP
+    SEGMENT_KEPT
+    movl    $0, %eax
     jmp     .Lout
 .Lhere:
-    /* The patterns before this one count as verified only if the flags and the state say so. */
-    cmpq    WALK_UNVERIFIED, %r12
-    je      7f
-    STATE_KEPT
-7:
-    fnstsw  %ax
-    movl    $0x3801, %ecx
-    movl    $0x3800, %edx
-    cmpl    $0, FRAME_MODE
-    cmovnel %edx, %ecx
-    testw   %cx, %ax
-    jz      6f
-    cmpq    WALK_UNVERIFIED, %r12
-    jne     .Lblock
-6:  movl    $1, WALK_STOP
+    /* The patterns before this one count as verified only if the segment's state says so. */
+    movq    W_WALK, %rdx
+    movq    W_NEXT, %rax
+    cmpq    WALK_UNVERIFIED(%rdx), %rax
+    je      6f
+    SEGMENT_KEPT
+6:  movl    $1, %eax
     jmp     .Lout
 .Lblock:
-    movl    $2, WALK_STOP
+    movl    $2, %eax
 .Lout:
-    movq    %r12, WALK_NEXT
-    addq    $40, %rsp
-    .cfi_adjust_cfa_offset -40
-    POP(%r15)
-    POP(%r14)
-    POP(%r13)
-    POP(%r12)
-    POP(%rbp)
-    POP(%rbx)
+    movq    W_WALK, %rdx
+    movl    %eax, WALK_STOP(%rdx)
+    movq    W_NEXT, %rax
+    movq    %rax, WALK_NEXT(%rdx)
+    .cfi_remember_state
+    addq    $W_FRAME, %rsp
+    .cfi_adjust_cfa_offset -W_FRAME
+    RESTORE r15
+    RESTORE r14
+    RESTORE r13
+    RESTORE r12
+    RESTORE rbp
+    RESTORE rbx
     ret
+    .cfi_restore_state
+
+.Lbroken:
+    /* The direction flag first: nothing below may run with it set. Everything into the report,
+     * a fresh x87 environment under the walk's word and TOP, the frame's values back; then the
+     * throw, or, where breaks are kept, the pattern and the unverified ones one by one. */
+    pushfq
+    popq    %rcx
+    cld
+    shrl    $10, %ecx
+    andl    $1, %ecx
+    movw    %cx, W_REPORT+REPORT_DF(%rsp)
+    movq    %rbx, W_REPORT+REPORT_REGS+0(%rsp)
+    movq    %rbp, W_REPORT+REPORT_REGS+8(%rsp)
+    movq    %r12, W_REPORT+REPORT_REGS+16(%rsp)
+    movq    %r13, W_REPORT+REPORT_REGS+24(%rsp)
+    movq    %r14, W_REPORT+REPORT_REGS+32(%rsp)
+    movq    %r15, W_REPORT+REPORT_REGS+40(%rsp)
+    movq    W_CANARY0, %rax
+    movq    %rax, W_REPORT+REPORT_CANARIES(%rsp)
+    movq    W_CANARY1, %rax
+    movq    %rax, W_REPORT+REPORT_CANARIES+8(%rsp)
+    movq    $0, W_REPORT+REPORT_MOVED(%rsp)
+    stmxcsr W_REPORT+REPORT_MXCSR0(%rsp)   /* not compared here: the caller's to read and put back */
+    stmxcsr W_REPORT+REPORT_MXCSR1(%rsp)
+    movzwl  W_WORD, %eax
+    movw    %ax, W_REPORT+REPORT_WORD0(%rsp)
+    fnstcw  W_REPORT+REPORT_WORD1(%rsp)
+    movzwl  W_STATUS0, %eax
+    movw    %ax, W_REPORT+REPORT_STATUS0(%rsp)
+    fnstsw  W_REPORT+REPORT_STATUS1(%rsp)
+    fnstenv W_ENV(%rsp)
+    movzwl  W_ENV+8(%rsp), %eax
+    movw    %ax, W_REPORT+REPORT_TAG(%rsp)
+    movzwl  W_WORD, %eax
+    movw    %ax, W_ENV(%rsp)
+    movzwl  W_ENV+4(%rsp), %eax
+    andl    $~0x3800, %eax
+    movzwl  W_STATUS0, %ecx
+    andl    $0x3800, %ecx
+    orl     %ecx, %eax
+    movw    %ax, W_ENV+4(%rsp)
+    movw    $0xFFFF, W_ENV+8(%rsp)
+    fldenv  W_ENV(%rsp)
+    movabsq $CANARY_WORD, %rax
+    movq    %rax, W_CANARY0
+    movq    %rax, W_CANARY1
+    WALK_CANARIES
+    leaq    W_REPORT(%rsp), %rdi
+    call    Trunc32CheckCallFrame
+    incq    W_NEXT
+    jmp     .Lblock
+
 END_LEAF(WalkSingle)
 
 END_OF_ASM_UNIT

@@ -50,10 +50,11 @@ void MaskedCallExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, cons
 void MaskedCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const double* x, const std::uint64_t* noted);
 void MaskedCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted);
 
-// Checks walk->next up to walk->end against the reference, reading the flags once per segment;
-// returns at the end (AtEnd), at a pattern to be judged one by one (AtNext, every earlier one
-// verified), or with unverified .. next-1 to be checked one by one (CheckOneByOne). A fault
-// escapes with next at the faulting pattern and unverified .. next-1 unverified.
+// Checks walk->next up to walk->end against the reference, each call inside the frame and each
+// refusal judged by its own call, MXCSR and the tag word once per segment; returns at the end
+// (AtEnd), at a pattern to be judged one by one (AtNext, every earlier one verified), or with
+// unverified .. next-1 to be checked one by one (CheckOneByOne). A fault or a broken frame
+// escapes with next at the pattern and unverified .. next-1 unverified.
 void WalkSingle(SingleWalk* walk);
 }
 

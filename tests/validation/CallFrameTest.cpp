@@ -63,6 +63,10 @@ const WalkCase walkCases[] = {
         "control word changed from"},
     {"silent indefinite on one refused input", BreakerSingleSilentAtOneRefused, 0x4EFFFF00, 0x4F0000FF, 0x4F000020, 1,
         "-2147483648"},
+    // No flag of the candidate's own around it, but the reference's on every input before it (an odd
+    // distance from the first, in case flags were cleared after every other call).
+    {"silent indefinite among noted refusals of huge inputs", BreakerSingleSilentAtOneHuge, 0x7EFFFF01, 0x7F0000FF, 0x7F000020, 1,
+        "-2147483648"},
 };
 
 TEST(CallFrame, EveryWayOfBreakingTheConventionIsFoundByTheWalkOnItsInputAndTheNextCandidateRunsClean)

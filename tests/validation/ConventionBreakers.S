@@ -4,6 +4,7 @@
 
 #define ONE_INPUT 0x449A522B      /* 1234.56775 */
 #define ONE_REFUSED 0x4F000020    /* in the middle of a walk segment of refused patterns */
+#define ONE_HUGE    0x7F000020    /* 2^127 and a little: the reference raises the invalid flag too */
 
 .macro TRUNCATE_SINGLE
     FLD_SINGLE_ARGUMENT
@@ -103,6 +104,18 @@ LEAF(BreakerSingleSilentAtOneRefused)
 1:  TRUNCATE_SINGLE
     ret
 END_LEAF(BreakerSingleSilentAtOneRefused)
+
+/* BreakerSingleSilentAtOneHuge: refuses through the thrower, as the SSE routines do, but on
+ * ONE_HUGE returns the indefinite without a note; no x87 flag of its own on any input. */
+LEAF(BreakerSingleSilentAtOneHuge)
+    cvttss2si %xmm0, %eax
+    movd    %xmm0, %ecx
+    cmpl    $ONE_HUGE, %ecx
+    je      1f
+    cmpl    $0x80000000, %eax
+    je      Trunc32RaiseIntegerOverflow
+1:  ret
+END_LEAF(BreakerSingleSilentAtOneHuge)
 
 /* KeeperSingleRaisesInexact: FISTTP (the x87's inexact flag on a fraction), then CVTTSS2SI of
  * the argument (MXCSR's), and its red zone and xmm1 scribbled on: all the callee's to change. */

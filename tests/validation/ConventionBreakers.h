@@ -14,6 +14,7 @@ std::int32_t BreakerSingleRoundsMxcsrDownAtOne(float x);         // MXCSR roundi
 std::int32_t BreakerSingleLeavesX87Value(float x);               // the argument left on the x87 stack
 std::int32_t BreakerSingleMasksZeroDivideOnNegatives(float x);   // ZM set in the word for negative inputs
 std::int32_t BreakerSingleSilentAtOneRefused(float x);           // 0x80000000 without a flag on 0x4F000020
+std::int32_t BreakerSingleSilentAtOneHuge(float x);              // the thrower's refusals, but 0x80000000 unnoted on 0x7F000020
 std::int32_t BreakerDoubleClobbersRbx(double x);
 std::int32_t BreakerDoubleLeavesDirectionSet(double x);
 // Correct ones that keep it: the inexact flags raised, the argument and scratch changed.
