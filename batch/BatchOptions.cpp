@@ -49,7 +49,7 @@ QString FormatDescription()
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
-    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Info, Format, Cpu, Plot, Compare, Threshold, Wide };
+    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Info, Format, Cpu, Plot, Compare, Threshold, Wide };
     QString name;
     Role role;
     QString valueName;   // empty: the option takes no value
@@ -87,13 +87,14 @@ const std::vector<OptionRow>& OptionTable()
         {"type", Role::Wide, "type", Targets(false), "The input type of the --vectors file, instead of its inputs' width."},
         {"threads", Role::Wide, "n", {}, "Runs the wide checks on n threads (by default one per processor)."},
         {"repeat", Role::Repeat, "n", {}, "Runs the whole list n times."},
-        {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output."},
+        {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output; - is standard output."},
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
         {"no-pause", Role::NoPause, {}, {}, "Skips those pauses (the default)."},
         {"quiet", Role::Quiet, {}, {}, "Prints no progress on standard error."},
+        {"strict", Role::Strict, {}, {}, "Counts the failures by the checks' design (Failed* in the grid) in the exit status."},
         {"format", Role::Format, "format", FormatNames(), FormatDescription()},
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
-        {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file."},
+        {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file; - is standard output."},
         {"compare", Role::Compare, "file", {},
             "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands."},
         {"threshold", Role::Threshold, "percent", {},
@@ -221,6 +222,9 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         case OptionRow::Role::Quiet:
             options.quiet = true;
             break;
+        case OptionRow::Role::Strict:
+            options.strict = true;
+            break;
         case OptionRow::Role::Info:
             if (options.info == BatchOptions::Info::None)
                 options.info = row.info;
@@ -258,6 +262,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare runs no command: give it only files (and --threshold)"};
     if (!options.compare.empty() && options.compare.size() < 2)
         return UsageError{"--compare needs two files or more"};
+    if (options.output == "-" && options.plot == "-")
+        return UsageError{"--output - and --plot - would both write to standard output: give one of them a file"};
     if (options.threshold && options.compare.empty())
         return UsageError{"--threshold applies to --compare only"};
     return options;
@@ -275,12 +281,16 @@ std::string BatchUsage()
     text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: trunc32bench-batch [options]"));
     text += QStringLiteral(
         "\nExit status:\n"
-        "  0  every candidate the run validated passed, and nothing went wrong\n"
+        "  0  every candidate the run validated passed, and nothing went wrong; a failure\n"
+        "     by the checks' design (Failed* in the grid: the probe value is in range under\n"
+        "     the setting and the candidate returned its truncation) passes unless --strict\n"
         "  1  a candidate failed (a \"Failed\" line was written, or --exhaustive, --sample\n"
         "     or --vectors found a disagreement), or a comparison with --threshold found a\n"
         "     candidate slower by more than the threshold\n"
-        "  2  bad usage\n"
-        "  3  any other error: a file could not be written, or a command raised an error\n"
-        "     (also when a candidate failed as well)\n");
+        "  2  bad usage, also a --develop value that does not convert\n"
+        "  3  any other error: a write to standard output or to a file failed, or a command\n"
+        "     raised an error (also when a candidate failed as well)\n"
+        "\nWith --format json or csv, standard output holds the document alone; progress,\n"
+        "summaries and the grid go to standard error.\n");
     return text.toStdString();
 }

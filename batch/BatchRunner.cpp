@@ -17,6 +17,7 @@
 #include "Exception.h"
 #include "ExhaustiveCommands.h"
 #include "InputTypes.h"
+#include "LocaleNumbers.h"
 #include "Pause.h"
 #include "PlotReport.h"
 #include "Progress.h"
@@ -31,6 +32,9 @@
 namespace {
 
 using Kind = BatchStep::Kind;
+
+// What begins every line of the runner's own on standard error.
+constexpr const char* Program = "trunc32bench-batch: ";
 
 // The session's group that a selection step selects in.
 std::optional<SelectionGroup> GroupFor(Kind kind)
@@ -87,24 +91,26 @@ Setting CurrentSetting(const Session& session)
     return {precision, rounding < 0 ? (word >> 10) & 3 : rounding};
 }
 
-// The run's progress lines on err: a candidate started, and ended with its outcome and seconds.
+// The run's progress lines on err: a candidate started, and ended with its outcome and seconds;
+// with --repeat, the round of the total before each.
 class ProgressPrinter {
 public:
-    explicit ProgressPrinter(std::ostream& err) : err_(err) {}
+    ProgressPrinter(std::ostream& err, int rounds) : err_(err), rounds_(rounds) {}
 
-    void operator()(const ProgressEvent& event)
+    void operator()(const ProgressEvent& event, int round)
     {
         const std::string name = event.candidate.toStdString();
+        const std::string where = rounds_ > 1 ? "round " + std::to_string(round + 1) + " of " + std::to_string(rounds_) + ": " : "";
         switch (event.kind) {
         case ProgressEvent::Kind::CandidateStarted:
             started_[name].start();
-            err_ << name << ": started\n";
+            err_ << where << name << ": started\n";
             break;
         case ProgressEvent::Kind::CheckReached:
             break;
         case ProgressEvent::Kind::CandidateEnded: {
             const double seconds = started_[name].isValid() ? started_[name].elapsed() / 1000.0 : 0.0;
-            err_ << name << ": " << event.detail.toStdString() << " (" << QString::number(seconds, 'f', 1).toStdString() << " s)\n";
+            err_ << where << name << ": " << event.detail.toStdString() << " (" << QString::number(seconds, 'f', 1).toStdString() << " s)\n";
             PrintDiagnosis(err_, event);
             break;
         }
@@ -114,6 +120,7 @@ public:
 
 private:
     std::ostream& err_;
+    int rounds_;
     std::map<std::string, QElapsedTimer> started_;
 };
 
@@ -125,11 +132,11 @@ int RunComparison(const BatchOptions& options, std::ostream& out, std::ostream& 
         for (const std::string& name : options.compare) {
             QFile file(QFile::decodeName(QByteArray::fromStdString(name)));
             if (!file.open(QIODevice::ReadOnly))
-                throw Exception("Cannot open file " + name);
+                throw Exception("Cannot open file " + name + ": " + file.errorString().toStdString());
             files.push_back(ReadComparedFile(file.fileName(), file.readAll()));
         }
     } catch (const std::exception& error) {
-        err << error.what() << '\n';
+        err << Program << error.what() << '\n';
         return ExitError;
     }
     const std::vector<ComparedRow> rows = Compare(files);
@@ -172,39 +179,55 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
 {
     if (!options.compare.empty())
         return RunComparison(options, out, err);
+    // With a document on standard output, a person's lines go to standard error.
+    const bool document = !options.reporter->followsTheReport;
+    std::ostream& human = document ? err : out;
+    const auto toFile = [](const std::optional<std::string>& name) { return name && *name != "-"; };
     bool errorRaised = false;
     bool failedWritten = false;
     // What the window's error box would show.
     const auto guarded = [&err, &errorRaised](const std::function<void()>& command) {
         const std::optional<QString> error = CommandError(command);
         if (error) {
-            err << error->toStdString() << '\n';
+            err << Program << error->toStdString() << '\n';
             errorRaised = true;
         }
-        return !error;
+        return error;
     };
 
+    // A value --develop cannot convert is bad usage, found before any command runs.
+    for (const BatchStep& step : options.steps) {
+        if (step.kind != Kind::Develop)
+            continue;
+        try {
+            TextToExtended(QString::fromStdString(step.value));
+        } catch (const Exception& error) {
+            err << Program << "bad value for --develop: " << error.Message() << "\nTry 'trunc32bench-batch --help'.\n";
+            return ExitUsage;
+        }
+    }
     // A file that cannot be written fails the run before its commands, not after them.
     for (const auto* target : {&options.output, &options.plot}) {
-        if (!*target)
+        if (!toFile(*target))
             continue;
         try {
             CheckReportTarget(QByteArray::fromStdString(**target));
         } catch (const std::exception& error) {
-            err << error.what() << '\n';
+            err << Program << error.what() << '\n';
             return ExitError;
         }
     }
     if (options.cpu && !CpuAllowed(*options.cpu)) {
-        err << "trunc32bench-batch: processor " << *options.cpu << " is not one this run may use\n";
+        err << Program << "processor " << *options.cpu << " is not one this run may use\n";
         return ExitUsage;
     }
 
     // Progress is printed unless --quiet, but the reasons for a failure always are.
-    ProgressPrinter printer(err);
+    ProgressPrinter printer(err, options.repeat);
+    int round = 0;
     const auto progress = ProgressHook().Replace([&](const ProgressEvent& event) {
         if (!options.quiet) {
-            printer(event);
+            printer(event, round);
         } else if (!event.diagnosis.isEmpty()) {
             err << event.candidate.toStdString() << ": " << event.detail.toStdString() << '\n';
             PrintDiagnosis(err, event);
@@ -216,21 +239,23 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
 
     // The results as data, beside the report's lines; a validation over several settings also
     // goes into the grid, under the pass's setting (a failing check may leave another selected).
+    // A failure by the checks' design is kept and marked, and counts only with --strict.
     const bool overSettings = options.everyPrecision || options.everyRounding;
     RunRecord record;
     ValidationGrid grid;
     Setting passSetting{};
-    int round = 0;
     const auto benchmarks = BenchmarkResultSink().Replace([&](const BenchmarkResult& r) { record.runs.push_back({round, r}); });
     const auto failedRuns = FailedBenchmarkSink().Replace([&](const FailedBenchmarkRun&) { failedWritten = true; });
     const auto validations = ValidationResultSink().Replace([&](const ValidationResult& r) {
-        record.validations.push_back(r);
-        failedWritten = failedWritten || r.outcome != QLatin1String("Passed");
+        record.validations.push_back({round, r});
+        const bool passed = r.outcome == QLatin1String("Passed");
+        const bool byDesign = !passed && r.failure && r.failure->byDesign;
+        failedWritten = failedWritten || (!passed && (!byDesign || options.strict));
         if (overSettings)
-            grid.Record(r.candidate, passSetting, r.outcome == QLatin1String("Passed"), r.failure && r.failure->byDesign);
+            grid.Record(r.candidate, passSetting, passed, byDesign);
     });
 
-    WideCommands wide(options.wide, out, err, options.quiet, session.Cells());
+    WideCommands wide(options.wide, human, err, options.quiet, options.terminal, session.Cells(), record.wide);
     for (const Setting& setting : SettingsToRun(options, session)) {
         passSetting = setting;
         if (overSettings) {
@@ -238,6 +263,7 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
             guarded([&] { session.Select(SelectionGroup::Rounding, setting.rounding); });
         }
         for (round = 0; round < options.repeat; ++round) {
+            wide.SetRound(round, options.repeat);
             for (const BatchStep& step : options.steps) {
                 const CpuPin pin(options.cpu && Timing(step.kind) ? *options.cpu : -1);
                 if (wide.Takes(step, CurrentSetting(session))) {
@@ -248,8 +274,14 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
                     guarded([&] { session.Select(*group, index); });
                 } else if (step.kind == Kind::Develop) {
                     std::int32_t result = 0;
-                    if (guarded([&] { result = session.Develop(QString::fromStdString(step.value)); }))
-                        out << result << '\n';
+                    DevelopRecord develop{round, step.value, std::nullopt, {}};
+                    if (const std::optional<QString> error = guarded([&] { result = session.Develop(QString::fromStdString(step.value)); })) {
+                        develop.error = error->toStdString();
+                    } else {
+                        develop.result = result;
+                        human << result << '\n';
+                    }
+                    record.develops.push_back(std::move(develop));
                 } else {
                     guarded([&] { RunCommand(session, step.kind, step.value); });
                 }
@@ -261,26 +293,26 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
     // A pipeline may start the reader of a FIFO late: the runner waits for it, and says so.
     SaveOptions saveOptions;
     saveOptions.waiting = [&err](const QString& note) {
-        err << "trunc32bench-batch: " << note.toStdString() << std::endl;
+        err << Program << note.toStdString() << std::endl;
     };
     saveOptions.leftover = saveOptions.waiting;
     const auto write = [&](const std::optional<std::string>& name, const auto& writer) {
         try {
             writer(QByteArray::fromStdString(*name));
         } catch (const std::exception& error) {
-            err << error.what() << '\n';
+            err << Program << error.what() << '\n';
             errorRaised = true;
         }
     };
     const QStringList lines = session.Report().Lines();
-    if (!options.reporter->followsTheReport) {
+    if (document) {
         const QByteArray bytes = options.reporter->format(record);
-        if (options.output)
+        if (toFile(options.output))
             write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes, saveOptions); });
         else
-            out << bytes.toStdString();
+            out.write(bytes.constData(), bytes.size());
     } else {
-        if (options.output)
+        if (toFile(options.output))
             write(options.output, [&](const QByteArray& name) { WriteReportFile(name, lines, saveOptions); });
         else
             for (const QString& line : lines)
@@ -289,12 +321,16 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
         if (!record.runs.empty())
             out << '\n' << options.reporter->format(record).toStdString();
     }
-    if (overSettings && !grid.IsEmpty() && options.reporter->followsTheReport) {
-        out << '\n';
-        grid.Print(out);
+    if (overSettings && !grid.IsEmpty()) {
+        human << '\n';
+        grid.Print(human);
     }
-    if (options.plot)
+    if (toFile(options.plot)) {
         write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record), saveOptions); });
+    } else if (options.plot) {
+        const QByteArray svg = PlotReport(record);
+        out.write(svg.constData(), svg.size());
+    }
     out.flush();
     errorRaised = errorRaised || wide.errorRaised();
     failedWritten = failedWritten || wide.failed();

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -86,6 +88,14 @@ ProcessorInfo ParseCpuInfo(const QByteArray& text)
 
 const char* ToolVersion() { return FileVersion; }
 
+int UsableProcessors()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    return std::max(1, CPU_COUNT(&allowed));
+}
+
 RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu, bool pauses)
 {
     RunContext context;
@@ -93,7 +103,7 @@ RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu
     context.date = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
     context.hostName = QSysInfo::machineHostName();
     context.executable = executable;
-    context.numCpus = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    context.numCpus = UsableProcessors();
     context.pinnedCpu = pinnedCpu;
     context.processor = ParseCpuInfo(ReadFile(QStringLiteral("/proc/cpuinfo")));
     context.caches = Caches();

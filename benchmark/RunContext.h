@@ -49,6 +49,9 @@ struct RunContext {
 ProcessorInfo ParseCpuInfo(const QByteArray& text);
 
 // The context now, for a run pinned to pinnedCpu (or not) with or without pauses.
+// The processors the affinity mask lets this process run on (taskset narrows it), at least 1.
+int UsableProcessors();
+
 RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu, bool pauses);
 
 // The tool's version, from the build.
