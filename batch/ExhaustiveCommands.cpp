@@ -286,6 +286,7 @@ void WideCommands::Keep(const std::vector<WideResult>& results, const WideCheck&
     for (const WideResult& result : results) {
         WideCheck check = made;
         check.round = round_;
+        check.threads = settings_.threads != 0 ? settings_.threads : static_cast<unsigned>(UsableProcessors());
         check.result = result;
         checks_.push_back(std::move(check));
     }

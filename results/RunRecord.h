@@ -26,6 +26,7 @@ struct WideCheck {
     std::uint64_t last = 0;
     std::uint64_t seed = 0;    // Sample
     std::string file;          // Vectors: the file's name as given
+    unsigned threads = 0;      // the worker threads it ran on
     WideResult result;
 };
 
