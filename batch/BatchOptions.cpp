@@ -280,6 +280,9 @@ std::string BatchUsage()
     QString text = parser.helpText();
     text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: trunc32bench-batch [options]"));
     text += QStringLiteral(
+        "\nWith --format json or csv, standard output holds the document alone (every\n"
+        "result is in it); progress, summaries and the grid go to standard error. A write\n"
+        "that fails, to standard output or to a file, is an error.\n"
         "\nExit status:\n"
         "  0  every candidate the run validated passed, and nothing went wrong; a failure\n"
         "     by the checks' design (Failed* in the grid: the probe value is in range under\n"
@@ -289,8 +292,6 @@ std::string BatchUsage()
         "     candidate slower by more than the threshold\n"
         "  2  bad usage, also a --develop value that does not convert\n"
         "  3  any other error: a write to standard output or to a file failed, or a command\n"
-        "     raised an error (also when a candidate failed as well)\n"
-        "\nWith --format json or csv, standard output holds the document alone; progress,\n"
-        "summaries and the grid go to standard error.\n");
+        "     raised an error (also when a candidate failed as well)\n");
     return text.toStdString();
 }
