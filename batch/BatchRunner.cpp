@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -92,15 +93,31 @@ Setting CurrentSetting(const Session& session)
 }
 
 // The run's progress lines on err: a candidate started, and ended with its outcome and seconds;
-// with --repeat, the round of the total before each.
+// with --repeat, the round of the total before each, and from the second round on the time the
+// setting's pass has left at the pace of its rounds done.
 class ProgressPrinter {
 public:
-    ProgressPrinter(std::ostream& err, int rounds) : err_(err), rounds_(rounds) {}
+    ProgressPrinter(std::ostream& err, int rounds) : err_(err), rounds_(rounds) { run_.start(); }
 
     void operator()(const ProgressEvent& event, int round)
     {
         const std::string name = event.candidate.toStdString();
-        const std::string where = rounds_ > 1 ? "round " + std::to_string(round + 1) + " of " + std::to_string(rounds_) + ": " : "";
+        std::string where;
+        if (rounds_ > 1) {
+            if (round != round_) {
+                round_ = round;
+                roundStarted_ = run_.elapsed();
+                if (round == 0)   // the next setting's pass
+                    passStarted_ = roundStarted_;
+            }
+            where = "round " + std::to_string(round + 1) + " of " + std::to_string(rounds_);
+            if (round > 0) {
+                const double perRound = static_cast<double>(roundStarted_ - passStarted_) / 1000.0 / round;
+                const double left = std::max(0.0, perRound * (rounds_ - round) - static_cast<double>(run_.elapsed() - roundStarted_) / 1000.0);
+                where += ", about " + QString::number(left, 'f', 0).toStdString() + " s left";
+            }
+            where += ": ";
+        }
         switch (event.kind) {
         case ProgressEvent::Kind::CandidateStarted:
             started_[name].start();
@@ -121,6 +138,10 @@ public:
 private:
     std::ostream& err_;
     int rounds_;
+    int round_ = 0;
+    QElapsedTimer run_;
+    qint64 passStarted_ = 0;    // ms into the run
+    qint64 roundStarted_ = 0;
     std::map<std::string, QElapsedTimer> started_;
 };
 
