@@ -13,11 +13,13 @@
 
 #include <fcntl.h>
 #include <optional>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "ProgressLine.h"
 
 namespace {
 
@@ -253,6 +255,33 @@ TEST(BatchDocument, TheGridOfTheBuiltInsUnderTheTwelveSettingsExitsWithZero)
     EXPECT_EQ(byDesign, 36);
     EXPECT_EQ(passed, 132 - 36);
     EXPECT_EQ(other, 0);
+}
+
+// The progress line against a clock the test moves: each case shows states at the seconds
+// given, then finishes.
+TEST(BatchProgress, TheLineTakesAStateAtMostEveryFiveSecondsInAFileAndEveryStateOnATerminal)
+{
+    const struct {
+        bool terminal;
+        std::vector<int> seconds;
+        std::string written;
+    } cases[] = {
+        {false, {0, 1, 4, 5, 6, 11}, "s0\ns5\ns11\n"},           // the last state taken already
+        {false, {0, 1, 2}, "s0\ns2\n"},                            // the last state at the finish
+        {false, {}, ""},
+        {true, {0, 1, 2}, "\rs0\x1b[K\rs1\x1b[K\rs2\x1b[K\rs2\x1b[K\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        std::chrono::steady_clock::time_point now{};
+        ProgressLine line(err, c.terminal, [&now] { return now; });
+        for (const int second : c.seconds) {
+            now = std::chrono::steady_clock::time_point{} + std::chrono::seconds(second);
+            line.Show(QStringLiteral("s%1").arg(second).toStdString());
+        }
+        line.Finish();
+        EXPECT_EQ(err.str(), c.written) << (c.terminal ? "terminal" : "file") << ' ' << c.seconds.size();
+    }
 }
 
 // On a terminal one line redrawn in place; into a file a line at most every five seconds.
