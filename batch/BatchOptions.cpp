@@ -262,8 +262,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare runs no command: give it only files (and --threshold)"};
     if (!options.compare.empty() && options.compare.size() < 2)
         return UsageError{"--compare needs two files or more"};
-    if (options.output == "-" && options.plot == "-")
-        return UsageError{"--output - and --plot - would both write to standard output: give one of them a file"};
+    if (options.plot == "-" && (!options.output || options.output == "-"))
+        return UsageError{"--plot - takes standard output for the picture: give --output a file for the report"};
     if (options.threshold && options.compare.empty())
         return UsageError{"--threshold applies to --compare only"};
     return options;

@@ -200,9 +200,9 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
 {
     if (!options.compare.empty())
         return RunComparison(options, out, err);
-    // With a document on standard output, a person's lines go to standard error.
+    // With a document or the picture on standard output, a person's lines go to standard error.
     const bool document = !options.reporter->followsTheReport;
-    std::ostream& human = document ? err : out;
+    std::ostream& human = document || options.plot == "-" ? err : out;
     const auto toFile = [](const std::optional<std::string>& name) { return name && *name != "-"; };
     bool errorRaised = false;
     bool failedWritten = false;
@@ -340,7 +340,7 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
                 out << line.toStdString() << '\n';
         // The statistics beside the report, whose lines stay the window's.
         if (!record.runs.empty())
-            out << '\n' << options.reporter->format(record).toStdString();
+            human << '\n' << options.reporter->format(record).toStdString();
     }
     if (overSettings && !grid.IsEmpty()) {
         human << '\n';

@@ -243,6 +243,32 @@ TEST(BatchDocument, RoundsAndFailuresByDesignAreMarkedInTheJsonAndTheCsv)
     }
 }
 
+// "-" is standard output: for the report, and for the picture when the report goes to a file.
+TEST(BatchDocument, AMinusIsStandardOutputForTheReportAndThePlot)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const ChildResult report = RunChild({Batch, "--develop", "2.5", "--output", "-"});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(report.out, "2\n");
+    EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
+
+    const std::string file = QFile::encodeName(folder.filePath("report.txt")).toStdString();
+    const ChildResult plot = RunChild({Batch, "--develop", "2.5", "--output", file, "--plot", "-"});
+    EXPECT_EQ(plot.status, 0) << plot.err;
+    EXPECT_TRUE(plot.out.starts_with("<?xml")) << plot.out.substr(0, 100);
+    EXPECT_TRUE(Holds(plot.out, "</svg>")) << "the whole picture";
+
+    // Both on standard output would mix them.
+    for (const std::vector<std::string>& words : {std::vector<std::string>{Batch, "--develop", "2.5", "--plot", "-"},
+             std::vector<std::string>{Batch, "--develop", "2.5", "--output", "-", "--plot", "-"}}) {
+        const ChildResult both = RunChild(words);
+        EXPECT_EQ(both.status, 2) << both.err;
+        EXPECT_TRUE(Holds(both.err, "--plot -")) << both.err;
+        EXPECT_EQ(both.out, "");
+    }
+}
+
 // The README's grid: every failure of the built-ins under the twelve settings is by design, so
 // the run passes (and --strict fails it, as the in-process tests show on one such cell).
 TEST(BatchDocument, TheGridOfTheBuiltInsUnderTheTwelveSettingsExitsWithZero)
