@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <optional>
 #include <sstream>
 #include <sys/resource.h>
@@ -346,9 +347,17 @@ TEST(BatchProgress, IntoAFileALineAtMostEveryFiveSeconds)
 // The default thread count and the context's processor count come from the affinity mask.
 TEST(BatchProcessors, TheDefaultThreadsAndTheContextFollowANarrowedAffinityMask)
 {
-    if (sysconf(_SC_NPROCESSORS_ONLN) < 3)
+    // Two processors of those this test may use.
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 3)
         GTEST_SKIP() << "too few processors for a narrower mask of two";
-    const ChildResult run = RunChild({"taskset", "-c", "0,1", Batch, "--exhaustive", "single", "--range", "0:FFFF", "--format", "json", "--quiet"});
+    std::vector<int> two;
+    for (int cpu = 0; cpu < CPU_SETSIZE && two.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            two.push_back(cpu);
+    const std::string list = std::to_string(two[0]) + ',' + std::to_string(two[1]);
+    const ChildResult run = RunChild({"taskset", "-c", list, Batch, "--exhaustive", "single", "--range", "0:FFFF", "--format", "json", "--quiet"});
     ASSERT_EQ(run.status, 0) << run.err;
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
     EXPECT_EQ(root["context"]["num_cpus"].toInt(), 2) << run.out;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <dirent.h>
+#include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,7 +76,10 @@ TEST(BatchRunner, BenchmarkSingleWritesTheWindowsLineForTheSelectedCandidate)
     const QRegularExpression benchmarkLine(QStringLiteral("^Trunc32SingleGYB1SSE3\\tSingle\\t-?\\d+$"));
     ASSERT_GE(batch.out.size(), 1);
     // After the report line, the summary: its context and the candidate's statistics.
-    EXPECT_TRUE(batch.out.contains(QStringLiteral("Processors: %1, not pinned (use --cpu N)").arg(sysconf(_SC_NPROCESSORS_ONLN))));
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_TRUE(batch.out.contains(QStringLiteral("Processors: %1, not pinned (use --cpu N)").arg(CPU_COUNT(&allowed))))
+        << "the processors this run may use";
     EXPECT_TRUE(batch.out.filter(QRegularExpression(QStringLiteral("^Trunc32SingleGYB1SSE3/Extended/rmNearest +1 "))).size() == 1)
         << batch.out.join(u'\n').toStdString();
     ASSERT_EQ(window.ReportRichEdit->Count(), 1);
