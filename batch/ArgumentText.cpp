@@ -34,6 +34,14 @@ std::size_t ValidSequenceLength(std::string_view bytes, std::size_t i)
     return length;
 }
 
+void AppendEscapedByte(std::string& shown, unsigned char byte)
+{
+    constexpr char hex[] = "0123456789abcdef";
+    shown += "\\x";
+    shown += hex[byte >> 4];
+    shown += hex[byte & 15];
+}
+
 } // namespace
 
 QString ArgumentToText(std::string_view bytes)
@@ -66,4 +74,23 @@ QByteArray TextToArgument(const QString& text)
     }
     flush(text.size());
     return bytes;
+}
+
+std::string ShownBytes(std::string_view bytes)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (const std::size_t length = ValidSequenceLength(bytes, i)) {
+            shown.append(bytes.substr(i, length));
+            i += length;
+        } else {
+            AppendEscapedByte(shown, static_cast<unsigned char>(bytes[i++]));
+        }
+    }
+    return shown;
+}
+
+std::string ShownText(const QString& text)
+{
+    return ShownBytes(TextToArgument(text).toStdString());
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
 #include <string_view>
 
 // Command-line words as text and back, without loss: a byte that is not part of valid UTF-8
@@ -10,3 +11,8 @@
 // the command line is so created under exactly the bytes the user typed.
 QString ArgumentToText(std::string_view bytes);
 QByteArray TextToArgument(const QString& text);
+
+// Words for a message: the UTF-8 as it is, and each byte that is not part of valid UTF-8 written
+// as \xff, so that the user sees the bytes typed (the escaped bytes of ArgumentToText likewise).
+std::string ShownBytes(std::string_view bytes);
+std::string ShownText(const QString& text);

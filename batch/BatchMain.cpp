@@ -1,7 +1,10 @@
 // The batch runner's entry: the window's commands without a display, for scripts and CI.
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <unistd.h>
 
 #include "BatchOptions.h"
@@ -22,7 +25,7 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext& /*context*/, const QS
 
 // The run, its output to out.
 int Run(int argc, char** argv, std::ostream& out)
-{
+try {
     const auto parsed = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         if (usage->isUsage)
@@ -47,6 +50,10 @@ int Run(int argc, char** argv, std::ostream& out)
     Session session;
     session.Start();
     return RunBatch(session, options, out, std::cerr);
+} catch (const std::bad_alloc&) {
+    // Under a small address-space limit the start-up itself may not fit.
+    std::cerr << "trunc32bench-batch: out of memory: " << std::strerror(ENOMEM) << '\n';
+    return ExitError;
 }
 
 } // namespace

@@ -83,9 +83,13 @@ const std::vector<OptionRow>& OptionTable()
         {"range", Role::Wide, "first:last", {}, "Limits --exhaustive to the bit patterns first to last, in hex."},
         {"sample", Role::Step, "type n", {}, "Checks n drawn inputs of the active double or extended candidate, and every value near the edges.", Kind::Sample},
         {"seed", Role::Wide, "s", {}, "The seed of --sample (by default from the clock; printed either way)."},
-        {"vectors", Role::Step, "file", {}, "Checks the active candidate of the file's input type against a vector file.", Kind::Vectors},
+        {"vectors", Role::Step, "file", {},
+            "Checks the active candidate of the file's input type against a vector file (- is standard input, which like a "
+            "FIFO is read up to 64 MiB).", Kind::Vectors},
         {"type", Role::Wide, "type", Targets(false), "The input type of the --vectors file, instead of its inputs' width."},
         {"threads", Role::Wide, "n", {}, "Runs the wide checks on n threads (by default one per processor)."},
+        {"max-disagreements", Role::Wide, "n", {},
+            "Stops a candidate's wide check under a setting once its n lowest inputs disagree (1000 by default; 0: never)."},
         {"repeat", Role::Repeat, "n", {}, "Runs the whole list n times."},
         {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output; - is standard output."},
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
@@ -96,7 +100,8 @@ const std::vector<OptionRow>& OptionTable()
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
         {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file; - is standard output."},
         {"compare", Role::Compare, "file", {},
-            "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands."},
+            "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands. "
+            "Files up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB."},
         {"threshold", Role::Threshold, "percent", {},
             "With --compare: exit status 1 when a candidate is slower than in the first file by more than percent."},
         {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
@@ -141,9 +146,8 @@ UsageError ParseError(const QCommandLineParser& parser)
 {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString word = parser.unknownOptionNames().first();
-        return {QStringLiteral("unknown option '%1%2'; accepted options: %3")
-                    .arg(word.size() == 1 ? "-" : "--", word, Joined(OptionNames()))
-                    .toStdString()};
+        return {ShownText(QStringLiteral("unknown option '%1%2'; accepted options: %3")
+                    .arg(word.size() == 1 ? "-" : "--", word, Joined(OptionNames())))};
     }
     for (const OptionRow& row : OptionTable()) {
         if (!parser.errorText().contains("'--" + row.name + "'"))
@@ -154,7 +158,7 @@ UsageError ParseError(const QCommandLineParser& parser)
                     .arg(row.name, row.accepted.isEmpty() ? QString() : ": one of " + Joined(row.accepted))
                     .toStdString()};
     }
-    return {parser.errorText().toStdString()};
+    return {ShownText(parser.errorText())};
 }
 
 } // namespace
@@ -171,9 +175,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     if (!parser.parse(words))
         return ParseError(parser);
     if (!parser.positionalArguments().isEmpty() && !parser.isSet(QStringLiteral("compare")))
-        return UsageError{QStringLiteral("unexpected word '%1'; accepted options: %2")
-                              .arg(parser.positionalArguments().first(), Joined(OptionNames()))
-                              .toStdString()};
+        return UsageError{ShownText(QStringLiteral("unexpected word '%1'; accepted options: %2")
+                              .arg(parser.positionalArguments().first(), Joined(OptionNames())))};
 
     BatchOptions options;
     std::map<QString, qsizetype> taken;   // how many values of each option the steps took so far
@@ -181,9 +184,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         const OptionRow& row = *RowNamed(name);
         const QString value = row.valueName.isEmpty() ? QString() : parser.values(name).value(taken[name]++);
         if (!row.accepted.isEmpty() && !row.accepted.contains(value))
-            return UsageError{QStringLiteral("unknown value '%1' for --%2; accepted: %3")
-                                  .arg(value, name, Joined(row.accepted))
-                                  .toStdString()};
+            return UsageError{ShownText(QStringLiteral("unknown value '%1' for --%2; accepted: %3")
+                                  .arg(value, name, Joined(row.accepted)))};
         switch (row.role) {
         case OptionRow::Role::Step:
             if (value == QLatin1String("all") && row.kind == Kind::Precision) {
@@ -191,20 +193,21 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             } else if (value == QLatin1String("all") && row.kind == Kind::Round) {
                 options.everyRounding = true;
             } else {
-                options.steps.push_back({row.kind, value.toStdString()});
+                // A vector file's name is its bytes; other values only ever show in messages.
+                options.steps.push_back({row.kind, row.kind == Kind::Vectors ? TextToArgument(value).toStdString() : ShownText(value)});
                 if (const auto bad = CheckWideStep(options.steps.back()))
                     return UsageError{*bad};
             }
             break;
         case OptionRow::Role::Wide:
-            if (const auto bad = TakeWideOption(name.toStdString(), value.toStdString(), options.wide))
+            if (const auto bad = TakeWideOption(name.toStdString(), ShownText(value), options.wide))
                 return UsageError{*bad};
             break;
         case OptionRow::Role::Repeat: {
             bool whole = false;
             const int repeat = value.toInt(&whole);
             if (!whole || repeat < 1 || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
-                return UsageError{"bad value '" + value.toStdString() + "' for --repeat; accepted: a whole number from 1"};
+                return UsageError{"bad value '" + ShownText(value) + "' for --repeat; accepted: a whole number from 1"};
             options.repeat = repeat;
             break;
         }
@@ -236,7 +239,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             bool whole = false;
             const int cpu = value.toInt(&whole);
             if (!whole || cpu < 0 || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
-                return UsageError{"bad value '" + value.toStdString() + "' for --cpu; accepted: a processor's number from 0"};
+                return UsageError{"bad value '" + ShownText(value) + "' for --cpu; accepted: a processor's number from 0"};
             options.cpu = cpu;
             break;
         }
@@ -250,7 +253,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             bool number = false;
             const double percent = value.toDouble(&number);
             if (!number || !(percent >= 0) || !std::isfinite(percent))
-                return UsageError{"bad value '" + value.toStdString() + "' for --threshold; accepted: a percentage from 0"};
+                return UsageError{"bad value '" + ShownText(value) + "' for --threshold; accepted: a percentage from 0"};
             options.threshold = percent;
             break;
         }
@@ -264,6 +267,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare needs two files or more"};
     if (options.plot == "-" && (!options.output || options.output == "-"))
         return UsageError{"--plot - takes standard output for the picture: give --output a file for the report"};
+    if (std::count(options.compare.begin(), options.compare.end(), "-") > 1)
+        return UsageError{"--compare reads standard input (-) for one file only"};
     if (options.threshold && options.compare.empty())
         return UsageError{"--threshold applies to --compare only"};
     return options;

@@ -21,6 +21,7 @@ struct WideRunSettings {
     std::uint64_t first = 0;               // --range, in single bit patterns
     std::uint64_t last = 0xFFFFFFFF;
     unsigned threads = 0;                  // 0: one per processor
+    std::uint64_t maxDisagreements = 1000; // --max-disagreements; 0: all
     std::optional<std::uint64_t> seed;     // none: drawn from the clock, and printed
     std::optional<std::string> vectorType; // --type: "extended", "double" or "single"
 };
@@ -60,6 +61,9 @@ std::string BatchVersion();
 
 // What --help prints: the options, then the exit statuses.
 std::string BatchUsage();
+
+// The largest file --compare reads (standard input and FIFOs: StreamInputLimit, 64 MiB).
+inline constexpr std::uint64_t CompareFileLimit = std::uint64_t{256} << 20;
 
 // The exit statuses.
 enum ExitStatus { ExitPassed = 0, ExitFailed = 1, ExitUsage = 2, ExitError = 3 };

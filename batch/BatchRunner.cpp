@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 
+#include "ArgumentText.h"
 #include "CandidateRegistry.h"
 #include "CommandErrors.h"
 #include "Comparison.h"
@@ -17,6 +18,7 @@
 #include "CpuPinning.h"
 #include "Exception.h"
 #include "ExhaustiveCommands.h"
+#include "InputFile.h"
 #include "InputTypes.h"
 #include "LocaleNumbers.h"
 #include "Pause.h"
@@ -151,13 +153,19 @@ int RunComparison(const BatchOptions& options, std::ostream& out, std::ostream& 
     std::vector<ComparedFile> files;
     try {
         for (const std::string& name : options.compare) {
-            QFile file(QFile::decodeName(QByteArray::fromStdString(name)));
-            if (!file.open(QIODevice::ReadOnly))
-                throw Exception("Cannot open file " + name + ": " + file.errorString().toStdString());
-            files.push_back(ReadComparedFile(file.fileName(), file.readAll()));
+            const std::string shown = name == "-" ? std::string("standard input") : ShownBytes(name);
+            const auto waiting = [&] { err << Program << shown << ": waiting for a writer\n" << std::flush; };
+            const std::string json = ReadWholeInput(name, CompareFileLimit, waiting);
+            files.push_back(ReadComparedFile(ArgumentToText(name == "-" ? "standard input" : name),
+                QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size()))));
+            for (const QString& refused : files.back().refused)
+                err << Program << refused.toStdString() << '\n';
         }
+    } catch (const std::bad_alloc&) {
+        err << "trunc32bench-batch: out of memory reading the files to compare\n";
+        return ExitError;
     } catch (const std::exception& error) {
-        err << Program << error.what() << '\n';
+        err << Program << ShownBytes(error.what()) << '\n';
         return ExitError;
     }
     const std::vector<ComparedRow> rows = Compare(files);

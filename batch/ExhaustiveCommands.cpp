@@ -1,11 +1,14 @@
 #include "ExhaustiveCommands.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <ostream>
 #include <random>
 #include <xmmintrin.h>
 
+#include "ArgumentText.h"
 #include "CandidateRegistry.h"
 #include "ControlWord.h"
 #include "RunContext.h"
@@ -13,6 +16,7 @@
 #include "SampledInputs.h"
 #include "VectorFiles.h"
 #include "WideValidation.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -90,7 +94,10 @@ bool PrintResults(const std::vector<WideResult>& results, const char* whereWord,
             << result.refused << " refused (the fault raised unmasked on " << result.faultPathsConfirmed << " of them), ";
         if (result.refusalsByDesign != 0)
             out << result.refusalsByDesign << " refused at -2147483648 by the SSE routines' design, ";
-        out << result.disagreements << (result.disagreements == 1 ? " disagreement\n" : " disagreements\n");
+        if (result.stoppedAtMaximum)
+            out << "at least ";
+        out << result.disagreements << (result.disagreements == 1 ? " disagreement" : " disagreements");
+        out << (result.stoppedAtMaximum ? " (stopped there, the rest unchecked)\n" : "\n");
         for (const Disagreement& d : result.first) {
             out << "  " << whereWord;
             if (*whereWord == 'l')
@@ -153,6 +160,11 @@ std::optional<std::string> TakeWideOption(const std::string& name, const std::st
         if (!WholeNumber(value, 10, threads) || threads < 1 || threads > 1024)
             return "bad value '" + value + "' for --threads; accepted: a whole number from 1 to 1024";
         settings.threads = static_cast<unsigned>(threads);
+    } else if (name == "max-disagreements") {
+        std::uint64_t maximum = 0;
+        if (!WholeNumber(value, 10, maximum))
+            return "bad value '" + value + "' for --max-disagreements; accepted: a whole number, 0 for all";
+        settings.maxDisagreements = maximum;
     } else if (name == "seed") {
         std::uint64_t seed = 0;
         if (!WholeNumber(value, 10, seed))
@@ -171,11 +183,25 @@ std::optional<std::string> CheckWideStep(const BatchStep& step)
     return std::nullopt;
 }
 
+WideCommands::WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, bool terminal,
+    RoutineCells cells, std::vector<WideCheck>& checks)
+    : settings_(settings), out_(out), err_(err), quiet_(quiet), progress_(err, terminal), cells_(cells), checks_(checks)
+{
+    // More threads than processors give the same results; far more only cost memory.
+    const unsigned most = 4 * UsableProcessors();
+    if (settings_.threads > most) {
+        err_ << "trunc32bench-batch: --threads " << settings_.threads << " is more than 4 x the " << UsableProcessors()
+             << " processors this run may use; running " << most << " threads\n";
+        settings_.threads = most;
+    }
+}
+
 WideOptions WideCommands::OptionsFor(const Setting& current)
 {
     WideOptions options;
     options.settings = {current};
     options.threads = settings_.threads != 0 ? settings_.threads : static_cast<unsigned>(UsableProcessors());
+    options.maxDisagreements = settings_.maxDisagreements;
     options.baseWord = Default8087CW;
     options.mxcsr = _mm_getcsr();
     if (!quiet_)
@@ -201,15 +227,24 @@ WideOptions WideCommands::OptionsFor(const Setting& current)
 
 bool WideCommands::Takes(const BatchStep& step, const Setting& current)
 {
-    switch (step.kind) {
-    case Kind::Single:
-        allSingles_ = step.value == "all";
-        return allSingles_;
-    case Kind::Exhaustive: Exhaustive(current); return true;
-    case Kind::Sample: Sample(step.value, current); return true;
-    case Kind::Vectors: Vectors(step.value, current); return true;
-    default: return false;
+    if (step.kind != Kind::Single && step.kind != Kind::Exhaustive && step.kind != Kind::Sample && step.kind != Kind::Vectors)
+        return false;
+    // Running out of threads or memory ends the command with an error, not the program.
+    try {
+        switch (step.kind) {
+        case Kind::Single: allSingles_ = step.value == "all"; return allSingles_;
+        case Kind::Exhaustive: Exhaustive(current); break;
+        case Kind::Sample: Sample(step.value, current); break;
+        default: Vectors(step.value, current); break;
+        }
+    } catch (const std::bad_alloc&) {
+        err_ << "trunc32bench-batch: out of memory: " << std::strerror(ENOMEM) << '\n';
+        errorRaised_ = true;
+    } catch (const std::exception& error) {
+        err_ << "trunc32bench-batch: " << ShownBytes(error.what()) << '\n';
+        errorRaised_ = true;
     }
+    return true;
 }
 
 void WideCommands::Exhaustive(const Setting& current)
@@ -256,20 +291,22 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
 
 void WideCommands::Vectors(const std::string& fileName, const Setting& current)
 {
+    const std::string shown = fileName == "-" ? std::string("standard input") : ShownBytes(fileName);
+    const auto waiting = [&] { err_ << "trunc32bench-batch: " << shown << ": waiting for a writer\n" << std::flush; };
     std::vector<VectorCase> cases;
     try {
-        cases = ReadVectorFile(fileName, settings_.vectorType ? TypeNamed(*settings_.vectorType) : std::nullopt);
+        cases = ReadVectorFile(fileName, settings_.vectorType ? TypeNamed(*settings_.vectorType) : std::nullopt, waiting);
     } catch (const Exception& error) {
-        err_ << "trunc32bench-batch: " << error.Message() << '\n';
+        err_ << "trunc32bench-batch: " << ShownBytes(error.Message()) << '\n';
         errorRaised_ = true;
         return;
     }
     if (cases.empty()) {
-        err_ << "trunc32bench-batch: " << fileName << ": no cases\n";
+        err_ << "trunc32bench-batch: " << shown << ": no cases\n";
         errorRaised_ = true;
         return;
     }
-    out_ << "Vector file " << fileName << ": " << cases.size() << ' ' << WordOf(cases.front().type) << " cases\n";
+    out_ << "Vector file " << shown << ": " << cases.size() << ' ' << WordOf(cases.front().type) << " cases\n";
     const NamedRoutine candidate = ActiveRoutineOf(cells_, cases.front().type);
     const auto results = ValidateVectors(cases, std::span(&candidate, 1), OptionsFor(current));
     progress_.Finish();

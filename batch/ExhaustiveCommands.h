@@ -28,11 +28,11 @@ std::optional<std::string> CheckWideStep(const BatchStep& step);
 class WideCommands {
 public:
     // The active candidates are the ones in cells. The summaries and disagreements print to out
-    // and go into checks, under the round set last.
-    // The progress goes to err, redrawn in place when err is a terminal.
+    // and go into checks, under the round set last. The progress goes to err, redrawn in place
+    // when err is a terminal. A --threads above 4 x the processors this run may use is cut to
+    // that, with a note on err.
     WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, bool terminal, RoutineCells cells,
-        std::vector<WideCheck>& checks)
-        : settings_(settings), out_(out), err_(err), quiet_(quiet), progress_(err, terminal), cells_(cells), checks_(checks) {}
+        std::vector<WideCheck>& checks);
 
     // The round from 0, of rounds (--repeat).
     void SetRound(int round, int rounds)

@@ -1,5 +1,6 @@
 // Exhaustive single validation: its rate on one thread against a bare loop that calls the same
-// candidate and reference through pointers over the same patterns, and its scaling with threads.
+// candidate and reference through pointers over the same patterns, against an independent loop
+// that makes the same calls inside the same calling-convention frame, and its scaling with threads.
 // The machine is shared: each figure is the median of alternating runs.
 //
 //   exhaustive_bench [--runs N] [--max-threads N] [--full]
@@ -23,6 +24,11 @@
 #include "Statistics.h"
 #include "WideValidation.h"
 
+extern "C" {
+// The same calls inside a calling-convention frame of its own; -1 when a call broke it.
+std::int64_t FramedBareLoop(TTrunc32SingleFunction candidate, std::uint64_t first, std::uint64_t last);
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -43,6 +49,26 @@ constexpr std::uint64_t InRangeLast = 0x463FFFFF;
     return disagreements;
 }
 
+// The processor the figures were taken on, from /proc/cpuinfo.
+std::string Processor()
+{
+    std::FILE* file = std::fopen("/proc/cpuinfo", "r");
+    if (!file)
+        return "processor unknown";
+    std::string family, model;
+    char line[256];
+    while (std::fgets(line, sizeof line, file) && (family.empty() || model.empty())) {
+        const std::string text(line);
+        const auto value = [&text] { return text.substr(text.find(':') + 2, text.find('\n') - text.find(':') - 2); };
+        if (text.rfind("cpu family", 0) == 0)
+            family = value();
+        else if (text.rfind("model\t", 0) == 0)
+            model = value();
+    }
+    std::fclose(file);
+    return "family " + family + ", model " + model;
+}
+
 WideOptions OnThreads(unsigned threads)
 {
     WideOptions options;
@@ -60,7 +86,7 @@ void CompareWithBareLoop(const NamedRoutine& candidate, int runs)
 {
     const auto routine = std::get<TTrunc32SingleFunction>(candidate.routine);
     const double count = static_cast<double>(InRangeLast - InRangeFirst + 1);
-    std::vector<double> engine, bare, ratios;
+    std::vector<double> engine, bare, ratios, framedRatios;
     for (int run = 0; run < runs; ++run) {
         auto start = Clock::now();
         const auto results = ValidateSingles({&candidate, 1}, InRangeFirst, InRangeLast, OnThreads(1));
@@ -68,15 +94,20 @@ void CompareWithBareLoop(const NamedRoutine& candidate, int runs)
         start = Clock::now();
         const std::uint64_t disagreements = BareLoop(routine, RtlTruncSingle, InRangeFirst, InRangeLast);
         const double bareSeconds = Seconds(start);
-        if (results.at(0).disagreements != 0 || disagreements != 0)
-            std::printf("  (unexpected disagreements: %llu and %llu)\n", static_cast<unsigned long long>(results[0].disagreements),
-                static_cast<unsigned long long>(disagreements));
+        start = Clock::now();
+        const std::int64_t framedDisagreements = FramedBareLoop(routine, InRangeFirst, InRangeLast);
+        const double framedSeconds = Seconds(start);
+        if (results.at(0).disagreements != 0 || disagreements != 0 || framedDisagreements != 0)
+            std::printf("  (unexpected disagreements: %llu, %llu and %lld)\n", static_cast<unsigned long long>(results[0].disagreements),
+                static_cast<unsigned long long>(disagreements), static_cast<long long>(framedDisagreements));
         engine.push_back(count / engineSeconds);
         bare.push_back(count / bareSeconds);
         ratios.push_back(engineSeconds / bareSeconds);
+        framedRatios.push_back(engineSeconds / framedSeconds);
     }
-    std::printf("%-24s one thread: %6.1f M inputs/s; bare loop %6.1f M inputs/s; time ratio %.3f (goal at most 1.2)\n",
-        candidate.name.c_str(), Median(engine) / 1e6, Median(bare) / 1e6, Median(ratios));
+    std::printf("%-24s one thread: %6.1f M inputs/s; bare loop %6.1f M inputs/s; time ratio %.3f; against the framed loop %.3f "
+                "(goal at most 1.3) [%s]\n",
+        candidate.name.c_str(), Median(engine) / 1e6, Median(bare) / 1e6, Median(ratios), Median(framedRatios), Processor().c_str());
 }
 
 void Scaling(const NamedRoutine& candidate, unsigned maxThreads, int runs)

@@ -88,14 +88,6 @@ ProcessorInfo ParseCpuInfo(const QByteArray& text)
 
 const char* ToolVersion() { return FileVersion; }
 
-int UsableProcessors()
-{
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
-    return std::max(1, CPU_COUNT(&allowed));
-}
-
 RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu, bool pauses)
 {
     RunContext context;
@@ -103,7 +95,7 @@ RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu
     context.date = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
     context.hostName = QSysInfo::machineHostName();
     context.executable = executable;
-    context.numCpus = UsableProcessors();
+    context.numCpus = static_cast<int>(UsableProcessors());
     context.pinnedCpu = pinnedCpu;
     context.processor = ParseCpuInfo(ReadFile(QStringLiteral("/proc/cpuinfo")));
     context.caches = Caches();

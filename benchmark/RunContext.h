@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "Processors.h"
 #include "SettingNames.h"
 
 // Where and how a run was made: the machine, the build and the setting, for the reporters.
@@ -49,8 +50,6 @@ struct RunContext {
 ProcessorInfo ParseCpuInfo(const QByteArray& text);
 
 // The context now, for a run pinned to pinnedCpu (or not) with or without pauses.
-// The processors the affinity mask lets this process run on (taskset narrows it), at least 1.
-int UsableProcessors();
 
 RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu, bool pauses);
 

@@ -1,42 +1,206 @@
 #include "AsmLeaf.inc"
 
-/* InvokeExtended(routine, x): copies the 80 bits at x into the by-value argument slot, calls, waits. */
-LEAF(InvokeExtended)
-    subq    $24, %rsp
-    .cfi_adjust_cfa_offset 24
+/* Every call of a routine under validation goes through one of these, inside the calling
+ * convention's frame: the callee-saved registers hold values of our own and canary words sit
+ * above the argument area; after the call (and an FWAIT, so that an exception the routine left
+ * pending fires here) the registers, the canaries, the direction flag, the control word, TOP and
+ * MXCSR's control bits are compared, and the tag word in the full invokers. Whatever changed is
+ * stored in a CallFrameReport, the caller's state is put back, and Trunc32CheckCallFrame throws.
+ * The fast invokers leave MXCSR and the tag word to their callers, who read them once per run. */
+
+#define ARGS        0      /* the by-value argument area, the callee's (an Extended's 16 bytes) */
+#define REPORT      32     /* a CallFrameReport, 96 bytes */
+#define ENV         128    /* FNSTENV's 28 bytes */
+#define ROUTINE     160
+#define RESULT      168
+#define FRAME       184    /* six pushes and this keep the stack aligned at the call */
+
+#define R_REGS      REPORT+0
+#define R_CANARIES  REPORT+48
+#define R_MOVED     REPORT+64
+#define R_MXCSR0    REPORT+72
+#define R_MXCSR1    REPORT+76
+#define R_WORD0     REPORT+80
+#define R_WORD1     REPORT+82
+#define R_STATUS0   REPORT+84
+#define R_STATUS1   REPORT+86
+#define R_TAG       REPORT+88
+#define R_DF        REPORT+90
+
+/* Kept in CallFrame.h too. */
+#define CANARY_RBX  0xB0B0B0B01B1B1B1B
+#define CANARY_RBP  0xB1B1B1B11B1B1B1B
+#define CANARY_R12  0xB2B2B2B21C1C1C1C
+#define CANARY_R13  0xB3B3B3B31D1D1D1D
+#define CANARY_R14  0xB4B4B4B41E1E1E1E
+#define CANARY_R15  0xB5B5B5B51F1F1F1F
+#define CANARY_WORD 0xCA11E5F4A3E0C0DE
+
+.macro COPY_EXTENDED
     movq    (%rsi), %rax
-    movq    %rax, (%rsp)
+    movq    %rax, ARGS(%rsp)
     movzwl  8(%rsi), %eax
-    movq    %rax, 8(%rsp)
-    call    *%rdi
-    fwait
-    addq    $24, %rsp
-    .cfi_adjust_cfa_offset -24
-    ret
-END_LEAF(InvokeExtended)
+    movq    %rax, ARGS+8(%rsp)
+.endm
 
-/* InvokeDouble(routine, x): the double at x into xmm0, calls, waits. */
-LEAF(InvokeDouble)
-    subq    $8, %rsp
-    .cfi_adjust_cfa_offset 8
+.macro COPY_DOUBLE
     movsd   (%rsi), %xmm0
-    call    *%rdi
-    fwait
-    addq    $8, %rsp
-    .cfi_adjust_cfa_offset -8
-    ret
-END_LEAF(InvokeDouble)
+.endm
 
-/* InvokeSingle(routine, x): the single at x into xmm0, calls, waits. */
-LEAF(InvokeSingle)
-    subq    $8, %rsp
-    .cfi_adjust_cfa_offset 8
+.macro COPY_SINGLE
     movss   (%rsi), %xmm0
-    call    *%rdi
+.endm
+
+.macro EXPECT reg, value
+    movabsq $\value, %rax
+    cmpq    %rax, %\reg
+    jne     9f
+.endm
+
+/* name(routine, x): the routine on *x inside the frame; full also compares MXCSR and the tag word.
+ * The canaries sit right above the argument area: at 16 after an Extended, at 0 otherwise. */
+.macro INVOKER name, copy, full, canary
+CANARY0 = \canary
+CANARY1 = \canary + 8
+LEAF(\name)
+    SAVE    rbx
+    SAVE    rbp
+    SAVE    r12
+    SAVE    r13
+    SAVE    r14
+    SAVE    r15
+    subq    $FRAME, %rsp
+    .cfi_adjust_cfa_offset FRAME
+    \copy
+    movq    %rdi, ROUTINE(%rsp)
+    fnstcw  R_WORD0(%rsp)
+    fnstsw  R_STATUS0(%rsp)
+    .if \full
+    stmxcsr R_MXCSR0(%rsp)
+    .endif
+    movabsq $CANARY_WORD, %rax
+    movq    %rax, CANARY0(%rsp)
+    movq    %rax, CANARY1(%rsp)
+    movabsq $CANARY_RBX, %rbx
+    movabsq $CANARY_RBP, %rbp
+    movabsq $CANARY_R12, %r12
+    movabsq $CANARY_R13, %r13
+    movabsq $CANARY_R14, %r14
+    movabsq $CANARY_R15, %r15
+    call    *ROUTINE(%rsp)
     fwait
-    addq    $8, %rsp
-    .cfi_adjust_cfa_offset -8
+    movl    %eax, RESULT(%rsp)
+    /* the direction flag first: nothing below may run with it set */
+    pushfq
+    popq    %rcx
+    cld
+    fnstcw  R_WORD1(%rsp)
+    fnstsw  R_STATUS1(%rsp)
+    .if \full
+    stmxcsr R_MXCSR1(%rsp)
+    fnstenv ENV(%rsp)
+    fldcw   R_WORD1(%rsp)        /* FNSTENV masked every exception */
+    movzwl  ENV+8(%rsp), %eax
+    movw    %ax, R_TAG(%rsp)
+    cmpw    $0xFFFF, %ax
+    jne     9f
+    movl    R_MXCSR1(%rsp), %eax
+    xorl    R_MXCSR0(%rsp), %eax
+    testl   $0xFFC0, %eax
+    jnz     9f
+    .endif
+    testl   $0x400, %ecx
+    jnz     9f
+    movzwl  R_WORD1(%rsp), %eax
+    cmpw    R_WORD0(%rsp), %ax
+    jne     9f
+    movzwl  R_STATUS1(%rsp), %eax
+    xorw    R_STATUS0(%rsp), %ax
+    testw   $0x3800, %ax
+    jnz     9f
+    EXPECT  rbx, CANARY_RBX
+    EXPECT  rbp, CANARY_RBP
+    EXPECT  r12, CANARY_R12
+    EXPECT  r13, CANARY_R13
+    EXPECT  r14, CANARY_R14
+    EXPECT  r15, CANARY_R15
+    movabsq $CANARY_WORD, %rax
+    cmpq    %rax, CANARY0(%rsp)
+    jne     9f
+    cmpq    %rax, CANARY1(%rsp)
+    jne     9f
+8:  movl    RESULT(%rsp), %eax
+    .cfi_remember_state
+    addq    $FRAME, %rsp
+    .cfi_adjust_cfa_offset -FRAME
+    RESTORE r15
+    RESTORE r14
+    RESTORE r13
+    RESTORE r12
+    RESTORE rbp
+    RESTORE rbx
     ret
-END_LEAF(InvokeSingle)
+    .cfi_restore_state
+9:  /* Broken: everything into the report, the caller's state back, then the throw. */
+    movq    %rbx, R_REGS+0(%rsp)
+    movq    %rbp, R_REGS+8(%rsp)
+    movq    %r12, R_REGS+16(%rsp)
+    movq    %r13, R_REGS+24(%rsp)
+    movq    %r14, R_REGS+32(%rsp)
+    movq    %r15, R_REGS+40(%rsp)
+    movq    CANARY0(%rsp), %rax
+    movq    %rax, R_CANARIES(%rsp)
+    movq    CANARY1(%rsp), %rax
+    movq    %rax, R_CANARIES+8(%rsp)
+    movq    $0, R_MOVED(%rsp)
+    shrl    $10, %ecx
+    andl    $1, %ecx
+    movw    %cx, R_DF(%rsp)
+    .if \full
+    stmxcsr R_MXCSR1(%rsp)
+    .else
+    stmxcsr R_MXCSR0(%rsp)       /* not compared here: the caller's to read and put back */
+    stmxcsr R_MXCSR1(%rsp)
+    .endif
+    /* a fresh x87 environment: the word before, TOP before, every register empty */
+    fnstenv ENV(%rsp)
+    .if !\full
+    movzwl  ENV+8(%rsp), %eax
+    movw    %ax, R_TAG(%rsp)
+    .endif
+    movzwl  R_WORD0(%rsp), %eax
+    movw    %ax, ENV(%rsp)
+    movzwl  ENV+4(%rsp), %eax
+    andl    $~0x3800, %eax
+    movzwl  R_STATUS0(%rsp), %ecx
+    andl    $0x3800, %ecx
+    orl     %ecx, %eax
+    movw    %ax, ENV+4(%rsp)
+    movw    $0xFFFF, ENV+8(%rsp)
+    fldenv  ENV(%rsp)
+    /* MXCSR's control bits as they were, its flags as the call left them */
+    movl    R_MXCSR0(%rsp), %eax
+    andl    $0xFFC0, %eax
+    movl    R_MXCSR1(%rsp), %ecx
+    andl    $0x3F, %ecx
+    orl     %ecx, %eax
+    movl    %eax, ENV(%rsp)
+    ldmxcsr ENV(%rsp)
+    leaq    REPORT(%rsp), %rdi
+    call    Trunc32CheckCallFrame
+    jmp     8b
+END_LEAF(\name)
+.endm
+
+/* InvokeExtended(routine, x): the 80 bits at x copied into the argument area, the full frame. */
+INVOKER InvokeExtended, COPY_EXTENDED, 1, 16
+/* InvokeDouble(routine, x): the double at x in xmm0, the full frame. */
+INVOKER InvokeDouble, COPY_DOUBLE, 1, 0
+/* InvokeSingle(routine, x): the single at x in xmm0, the full frame. */
+INVOKER InvokeSingle, COPY_SINGLE, 1, 0
+/* The same without MXCSR and the tag word, for the sweeps and the walk. */
+INVOKER InvokeFastExtended, COPY_EXTENDED, 0, 16
+INVOKER InvokeFastDouble, COPY_DOUBLE, 0, 0
+INVOKER InvokeFastSingle, COPY_SINGLE, 0, 0
 
 END_OF_ASM_UNIT

@@ -6,11 +6,16 @@
 // The one way compiled code calls a candidate: the value by address (so that an Extended is only
 // copied as bytes), the routine called through the pointer it is given, and an FWAIT after the
 // call, so that an exception a faulty routine left pending fires inside the invoker and not in
-// compiled code.
+// compiled code. The call runs inside the calling convention's frame (CallFrame.h): a routine that
+// broke it raises CallFrameBroken, with the caller's state already put back.
 extern "C" {
 std::int32_t InvokeExtended(TTrunc32ExtendedFunction routine, const Extended* x);
 std::int32_t InvokeDouble(TTrunc32DoubleFunction routine, const double* x);
 std::int32_t InvokeSingle(TTrunc32SingleFunction routine, const float* x);
+// The same, leaving MXCSR and the tag word to the caller (the sweep and walk leaves read them once).
+std::int32_t InvokeFastExtended(TTrunc32ExtendedFunction routine, const Extended* x);
+std::int32_t InvokeFastDouble(TTrunc32DoubleFunction routine, const double* x);
+std::int32_t InvokeFastSingle(TTrunc32SingleFunction routine, const float* x);
 }
 
 inline std::int32_t Invoke(TTrunc32ExtendedFunction routine, const Extended& x) { return InvokeExtended(routine, &x); }

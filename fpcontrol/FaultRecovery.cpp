@@ -1,6 +1,7 @@
 #include "FaultRecovery.h"
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 // The linker's bounds of the section that holds every assembly leaf of ours.
 extern "C" const char __start_trunc32_asm[];
 extern "C" const char __stop_trunc32_asm[];
+
+// The leaf the handler returns into (RecoveryStub.S).
+extern "C" void Trunc32RecoveryStub();
 
 namespace {
 
@@ -65,32 +69,71 @@ const char* FaultMessage(int signal, int code)
     }
 }
 
-// SA_NODEFER keeps the signal deliverable after a throw has left the handler for good.
+// Where the recovery stub resumes after a fault, and what it puts back there. A fault in one of
+// our leaves fills it from the interrupted context: the faulting frame itself, whose call-frame
+// information unwinds into the leaf's caller. A checkpoint taken before a call into code without
+// that information can be handed to the same stub.
+struct RecoveryCheckpoint {
+    std::uintptr_t stackPointer;
+    std::uintptr_t resume;            // the stub's return address
+    std::uint64_t rbx, rbp, r12, r13, r14, r15;
+    void (*raise)(const RecoveryCheckpoint*);   // called by the stub from an ordinary frame
+    std::uint32_t mxcsr;
+    std::uint16_t word;
+    int signal;
+    int code;
+};
+// RecoveryStub.S reads these offsets.
+static_assert(offsetof(RecoveryCheckpoint, stackPointer) == 0 && offsetof(RecoveryCheckpoint, resume) == 8);
+static_assert(offsetof(RecoveryCheckpoint, rbx) == 16 && offsetof(RecoveryCheckpoint, r15) == 56);
+static_assert(offsetof(RecoveryCheckpoint, raise) == 64 && offsetof(RecoveryCheckpoint, mxcsr) == 72);
+static_assert(offsetof(RecoveryCheckpoint, word) == 76);
+
+thread_local constinit RecoveryCheckpoint threadCheckpoint{};
+
+[[noreturn]] void RaiseProcessorFault(const RecoveryCheckpoint* checkpoint)
+{
+    throw EProcessorFault(FaultMessage(checkpoint->signal, checkpoint->code));
+}
+
+// Throwing out of a handler would leave the signal blocked wherever a wrapper of the handler
+// blocks it: the handler returns instead, into the stub, which raises from an ordinary frame.
 void OnProcessorFault(int signal, siginfo_t* info, void* context)
 {
     auto* interrupted = static_cast<ucontext_t*>(context);
-    const auto address = static_cast<std::uintptr_t>(interrupted->uc_mcontext.gregs[REG_RIP]);
+    greg_t* registers = interrupted->uc_mcontext.gregs;
+    const auto address = static_cast<std::uintptr_t>(registers[REG_RIP]);
     const bool ours = InsideOurLeaves(address) && (signal == SIGILL || IsFloatingPointCode(info->si_code));
     if (!ours)
         AbortOnForeignFault(signal, info->si_code, address);
 
-    // The kernel starts the handler on a fresh FPU state, and the throw never returns to the
-    // interrupted one: load the thread's word (the user's, on the window's thread), and give SSE
-    // back the interrupted MXCSR.
-    if (threadHasWord)
-        Reinit8087With(threadWord);
-    else
-        Reinit8087();
-    if (interrupted->uc_mcontext.fpregs != nullptr)
-        _mm_setcsr(interrupted->uc_mcontext.fpregs->mxcsr);
-    throw EProcessorFault(FaultMessage(signal, info->si_code));
+    // The stub puts a fresh x87 under the thread's word (the user's, on the window's thread), and
+    // gives SSE back the interrupted MXCSR.
+    RecoveryCheckpoint& checkpoint = threadCheckpoint;
+    checkpoint.stackPointer = static_cast<std::uintptr_t>(registers[REG_RSP]);
+    checkpoint.resume = address;
+    checkpoint.rbx = static_cast<std::uint64_t>(registers[REG_RBX]);
+    checkpoint.rbp = static_cast<std::uint64_t>(registers[REG_RBP]);
+    checkpoint.r12 = static_cast<std::uint64_t>(registers[REG_R12]);
+    checkpoint.r13 = static_cast<std::uint64_t>(registers[REG_R13]);
+    checkpoint.r14 = static_cast<std::uint64_t>(registers[REG_R14]);
+    checkpoint.r15 = static_cast<std::uint64_t>(registers[REG_R15]);
+    checkpoint.raise = RaiseProcessorFault;
+    checkpoint.mxcsr = interrupted->uc_mcontext.fpregs != nullptr ? interrupted->uc_mcontext.fpregs->mxcsr : _mm_getcsr();
+    checkpoint.word = threadHasWord ? threadWord : Default8087CW;
+    checkpoint.signal = signal;
+    checkpoint.code = info->si_code;
+
+    registers[REG_RSP] = static_cast<greg_t>(checkpoint.stackPointer);
+    registers[REG_RDI] = reinterpret_cast<greg_t>(&checkpoint);
+    registers[REG_RIP] = reinterpret_cast<greg_t>(&Trunc32RecoveryStub);
 }
 
 void Install(int signal)
 {
     struct sigaction action {};
     action.sa_sigaction = OnProcessorFault;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
 }

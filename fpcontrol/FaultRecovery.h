@@ -1,13 +1,14 @@
 #pragma once
 
-// Floating-point control at process start: Reinit8087 once, then the handler that turns a
-// processor fault inside the project's assembly leaves into an EProcessorFault. The handler runs
-// Reinit8087 before it throws, so the catcher finds Default8087CW in force and an empty register
-// stack. Call before anything else, once per process.
-void StartFloatingPointControl();
-
 #include <cstdint>
 #include <optional>
+
+// Floating-point control at process start: Reinit8087 once, then the handler that turns a
+// processor fault inside the project's assembly leaves into an EProcessorFault. The handler
+// returns into a recovery stub, which reinitialises the unit under the thread's word and raises
+// from an ordinary frame, so the catcher finds that word in force, an empty register stack and
+// the signal mask as it was. Call before anything else, once per process.
+void StartFloatingPointControl();
 
 // The word the recovery loads on this thread after a fault: Default8087CW, unless a
 // ThreadRecoveryWord is alive on the thread. Workers that run under a setting of their own name

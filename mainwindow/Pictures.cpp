@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "IconResource.h"
+
 #include <QBitmap>
 #include <QDir>
 #include <QPixmap>
@@ -149,7 +151,7 @@ QIcon PictureIcon(Picture picture)
 QIcon ApplicationIcon()
 {
     // The PNGs rendered from the SVG at build time, one folder per size (packaging/).
-    Q_INIT_RESOURCE(trunc32icon);
+    InitIconResource();
     QIcon icon;
     const QDir sizes(QStringLiteral(":/icons"));
     for (const QString& size : sizes.entryList(QDir::Dirs))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs the whole test suite: once in the
-# release build, once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# release build, once more under AddressSanitizer and UndefinedBehaviorSanitizer, and its threaded
+# tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -21,3 +22,23 @@ cmake --build build-sanitize -j"$jobs"
   LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   QT_QPA_PLATFORM=offscreen ctest -j"$jobs" --output-on-failure --timeout 1800 -E 'AMillionConsecutiveFaults')
+
+# ThreadSanitizer over the tests that run threads (the worker pool behind the wide modes, the
+# fault recovery on several threads, the thrower's record mode) and the tests that fault, whose
+# recovery must pass through its signal handling. Qt's libraries are not instrumented, and the
+# icon renderer that the build runs shows reports inside their thread pool: tests/tsan.supp drops
+# those for the build; the tests run without it. The million-fault test measures memory, as above.
+tsan_options="handle_sigfpe=0:handle_sigill=0"
+threaded_tests='^(WideValidationTest|WideVectors|WideCommands|ThreadRecovery|IntegerOverflowRecording)\.'
+fault_tests='^(FaultRecovery|ControlWordTest|RtlTrunc|X87Arithmetic)\.|^AllEleven/Candidate\.|^AllThree/ExtendedCandidate\.'
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUNC32_TSAN=ON -DTRUNC32_BUILD_BENCH=OFF
+TSAN_OPTIONS="$tsan_options:suppressions=$PWD/tests/tsan.supp" cmake --build build-tsan -j"$jobs"
+# Its shadow memory needs the program where it expects it: where the kernel's address
+# randomisation is too wide for that, the tests run with randomisation off.
+no_randomisation=()
+if ! TSAN_OPTIONS="$tsan_options" build-tsan/tests/fpcontrol_tests --gtest_list_tests > /dev/null 2>&1; then
+  no_randomisation=(setarch "$(uname -m)" -R)
+fi
+(cd build-tsan && \
+  TSAN_OPTIONS="$tsan_options" QT_QPA_PLATFORM=offscreen \
+  "${no_randomisation[@]}" ctest -j"$jobs" --output-on-failure --timeout 1800 -R "$threaded_tests|$fault_tests" -E 'AMillionConsecutiveFaults')

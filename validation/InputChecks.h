@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "CallFrame.h"
 #include "ControlWord.h"
 #include "Exception.h"
 #include "FaultRecovery.h"
@@ -38,9 +39,10 @@ Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const
 {
     Judged judged;
     try {
+        const KeepCallFrameBreaks breaks;
         CallOutcome got;
         MaskedCall(&got, routine, x, RecordIntegerOverflows::Count());
-        judged = Judge(expected, got, control.maskedWord);
+        judged = breaks.Broken().empty() ? Judge(expected, got, control.maskedWord) : JudgeBroken(expected, breaks.Broken());
     } catch (const Exception& error) {
         judged = JudgeRaised(expected, error.Message());
     }
@@ -75,6 +77,10 @@ void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T
                 ++findings.disagreements;
                 findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
                     std::to_string(result) + ", raising nothing under the unmasked word"});
+            } catch (const CallFrameBroken& error) {
+                ++findings.disagreements;
+                findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
+                    error.Message()});
             } catch (const Exception&) {
                 ++findings.faultPathsConfirmed;
             }

@@ -66,6 +66,11 @@ Judged Judge(const Expectation& expected, const CallOutcome& got, std::uint16_t 
     return {verdict, ExpectedText(expected), GotText(got, word)};
 }
 
+Judged JudgeBroken(const Expectation& expected, const std::string& message)
+{
+    return {Verdict::Disagrees, ExpectedText(expected), message};
+}
+
 Judged JudgeRaised(const Expectation& expected, const std::string& message)
 {
     const Verdict verdict = expected.value ? Verdict::Disagrees : Verdict::BothRefused;

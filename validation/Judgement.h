@@ -37,5 +37,8 @@ Judged Judge(const Expectation& expected, const CallOutcome& got, std::uint16_t 
 // A candidate that raised an error under the masked word: a refusal, if one was due.
 Judged JudgeRaised(const Expectation& expected, const std::string& message);
 
+// A candidate that broke the calling convention (the message says how): a disagreement always.
+Judged JudgeBroken(const Expectation& expected, const std::string& message);
+
 // The expectation as a diagnosis says it.
 std::string ExpectedText(const Expectation& expected);

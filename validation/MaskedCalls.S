@@ -62,16 +62,17 @@ MASKED_CALL MaskedCallDouble, InvokeDouble
 /* MaskedCallSingle(out, routine, x, noted): FNCLEX, InvokeSingle, outcome stored. */
 MASKED_CALL MaskedCallSingle, InvokeSingle
 
-/* WalkSingle(walk): per pattern the two calls through pointers and a comparison, the flags read
- * once per segment of SEGMENT patterns (a clear costs more than both calls together), the
- * candidate first. Patterns below 2^31 in magnitude must agree, and the segment must end with
- * the invalid flag clear, the stack empty and the word unchanged. Patterns from 2^31 up must
- * come back refused: noted by the thrower, or the
- * indefinite integer; the segment's first call starts with clear flags and must raise the flag.
+/* WalkSingle(walk): per pattern the two calls and a comparison, the candidate first, through the
+ * fast invoker's frame. In range the flags are read once per segment of SEGMENT patterns (a clear
+ * costs more than both calls together): patterns below 2^31 in magnitude must agree, and the
+ * segment must end with the invalid flag clear, the stack empty, the word and MXCSR's control
+ * bits unchanged. Patterns from 2^31 up must come back refused, each by itself: noted by the
+ * thrower, or the indefinite integer with the invalid flag of that call alone (the flags are
+ * cleared after every refused pattern; no cheaper way to read one call's flag exists).
  * Stops with stop 1 at a pattern that differs (every pattern before it verified), or 2 when a
- * segment's flags or word went wrong (unverified .. next-1 to be checked one by one).
- * Frame: 0 the run's end, 8 the first call's status, 10 a control word, 12 the mode, 24 the
- * noted count. */
+ * segment's flags or state went wrong (unverified .. next-1 to be checked one by one).
+ * Frame: 0 the run's end, 8 the call's status, 10 a control word, 12 the mode, 16 the pattern as
+ * the invoker's argument, 20 MXCSR, 24 the noted count. */
 #define SEGMENT 64
 #define WALK_NEXT 0(%rbx)
 #define WALK_CANDIDATE 16(%rbx)
@@ -79,15 +80,34 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
 #define WALK_UNVERIFIED 32(%rbx)
 #define WALK_STOP 40(%rbx)
 #define WALK_WORD 44(%rbx)
+#define WALK_MXCSR 48(%rbx)
 #define FRAME_RUN_END 0(%rsp)
 #define FRAME_STATUS 8(%rsp)
 #define FRAME_CW 10(%rsp)
 #define FRAME_NOTED 24(%rsp)
 #define FRAME_MODE 12(%rsp)
+#define FRAME_PATTERN 16(%rsp)
+#define FRAME_MXCSR 20(%rsp)
 
-/* The candidate on the pattern in r12, called as InvokeSingle calls it: the single in xmm0, then
- * FWAIT, so that an exception it left pending is raised here, inside our leaves. */
-#define INVOKE_CANDIDATE movd %r12d, %xmm0; call *%r15; fwait
+/* The candidate on the pattern in r12, inside the fast invoker's frame (which raises what it left
+ * pending, and what it broke of the calling convention). */
+#define INVOKE_CANDIDATE movl %r12d, FRAME_PATTERN; movq %r15, %rdi; leaq FRAME_PATTERN, %rsi; call InvokeFastSingle
+
+/* The word, MXCSR's control bits and the tag word as the walk must find them at a segment's end. */
+.macro STATE_KEPT
+    fnstcw  FRAME_CW
+    movzwl  FRAME_CW, %eax
+    cmpw    WALK_WORD, %ax
+    jne     .Lblock
+    stmxcsr FRAME_MXCSR
+    movl    FRAME_MXCSR, %eax
+    xorl    WALK_MXCSR, %eax
+    testl   $0xFFC0, %eax
+    jnz     .Lblock
+    call    X87StackDepth
+    testl   %eax, %eax
+    jnz     .Lblock
+.endm
 
 /* The reference on the pattern in r12, called a cache line further down the stack: its red zone
  * then never lies where the candidate's was a moment ago, so the two routines' scratch stores and
@@ -127,10 +147,7 @@ LEAF(WalkSingle)
     fnstsw  %ax
     testw   $0x3800, %ax
     jnz     .Lblock
-    fnstcw  FRAME_CW
-    movzwl  FRAME_CW, %eax
-    cmpw    WALK_WORD, %ax
-    jne     .Lblock
+    STATE_KEPT
     fnclex
     movl    $0, FRAME_MODE
     movq    %r12, WALK_UNVERIFIED
@@ -166,10 +183,7 @@ LEAF(WalkSingle)
     fnstsw  %ax
     testw   $0x3801, %ax
     jnz     .Lblock
-    fnstcw  FRAME_CW
-    movzwl  FRAME_CW, %eax
-    cmpw    WALK_WORD, %ax
-    jne     .Lblock
+    STATE_KEPT
     movq    %r12, WALK_UNVERIFIED
     movq    $SEGMENT, %r14
     cmpq    FRAME_RUN_END, %r12
@@ -183,10 +197,7 @@ LEAF(WalkSingle)
     fnstsw  %ax
     testw   $0x3801, %ax
     jnz     .Lblock
-    fnstcw  FRAME_CW
-    movzwl  FRAME_CW, %eax
-    cmpw    WALK_WORD, %ax
-    jne     .Lblock
+    STATE_KEPT
     movl    $1, FRAME_MODE
     jmp     .Lsegment
 2:  movq    %r12, %rax
@@ -196,10 +207,7 @@ LEAF(WalkSingle)
     fnstsw  %ax
     testw   $0x3800, %ax
     jnz     .Lblock
-    fnstcw  FRAME_CW
-    movzwl  FRAME_CW, %eax
-    cmpw    WALK_WORD, %ax
-    jne     .Lblock
+    STATE_KEPT
 .Lsegment:
     fnstsw  %ax
     testb   $1, %al
@@ -212,11 +220,9 @@ LEAF(WalkSingle)
     movq    %rax, FRAME_NOTED
     INVOKE_CANDIDATE
     movl    %eax, %ebp
-    movw    $1, FRAME_STATUS
-    cmpq    WALK_UNVERIFIED, %r12
-    jne     4f
-    fnstsw  FRAME_STATUS            /* the segment's first call: its own flags */
-4:  CALL_REFERENCE
+    fnstsw  FRAME_STATUS            /* this call's own flags: all were clear before it */
+    CALL_REFERENCE
+    fnclex
     movslq  %eax, %rcx
     cmpq    %rax, %rcx
     je      .Lhere                  /* the reference gave a 32-bit value */
@@ -239,14 +245,15 @@ LEAF(WalkSingle)
     cmovnel %edx, %ecx
     testw   %cx, %ax
     jnz     .Lblock
-    fnstcw  FRAME_CW
-    movzwl  FRAME_CW, %eax
-    cmpw    WALK_WORD, %ax
-    jne     .Lblock
+    STATE_KEPT
     movl    $0, WALK_STOP
     jmp     .Lout
 .Lhere:
-    /* In range, the patterns before this one count as verified only if the flags say so. */
+    /* The patterns before this one count as verified only if the flags and the state say so. */
+    cmpq    WALK_UNVERIFIED, %r12
+    je      7f
+    STATE_KEPT
+7:
     fnstsw  %ax
     movl    $0x3801, %ecx
     movl    $0x3800, %edx

@@ -27,10 +27,12 @@ struct SingleWalk {
     std::uint64_t unverified;            // the first pattern whose flags are not verified yet
     std::uint32_t stop;
     std::uint16_t controlWord;           // the word every call must find and leave
+    std::uint32_t mxcsr;                 // the MXCSR whose control bits every call must leave
 };
 
 static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) == 16 && offsetof(SingleWalk, noted) == 24
-    && offsetof(SingleWalk, unverified) == 32 && offsetof(SingleWalk, stop) == 40 && offsetof(SingleWalk, controlWord) == 44);
+    && offsetof(SingleWalk, unverified) == 32 && offsetof(SingleWalk, stop) == 40 && offsetof(SingleWalk, controlWord) == 44
+    && offsetof(SingleWalk, mxcsr) == 48);
 
 // Patterns from 2^31 up in magnitude, infinities and NaNs: the walk expects them refused.
 constexpr bool RefusedKind(std::uint64_t pattern) { return ((pattern >> 23) & 0xFF) >= 158; }

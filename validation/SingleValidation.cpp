@@ -31,7 +31,11 @@ std::vector<RefusedInput<float>> RefusedSample(TTrunc32SingleFunction candidate,
         if (expected.value)
             continue;
         CallOutcome got;
-        MaskedCall(&got, candidate, x, RecordIntegerOverflows::Count());
+        try {
+            MaskedCall(&got, candidate, x, RecordIntegerOverflows::Count());
+        } catch (const CallFrameBroken&) {
+            continue;   // the walk has reported it
+        }
         if (Judge(expected, got, got.controlWord).verdict == Verdict::BothRefused)
             sample.push_back({pattern, x, expected});
     }
@@ -70,16 +74,22 @@ ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const WorkerControl& c
     walk.candidate = candidate;
     walk.noted = RecordIntegerOverflows::Count();
     walk.controlWord = control.maskedWord;
+    walk.mxcsr = control.mxcsr;
     while (walk.next < walk.end) {
         std::optional<std::string> raised;
+        bool broken = false;
         try {
             WalkSingle(&walk);
+        } catch (const CallFrameBroken& error) {
+            raised = error.Message();
+            broken = true;
         } catch (const Exception& error) {
             raised = error.Message();
         }
         if (!raised && walk.stop == SingleWalk::AtEnd)
             break;
-        Reinit8087With(control.maskedWord);
+        // A routine may have left MXCSR's rounding or masks changed: the rest starts from the setting.
+        LoadThreadControl(control.maskedWord, control.mxcsr);
         if (raised || walk.stop == SingleWalk::CheckOneByOne)
             for (std::uint64_t pattern = walk.unverified; pattern < walk.next; ++pattern)
                 CheckAlone(findings, candidate, control, pattern, refusedKindAlone);
@@ -88,7 +98,8 @@ ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const WorkerControl& c
             CallOutcome reference;
             MaskedReference(&reference, x);
             ++findings.checked;
-            Record(findings, JudgeRaised(ExpectationOf(reference), *raised), walk.next, x);
+            Record(findings, broken ? JudgeBroken(ExpectationOf(reference), *raised) : JudgeRaised(ExpectationOf(reference), *raised),
+                walk.next, x);
             refusedKindAlone += RefusedKind(walk.next);
             ++walk.next;
         } else if (walk.stop == SingleWalk::AtNext) {

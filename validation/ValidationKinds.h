@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <xmmintrin.h>
 
+#include "CallFrame.h"
 #include "ControlWord.h"
 #include "Diagnosis.h"
 #include "InputTypes.h"
@@ -17,6 +19,7 @@
 #include "Pause.h"
 #include "RtlTrunc.h"
 #include "Selections.h"
+#include "StackDepth.h"
 #include "ValidationConstants.h"
 #include "ValidationSweeps.h"
 #include "X87Arithmetic.h"
@@ -143,6 +146,19 @@ bool DiagnosingSweep(const CheckContext& context, const T& start, const Bound& b
     return true;
 }
 
+// Whether MXCSR's control bits are as they were and the x87 stack is empty; if not, both are
+// put back (MXCSR as mxcsr was, a fresh unit under the word in force).
+inline bool SweepLeftStateKept(std::uint32_t mxcsr)
+{
+    constexpr std::uint32_t Control = 0xFFC0;
+    const bool kept = ((_mm_getcsr() ^ mxcsr) & Control) == 0 && X87StackDepth() == 0;
+    if (!kept) {
+        _mm_setcsr(mxcsr);
+        Reinit8087();
+    }
+    return kept;
+}
+
 // Runs a sweep leaf; a sweep that disagreed or raised runs again value by value into the record,
 // so that its diagnosis says on which value and after how many. A sweep that ended because x
 // stopped moving says so in the record's notes.
@@ -151,12 +167,22 @@ bool RunSweep(const CheckContext& context, T x, Leaf leaf, Diagnose diagnose)
 {
     std::uint64_t agreed = 0;
     SweepEnd end;
+    const std::uint32_t mxcsr = _mm_getcsr();
     try {
         end = leaf(&x, &agreed);
     } catch (...) {
         if (context.record)
             diagnose();   // raises again, at the same value, noted
         throw;
+    }
+    if (end != SweepDisagreed && !SweepLeftStateKept(mxcsr)) {
+        // A call left MXCSR's control bits or an x87 register changed: found again call by call.
+        if (context.record) {
+            diagnose();
+            if (!context.record->failure)
+                NoteFailure(context, x, "MXCSR and the x87 registers as the sweep found them", "changed during the sweep");
+        }
+        return false;
     }
     if (end == SweepDisagreed) {
         if (context.record)
@@ -234,6 +260,9 @@ template <class T> bool KeepsControlWord(const CheckContext& context)
         ++context.record->valuesChecked;
     try {
         Invoke(*context.cells.Of<T>(), CheckedType<T>::One);
+    } catch (const CallFrameBroken& error) {
+        NoteFailure(context, CheckedType<T>::One, "the control word left as it was", error.Message());
+        return false;
     } catch (...) {
         NoteFailure(context, CheckedType<T>::One, "1, the control word left as it was", ErrorText(std::current_exception()));
         throw;

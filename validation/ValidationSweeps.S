@@ -3,14 +3,14 @@
  * -x, then x moved on; a move that leaves x's bits as they were ends the sweep as the bound
  * would. Every value is made as the x87 helpers make it, under the word in force, and stored at
  * the type's width: -x by FCHS, the next x by one multiply or add. The candidate is called through
- * its slot, read afresh at every call, and an FWAIT after each call raises inside the leaf what
- * it left pending; an x87 step raises at the leaf's next x87 instruction, before any further call. */
+ * its slot, read afresh at every call, inside the fast invoker's frame, which raises what it left
+ * pending or broke of the calling convention; an x87 step raises at the leaf's next x87
+ * instruction, before any further call. MXCSR and the tag word are the caller's to read after. */
 #include "AsmLeaf.inc"
 
 /* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the slot, r15 the
- * reference's result. Five pushes leave the stack aligned; below -x sits the candidate's
- * argument area, where an Extended goes by value; above it the count of values that agreed and
- * where it goes. */
+ * reference's result. Five pushes leave the stack aligned; above -x the count of values that
+ * agreed and where it goes. */
 #define MINUS_X 16
 #define AGREED 32
 #define AGREED_TO 40
@@ -47,27 +47,23 @@
     .cfi_adjust_cfa_offset -64
 .endm
 
-/* The candidate on the value at offset(base): an Extended's 80 bits copied into the argument area
- * (the callee owns it, so afresh for each call), a Double or Single into xmm0. */
+/* The candidate on the value at offset(base), through the invoker of its type. */
 .macro CALL_EXTENDED offset, base
-    movq    \offset(\base), %rax
-    movq    %rax, (%rsp)
-    movzwl  \offset+8(\base), %eax
-    movq    %rax, 8(%rsp)
-    call    *(%r14)
-    fwait
+    movq    (%r14), %rdi
+    leaq    \offset(\base), %rsi
+    call    InvokeFastExtended
 .endm
 
 .macro CALL_DOUBLE offset, base
-    movsd   \offset(\base), %xmm0
-    call    *(%r14)
-    fwait
+    movq    (%r14), %rdi
+    leaq    \offset(\base), %rsi
+    call    InvokeFastDouble
 .endm
 
 .macro CALL_SINGLE offset, base
-    movss   \offset(\base), %xmm0
-    call    *(%r14)
-    fwait
+    movq    (%r14), %rdi
+    leaq    \offset(\base), %rsi
+    call    InvokeFastSingle
 .endm
 
 /* The candidate's result in eax against the reference's in r15: sign-extended to all 64 bits, or

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,14 @@ struct VectorCase {
 // The type an input field of this many hex digits holds (8, 16, 20).
 std::optional<InputType> TypeOfInputWidth(std::size_t digits);
 
-// The cases of the file, the type from the width of its first input (or as given); every input
-// must be of that width. Raises Exception naming the file and the line on a bad line.
-std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optional<InputType> type = std::nullopt);
+// The most a line may hold; anything longer is no line of a vector file.
+inline constexpr std::size_t LongestVectorLine = 4096;
+
+// The cases of the file (its name's bytes, "-" for standard input), the type from the width of its
+// first input (or as given); every input must be of that width. Raises Exception naming the file
+// and the line on a bad line, and naming the file and the reason when it cannot be read to its
+// end (see InputFile). waiting: as for InputFile.
+std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optional<InputType> type = std::nullopt,
+    std::function<void()> waiting = {});
 
 inline Extended ExtendedOf(const VectorCase& c) { return MakeExtended(c.high, c.low); }

@@ -45,6 +45,7 @@ struct WideResult {
     std::uint64_t faultPathsConfirmed = 0;  // refused inputs that also raised under the unmasked word
     std::uint64_t disagreements = 0;
     std::vector<Disagreement> first;        // the first ReportedDisagreements, in order of where
+    bool stoppedAtMaximum = false;          // disagreements reached the maximum: at least that many, the rest unchecked
     std::string error;                      // non-empty: the run itself went wrong
 };
 
@@ -59,6 +60,9 @@ struct WideOptions {
     unsigned threads = 0;          // 0: one per processor
     std::uint16_t baseWord = 0;    // the exception masks and the other bits the settings keep
     std::uint32_t mxcsr = 0x1F80;
+    // A candidate's run under a setting stops once this many disagree among its lowest inputs
+    // (whole chunks, so the same for any number of threads); 0: never.
+    std::uint64_t maxDisagreements = 1000;
     // Called on the calling thread now and then while a candidate and setting runs.
     std::function<void(const NamedRoutine&, const Setting&, const WideProgress&)> progress;
 };

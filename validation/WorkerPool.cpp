@@ -5,6 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <sched.h>
+#include <system_error>
 #include <thread>
 
 #include "ControlWord.h"
@@ -16,9 +19,32 @@ namespace {
 
 constexpr std::uint16_t InvalidMask = 0x0001;
 
+// The chunks done from the first on without a gap, and whether their disagreements reached the
+// maximum: then no later chunk can hold a lower one, and no worker takes another.
+struct DonePrefix {
+    std::mutex mutex;
+    std::vector<bool> done;
+    std::uint64_t length = 0;
+    std::uint64_t disagreements = 0;
+    std::uint64_t maximum = 0;
+    std::atomic<bool> reached{false};
+
+    void Done(std::uint64_t chunk, const std::vector<ChunkFindings>& findings)
+    {
+        const std::lock_guard lock(mutex);
+        done[chunk] = true;
+        for (; length < done.size() && done[length]; ++length) {
+            disagreements += findings[length].disagreements;
+            if (maximum != 0 && disagreements >= maximum)
+                reached = true;
+        }
+    }
+};
+
 // Runs the chunks a worker takes; exceptions stay on the worker and come back as its error.
 std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t total, std::uint64_t chunkSize,
-    std::atomic<std::uint64_t>& nextChunk, std::atomic<std::uint64_t>& done, std::vector<ChunkFindings>& findings)
+    std::atomic<std::uint64_t>& nextChunk, std::atomic<std::uint64_t>& done, std::vector<ChunkFindings>& findings,
+    DonePrefix& prefix)
 {
     try {
         // The words as the unit stores them: it may set reserved bits of its own.
@@ -29,16 +55,19 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
         const ThreadRecoveryWord recovery(control.maskedWord);
         const RecordIntegerOverflows record;
         const std::uint64_t chunks = findings.size();
-        for (std::uint64_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
+        for (std::uint64_t chunk = nextChunk++; chunk < chunks && !prefix.reached; chunk = nextChunk++) {
             const std::uint64_t begin = chunk * chunkSize;
             const std::uint64_t end = std::min(total, begin + chunkSize);
             try {
                 findings[chunk] = work(begin, end, control);
+            } catch (const std::bad_alloc&) {
+                findings[chunk].error = "out of memory on a worker thread";
             } catch (const std::exception& error) {
                 findings[chunk].error = error.what();
             } catch (...) {
                 findings[chunk].error = "an unknown error on a worker";
             }
+            prefix.Done(chunk, findings);
             done += end - begin;
         }
     } catch (const std::exception& error) {
@@ -66,8 +95,7 @@ void Merge(WideResult& result, ChunkFindings& chunk)
 
 unsigned ThreadCount(unsigned asked, std::uint64_t chunks)
 {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t wanted = asked == 0 ? processors : asked;
+    const std::uint64_t wanted = asked == 0 ? UsableProcessors() : asked;
     return static_cast<unsigned>(std::clamp<std::uint64_t>(wanted, 1, std::max<std::uint64_t>(chunks, 1)));
 }
 
@@ -95,20 +123,36 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             std::vector<ChunkFindings> findings(std::max<std::uint64_t>(chunks, 1));
             std::atomic<std::uint64_t> nextChunk{0};
             std::atomic<std::uint64_t> done{0};
+            DonePrefix prefix;
+            prefix.done.assign(findings.size(), false);
+            prefix.maximum = options.maxDisagreements;
             std::mutex mutex;
             std::condition_variable finished;
             unsigned running = threads;
 
             const auto started = std::chrono::steady_clock::now();
             std::vector<std::thread> workers;
+            workers.reserve(threads);
             std::vector<std::string> workerErrors(threads);
-            for (unsigned i = 0; i < threads; ++i)
-                workers.emplace_back([&, i] {
-                    workerErrors[i] = Work(control, work, total, chunkSize, nextChunk, done, findings);
+            std::string startError;
+            for (unsigned i = 0; i < threads && startError.empty(); ++i) {
+                try {
+                    workers.emplace_back([&, i] {
+                        workerErrors[i] = Work(control, work, total, chunkSize, nextChunk, done, findings, prefix);
+                        const std::lock_guard lock(mutex);
+                        --running;
+                        finished.notify_one();
+                    });
+                } catch (const std::system_error& error) {
+                    // The ones running stop after their chunk: a run on fewer threads than asked
+                    // is an error the user can act on, not a quiet change.
+                    startError = "could start only " + std::to_string(i) + " of " + std::to_string(threads)
+                        + " worker threads (" + error.code().message() + "); fewer with --threads, or more memory or processes";
+                    nextChunk = findings.size();
                     const std::lock_guard lock(mutex);
-                    --running;
-                    finished.notify_one();
-                });
+                    running -= threads - i;
+                }
+            }
             {
                 std::unique_lock lock(mutex);
                 while (!finished.wait_for(lock, std::chrono::milliseconds(500), [&] { return running == 0; })) {
@@ -131,8 +175,15 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             result.candidate = candidate.name;
             result.type = type;
             result.setting = setting;
-            for (ChunkFindings& chunk : findings)
+            result.error = startError;
+            // Up to the chunk that reached the maximum: what lies beyond depends on the threads' pace.
+            for (ChunkFindings& chunk : findings) {
                 Merge(result, chunk);
+                if (options.maxDisagreements != 0 && result.disagreements >= options.maxDisagreements) {
+                    result.stoppedAtMaximum = true;
+                    break;
+                }
+            }
             for (const std::string& error : workerErrors)
                 if (result.error.empty())
                     result.error = error;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Processors.h"
 #include "WideValidation.h"
 
 // What a chunk of a run found. Chunks have a fixed size, so what each finds does not depend on
@@ -34,7 +35,7 @@ using ChunkWork = std::function<ChunkFindings(std::uint64_t begin, std::uint64_t
 // For each candidate and each setting of options, in that order: the inputs 0 .. total-1 cut into
 // chunks of chunkSize, run by options.threads workers. Each worker loads the setting's masked word
 // and the MXCSR itself, names that word for its fault recovery and records the SSE refusals; an
-// error in a worker comes back in the result.
+// error in a worker, or a worker thread that cannot be started, comes back in the result.
 std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
     std::uint64_t chunkSize, const WideOptions& options,
     const std::function<ChunkWork(const NamedRoutine&)>& workFor);

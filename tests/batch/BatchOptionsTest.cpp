@@ -58,6 +58,8 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--range", "5:3"}, {"'5:3'", "FIRST:LAST"}},
         {{"--range", "0:100000000"}, {"'0:100000000'", "FFFFFFFF"}},
         {{"--threads", "0"}, {"'0'", "--threads"}},
+        {{"--max-disagreements", "-1"}, {"'-1'", "--max-disagreements"}},
+        {{"--max-disagreements", "many"}, {"'many'", "--max-disagreements"}},
         {{"--sample", "single", "10"}, {"'single 10'", "double N"}},
         {{"--sample", "double", "-3"}, {"'-3'"}},
         {{"--sample", "double"}, {"'double'", "extended N"}},

@@ -271,18 +271,32 @@ TEST(BatchDocument, AMinusIsStandardOutputForTheReportAndThePlot)
 }
 
 // The README's grid: every failure of the built-ins under the twelve settings is by design, so
-// the run passes (and --strict fails it, as the in-process tests show on one such cell).
-TEST(BatchDocument, TheGridOfTheBuiltInsUnderTheTwelveSettingsExitsWithZero)
+// the run passes (and --strict fails it, as the in-process tests show on one such cell). One
+// precision a case, so that the three run side by side.
+struct GridCase {
+    const char* precision;
+    int byDesign;   // of its 4 x 11 cells
+};
+
+class GridOfTheBuiltIns : public testing::TestWithParam<GridCase> {};
+
+TEST_P(GridOfTheBuiltIns, UnderEveryRoundingExitsWithZeroAndEveryFailureIsByDesign)
 {
-    const ChildResult run = RunChild({Batch, "--precision", "all", "--round", "all", "--validate", "all", "--quiet", "--format", "json"});
+    const GridCase& c = GetParam();
+    const ChildResult run = RunChild({Batch, "--precision", c.precision, "--round", "all", "--validate", "all", "--quiet", "--format", "json"});
     EXPECT_EQ(run.status, 0) << run.err;
     int byDesign = 0, passed = 0, other = 0;
     for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object()["validations"].toArray())
         (v["outcome"] == "Passed" ? passed : v["by_design"].isString() ? byDesign : other) += 1;
-    EXPECT_EQ(byDesign, 36);
-    EXPECT_EQ(passed, 132 - 36);
+    EXPECT_EQ(byDesign, c.byDesign);
+    EXPECT_EQ(passed, 44 - c.byDesign);
     EXPECT_EQ(other, 0);
 }
+
+// 36 by design in all, as the README's grid shows them.
+INSTANTIATE_TEST_SUITE_P(BatchDocument, GridOfTheBuiltIns,
+    testing::Values(GridCase{"Single", 24}, GridCase{"Double", 6}, GridCase{"Extended", 6}),
+    [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.precision); });
 
 // The progress line against a clock the test moves: each case shows states at the seconds
 // given, then finishes.

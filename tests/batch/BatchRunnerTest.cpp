@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AllCandidates.h"
 #include "BatchRunner.h"
 #include "ChildProcess.h"
 #include "FifoReader.h"
@@ -60,7 +61,7 @@ TEST(BatchRunner, ValidateAllPrintsWhatTheWindowsReportHoldsAfterTheSameClick)
     }
 
     EXPECT_EQ(batch.out, window.ReportRichEdit->Lines());
-    EXPECT_EQ(batch.out.size(), 11);
+    EXPECT_EQ(batch.out.size(), BuiltinCount());
     EXPECT_EQ(batch.status, window.ReportRichEdit->Lines().join(u'\n').contains(QLatin1String("\tFailed")) ? 1 : 0);
 }
 

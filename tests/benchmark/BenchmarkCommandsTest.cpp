@@ -3,13 +3,9 @@
 
 #include "BenchmarkFixture.h"
 
-#include <QMap>
-#include <QPushButton>
-
-#include <optional>
 #include <stdexcept>
 
-#include "AllCandidates.h"
+#include "BuiltinRuns.h"
 #include "ReportLines.h"
 
 namespace {
@@ -17,20 +13,21 @@ namespace {
 // Readings 12.345 seconds apart: a score of 370.35, written "370".
 const std::vector<double> TwelveSeconds{Reading(12, 0, 0, 0), Reading(12, 0, 12, 345)};
 
-QString Field(const QString& line, int index) { return line.section(u'\t', index, index); }
-
 // The three catalogue groups' selected items.
-std::vector<int> Selections(const TMainForm& form)
+std::vector<int> Selections(const Session& session)
 {
-    return {form.FunctionExtendedSelectionRadioGroup->ItemIndex(), form.FunctionDoubleSelectionRadioGroup->ItemIndex(),
-        form.FunctionSingleSelectionRadioGroup->ItemIndex()};
+    return {session.ItemIndex(SelectionGroup::Extended), session.ItemIndex(SelectionGroup::Double),
+        session.ItemIndex(SelectionGroup::Single)};
 }
+
+void Benchmark(Session& session, InputType type) { session.Benchmark(type); }
+void BenchmarkReference(Session& session, InputType type) { session.BenchmarkReference(type); }
 
 // One single-type command, with the entry selected before it runs (the fastest, to keep the run short).
 struct SingleCommand {
     const char* name;
-    void (TMainForm::*command)(QObject*);
-    TRadioGroup* TMainForm::*catalogueGroup;
+    void (*command)(Session&, InputType);
+    InputType type;   // the command's, and its catalogue group's
     int selectedItem;
     const char* lineName;   // the reference's fixed name; a candidate's is its item's text
     const char* typeWord;
@@ -44,20 +41,20 @@ class SingleCommandTest : public BenchmarkTest, public testing::WithParamInterfa
 TEST_P(SingleCommandTest, AppendsItsLineUnorderedAndShowsTheSameScoreText)
 {
     const SingleCommand& command = GetParam();
-    TRadioGroup& group = *(form.*command.catalogueGroup);
-    group.SetItemIndex(command.selectedItem);
-    const QString name = command.lineName ? QString(command.lineName) : group.SelectedText();
-    form.ReportRichEdit->Append("Earlier\tSingle\t5");
-    const std::vector<int> selectedBefore = Selections(form);
+    const SelectionGroup group = GroupOf(command.type);
+    session.Select(group, command.selectedItem);
+    const QString name = command.lineName ? QString(command.lineName) : session.SelectedText(group);
+    session.Report().Append("Earlier\tSingle\t5");
+    const std::vector<int> selectedBefore = Selections(session);
     ScriptClock(TwelveSeconds);
 
-    (form.*command.command)(nullptr);
+    command.command(session, command.type);
 
     const QString line = name + "\t" + command.typeWord + "\t370";
-    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList({"Earlier\tSingle\t5", line}));
-    EXPECT_EQ(form.BenchEdit->text(), "370");
-    EXPECT_EQ(form.IEdit->text(), command.lastResult);
-    EXPECT_EQ(Selections(form), selectedBefore);
+    EXPECT_EQ(session.Report().Lines(), QStringList({"Earlier\tSingle\t5", line}));
+    EXPECT_EQ(recorded.scoreField, "370");
+    EXPECT_EQ(recorded.resultField, command.lastResult);
+    EXPECT_EQ(Selections(session), selectedBefore);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, ProgressEvent::Kind::CandidateStarted);
     EXPECT_EQ(events[0].candidate, name);
@@ -67,140 +64,41 @@ TEST_P(SingleCommandTest, AppendsItsLineUnorderedAndShowsTheSameScoreText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SingleCommandTest, testing::Values(
-    SingleCommand{"BenchmarkExtended", &TMainForm::BenchmarkExtendedButtonClick,
-        &TMainForm::FunctionExtendedSelectionRadioGroup, 2, nullptr, "Extended", "-1"},
-    SingleCommand{"BenchmarkDouble", &TMainForm::BenchmarkDoubleButtonClick,
-        &TMainForm::FunctionDoubleSelectionRadioGroup, 3, nullptr, "Double", "-1"},
-    SingleCommand{"BenchmarkSingle", &TMainForm::BenchmarkSingleButtonClick,
-        &TMainForm::FunctionSingleSelectionRadioGroup, 3, nullptr, "Single", "-2147481216"},
+    SingleCommand{"BenchmarkExtended", &Benchmark,
+        InputType::Extended, 2, nullptr, "Extended", "-1"},
+    SingleCommand{"BenchmarkDouble", &Benchmark,
+        InputType::Double, 3, nullptr, "Double", "-1"},
+    SingleCommand{"BenchmarkSingle", &Benchmark,
+        InputType::Single, 3, nullptr, "Single", "-2147481216"},
     // The references are named alike whichever candidate is selected.
-    SingleCommand{"BenchExtendedRTL", &TMainForm::BenchExtendedRTLButtonClick,
-        &TMainForm::FunctionExtendedSelectionRadioGroup, 1, "TruncExtendedRTL", "Extended", "-1"},
-    SingleCommand{"BenchDoubleRTL", &TMainForm::BenchDoubleRTLButtonClick,
-        &TMainForm::FunctionDoubleSelectionRadioGroup, 2, "TruncDoubleRTL", "Double", "-1"},
-    SingleCommand{"BenchSingleRTL", &TMainForm::BenchSingleRTLButtonClick,
-        &TMainForm::FunctionSingleSelectionRadioGroup, 1, "TruncSingleRTL", "Single", "-2147481216"}),
+    SingleCommand{"BenchExtendedRTL", &BenchmarkReference,
+        InputType::Extended, 1, "TruncExtendedRTL", "Extended", "-1"},
+    SingleCommand{"BenchDoubleRTL", &BenchmarkReference,
+        InputType::Double, 2, "TruncDoubleRTL", "Double", "-1"},
+    SingleCommand{"BenchSingleRTL", &BenchmarkReference,
+        InputType::Single, 1, "TruncSingleRTL", "Single", "-2147481216"}),
     [](const testing::TestParamInfo<SingleCommand>& info) { return std::string(info.param.name); });
 
 TEST_F(BenchmarkTest, ACandidateCommandTurnsAnErrorOfAnyClassIntoTheFailedLine)
 {
     UseClock([]() -> double { throw std::runtime_error("not an Exception"); });
-    form.BenchEdit->setText("earlier score");
+    recorded.scoreField = "earlier score";
 
-    form.BenchmarkDoubleButtonClick(nullptr);
+    session.Benchmark(InputType::Double);
 
-    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList{"Trunc32DoubleRVN1\tFailed\t999"});
-    EXPECT_EQ(form.BenchEdit->text(), "earlier score");
+    EXPECT_EQ(session.Report().Lines(), QStringList{"Trunc32DoubleRVN1\tFailed\t999"});
+    EXPECT_EQ(recorded.scoreField, "earlier score");
 }
 
 TEST_F(BenchmarkTest, AReferenceCommandLetsItsErrorThroughWithoutALine)
 {
     BreakClock();
-    form.BenchEdit->setText("earlier score");
+    recorded.scoreField = "earlier score";
 
-    EXPECT_THROW(form.BenchDoubleRTLButtonClick(nullptr), Exception);
+    EXPECT_THROW(session.BenchmarkReference(InputType::Double), Exception);
 
-    EXPECT_EQ(form.ReportRichEdit->Count(), 0);
-    EXPECT_EQ(form.BenchEdit->text(), "earlier score");
-}
-
-TEST_F(BenchmarkTest, BenchmarkAllEndsAtAFailingReferenceRunWithItsCaptionStillRunning)
-{
-    BreakClock();
-
-    EXPECT_THROW(form.BenchmarkAllButtonClick(nullptr), Exception);
-
-    EXPECT_EQ(form.BenchmarkAllButton->text(), "Running");
-    EXPECT_EQ(form.ReportRichEdit->Count(), 0);
-    EXPECT_EQ(Selections(form), std::vector<int>({0, 0, 0}));
-}
-
-// The names of the built-ins of a type, or of all, in the tests' own list.
-QStringList BuiltinNames(std::optional<InputType> type = std::nullopt)
-{
-    QStringList names;
-    for (const CandidateUnderTest& candidate : AllCandidates())
-        if (!type || candidate.type == *type)
-            names.append(QString::fromStdString(candidate.name));
-    return names;
-}
-
-// The last built-in of a type in the tests' own list.
-AnyRoutine LastBuiltin(InputType type)
-{
-    AnyRoutine last;
-    for (const CandidateUnderTest& candidate : AllCandidates())
-        if (candidate.type == type)
-            last = candidate.routine;
-    return last;
-}
-
-// The reference and the catalogue of one type, as Benchmark All runs them.
-struct TypeGroup {
-    QString typeWord;
-    QStringList names;
-};
-
-std::vector<TypeGroup> TypeGroups()
-{
-    return {{"Extended", QStringList{"TruncExtendedRTL"} + BuiltinNames(InputType::Extended)},
-        {"Double", QStringList{"TruncDoubleRTL"} + BuiltinNames(InputType::Double)},
-        {"Single", QStringList{"TruncSingleRTL"} + BuiltinNames(InputType::Single)}};
-}
-
-TEST_F(BenchmarkTest, BenchmarkAllOnAnEmptyReportLeavesEachTypeGroupOrderedByScore)
-{
-    QStringList captionsWhileRunning;
-    const auto hook = ProgressHook().Replace([&](const ProgressEvent& event) {
-        events.push_back(event);
-        captionsWhileRunning.append(form.BenchmarkAllButton->text());
-    });
-
-    form.BenchmarkAllButtonClick(nullptr);
-
-    const QStringList lines = form.ReportRichEdit->Lines();
-    ASSERT_EQ(lines.size(), 14);
-    QMap<QString, QString> scoreTexts;
-    int row = 0;
-    for (const TypeGroup& group : TypeGroups()) {
-        QStringList names;
-        int previousScore = -1;
-        for (int i = 0; i < group.names.size(); ++i, ++row) {
-            const QString& line = lines[row];
-            names.append(Field(line, 0));
-            EXPECT_EQ(Field(line, 1), group.typeWord) << line.toStdString();
-            bool isNumber = false;
-            const int score = Field(line, 2).toInt(&isNumber);
-            EXPECT_TRUE(isNumber) << line.toStdString();
-            EXPECT_GE(score, previousScore) << "out of score order: " << line.toStdString();
-            previousScore = score;
-            scoreTexts[Field(line, 0)] = Field(line, 2);
-        }
-        names.sort();
-        QStringList expected = group.names;
-        expected.sort();
-        EXPECT_EQ(names, expected) << group.typeWord.toStdString();
-    }
-
-    // The runs in order, each ended with the score text its line shows.
-    QStringList started;
-    for (const ProgressEvent& event : EventsOf(ProgressEvent::Kind::CandidateStarted))
-        started.append(event.candidate);
-    EXPECT_EQ(started, QStringList({"TruncExtendedRTL", "TruncDoubleRTL", "TruncSingleRTL"})
-            + BuiltinNames());
-    for (const ProgressEvent& event : EventsOf(ProgressEvent::Kind::CandidateEnded))
-        EXPECT_EQ(event.detail, scoreTexts.value(event.candidate)) << event.candidate.toStdString();
-
-    EXPECT_EQ(captionsWhileRunning, QStringList(28, "Running"));
-    EXPECT_EQ(form.BenchmarkAllButton->text(), "Benchmark All");
-    EXPECT_EQ(form.FunctionExtendedSelectionRadioGroup->SelectedText(), "Trunc32ExtendedGYBSSE3_1");
-    EXPECT_EQ(form.FunctionDoubleSelectionRadioGroup->SelectedText(), "Trunc32DoubleGYBSSE3");
-    EXPECT_EQ(form.FunctionSingleSelectionRadioGroup->SelectedText(), "Trunc32SingleGYB1SSE3");
-    EXPECT_EQ(AnyRoutine(Trunc32ExtendedFunction), LastBuiltin(InputType::Extended));
-    EXPECT_EQ(AnyRoutine(Trunc32DoubleFunction), LastBuiltin(InputType::Double));
-    EXPECT_EQ(AnyRoutine(Trunc32SingleFunction), LastBuiltin(InputType::Single));
-    EXPECT_EQ(form.BenchEdit->text(), scoreTexts.value("Trunc32SingleGYB1SSE3"));
-    EXPECT_EQ(form.IEdit->text(), "-2147481216");
+    EXPECT_EQ(session.Report().Count(), 0);
+    EXPECT_EQ(recorded.scoreField, "earlier score");
 }
 
 TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScoreLineAlone)
@@ -210,13 +108,13 @@ TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScore
     for (const QString& name : candidates)
         validationLines.append(ValidationLine(name, true));
     for (const QString& line : validationLines)
-        form.ReportRichEdit->Append(line);
+        session.Report().Append(line);
 
-    form.BenchmarkAllButtonClick(nullptr);
+    session.BenchmarkAll();
 
     // The validation lines stay on top, untouched by the score pass; below them each type's
     // fourteen score lines, ordered by score within the type, and no failed line.
-    const QStringList lines = form.ReportRichEdit->Lines();
+    const QStringList lines = session.Report().Lines();
     ASSERT_EQ(lines.size(), validationLines.size() + 14);
     EXPECT_EQ(lines.mid(0, validationLines.size()), validationLines);
     int row = static_cast<int>(validationLines.size());
@@ -240,7 +138,6 @@ TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScore
     }
     for (const ProgressEvent& event : EventsOf(ProgressEvent::Kind::CandidateEnded))
         EXPECT_NE(event.detail, "Failed") << event.candidate.toStdString();
-    EXPECT_EQ(form.BenchmarkAllButton->text(), "Benchmark All");
 }
 
 } // namespace

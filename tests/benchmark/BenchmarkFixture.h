@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QStringList>
 
 #include <cstdint>
@@ -13,14 +12,11 @@
 
 #include "ControlWord.h"
 #include "Exception.h"
-#include "MainUnit.h"
 #include "Progress.h"
-#include "RadioGroup.h"
-#include "ReportView.h"
+#include "SessionFixture.h"
 #include "SweepRoutines.h"
 #include "SweepSteps.h"
 #include "TimeOfDay.h"
-#include "WindowFixture.h"
 
 // Calls of one kernel run: seven sweeps of steps each, two calls a step.
 constexpr std::uint64_t CallsOfRun(std::int64_t steps) { return static_cast<std::uint64_t>(SweepsOfRun * 2 * steps); }
@@ -31,17 +27,17 @@ constexpr double Reading(int hours, int minutes, int seconds, int milliseconds)
     return (hours * 3'600'000 + minutes * 60'000 + seconds * 1'000 + milliseconds) / 86'400'000.0;
 }
 
-// A window as at start-up, the progress recorded, the counter emptied, the clock and the control
+// A session as at start-up, the progress recorded, the counter emptied, the clock and the control
 // word put back afterwards.
-class BenchmarkTest : public WindowTest {
+class BenchmarkTest : public SessionTest {
 protected:
     BenchmarkTest() { CountedCalls = 0; }
 
     // Selects the precision and rounding items with these texts, as a user's clicks would.
     void Select(const std::string& precision, const std::string& rounding)
     {
-        SelectText(*form.Set8087PrecisionRadioGroup, precision);
-        SelectText(*form.SetRoundModeRadioGroup, rounding);
+        SelectText(SelectionGroup::Precision, precision);
+        SelectText(SelectionGroup::Rounding, rounding);
     }
 
     // The kernels read this clock until the test ends.
@@ -55,7 +51,7 @@ protected:
     void ScriptClock(std::vector<double> readings)
     {
         UseClock([this, readings, next = std::size_t{0}]() mutable {
-            resultFieldAtReadings.append(form.IEdit->text());
+            resultFieldAtReadings.append(recorded.resultField);
             if (next < readings.size())
                 return readings[next++];
             ADD_FAILURE() << "the clock was read more than " << readings.size() << " times";
@@ -69,11 +65,8 @@ protected:
         UseClock([]() -> double { throw Exception("The clock has stopped"); });
     }
 
-    // Every text IEdit takes from now on.
-    void RecordResultField()
-    {
-        QObject::connect(form.IEdit, &QLineEdit::textChanged, [this](const QString& text) { resultTexts.append(text); });
-    }
+    // recorded.resultTexts holds every text IEdit takes from now on.
+    void RecordResultField() { recorded.resultTexts.clear(); }
 
     std::vector<ProgressEvent> EventsOf(ProgressEvent::Kind kind) const
     {
@@ -85,7 +78,6 @@ protected:
     }
 
     std::vector<ProgressEvent> events;
-    QStringList resultTexts;             // IEdit's texts, once RecordResultField has run
     QStringList resultFieldAtReadings;   // IEdit's text at each reading of a scripted clock
 
 private:

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "BenchmarkKernels.h"
 #include "BenchmarkSweeps.h"
 #include "IntegerDivision.h"
 #include "X87State.h"
@@ -27,14 +28,18 @@ void PutCountingRoutineInSlot(Type type)
     }
 }
 
-using Kernel = double (TMainForm::*)();
+using Kernel = double (*)(Session&);
+
+// A kernel run as the window's benchmark commands run it: on the type's cell, the results shown.
+template <class T> double RunCandidate(Session& session) { return RunCandidateKernel<T>(session.Cells().Of<T>(), session.Benchmarks().showResult); }
+template <class T> double RunReference(Session& session) { return RunReferenceKernel<T>(session.Benchmarks().showResult); }
 
 Kernel CandidateKernel(Type type)
 {
     switch (type) {
-    case Type::Extended: return &TMainForm::RunExtendedBenchmark;
-    case Type::Double: return &TMainForm::RunDoubleBenchmark;
-    case Type::Single: return &TMainForm::RunSingleBenchmark;
+    case Type::Extended: return &RunCandidate<Extended>;
+    case Type::Double: return &RunCandidate<double>;
+    case Type::Single: return &RunCandidate<float>;
     }
     return nullptr;
 }
@@ -42,9 +47,9 @@ Kernel CandidateKernel(Type type)
 Kernel ReferenceKernel(Type type)
 {
     switch (type) {
-    case Type::Extended: return &TMainForm::RunExtendedRTLBenchmark;
-    case Type::Double: return &TMainForm::RunDoubleRTLBenchmark;
-    case Type::Single: return &TMainForm::RunSingleRTLBenchmark;
+    case Type::Extended: return &RunReference<Extended>;
+    case Type::Double: return &RunReference<double>;
+    case Type::Single: return &RunReference<float>;
     }
     return nullptr;
 }
@@ -104,13 +109,13 @@ TEST_P(CandidateSweepTest, MakesTheStepsOfTheSettingAndShowsTheLastResults)
     const SweepCase& sweep = GetParam();
     Select(sweep.precision, sweep.rounding);
     PutCountingRoutineInSlot(sweep.type);
-    form.IEdit->clear();
+    recorded.resultField.clear();
     RecordResultField();
 
-    (form.*CandidateKernel(sweep.type))();
+    CandidateKernel(sweep.type)(session);
 
     EXPECT_EQ(CountedCalls, CallsOfRun(*sweep.steps));
-    EXPECT_EQ(resultTexts, sweep.resultTexts);
+    EXPECT_EQ(recorded.resultTexts, sweep.resultTexts);
     EXPECT_TRUE(EverySweepReached2To31(sweep.type));
     // The step count the runner's statistics divide by is the one the sweep made.
     EXPECT_EQ(StepsOfRunInForce(static_cast<InputType>(sweep.type)), SweepsOfRun * *sweep.steps);
@@ -138,12 +143,12 @@ TEST_P(ReferenceSweepTest, ShowsTheLastResultsOfTheSameSweep)
 {
     const SweepCase& sweep = GetParam();
     Select(sweep.precision, sweep.rounding);
-    form.IEdit->clear();
+    recorded.resultField.clear();
     RecordResultField();
 
-    (form.*ReferenceKernel(sweep.type))();
+    ReferenceKernel(sweep.type)(session);
 
-    EXPECT_EQ(resultTexts, sweep.resultTexts);
+    EXPECT_EQ(recorded.resultTexts, sweep.resultTexts);
     EXPECT_TRUE(EverySweepReached2To31(sweep.type));
 }
 
@@ -157,7 +162,7 @@ TEST_F(BenchmarkTest, TheCandidateKernelReadsTheSlotAtEveryCall)
 {
     Trunc32SingleFunction = SwitchesToCountingSingle;
 
-    form.RunSingleBenchmark();
+    RunCandidate<float>(session);
 
     EXPECT_EQ(CountedCalls, CallsOfRun(SingleNearestSteps) - 1);
 }
@@ -167,8 +172,7 @@ struct FailingRoutine {
     const char* name;
     void (*putInSlot)();
     Kernel kernel;
-    void (TMainForm::*command)(QObject*);
-    TRadioGroup* TMainForm::*catalogueGroup;
+    InputType type;   // whose Benchmark command runs, and whose entry is selected
     const char* message;
 };
 
@@ -180,11 +184,11 @@ TEST_P(FailingRoutineTest, EndsTheKernelWithoutAScoreAndTheCommandWithAFailedLin
 {
     const FailingRoutine& routine = GetParam();
     routine.putInSlot();
-    form.IEdit->setText("earlier result");
-    form.BenchEdit->setText("earlier score");
+    recorded.resultField = "earlier result";
+    recorded.scoreField = "earlier score";
 
     try {
-        (form.*routine.kernel)();
+        routine.kernel(session);
         ADD_FAILURE() << "the kernel returned a score";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), routine.message);
@@ -192,12 +196,12 @@ TEST_P(FailingRoutineTest, EndsTheKernelWithoutAScoreAndTheCommandWithAFailedLin
     EXPECT_EQ(X87StackDepth(), 0);
     EXPECT_EQ(Get8087CW(), Default8087CW);
 
-    (form.*routine.command)(nullptr);
+    session.Benchmark(routine.type);
 
-    const QString selected = (form.*routine.catalogueGroup)->SelectedText();
-    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList{selected + "\tFailed\t999"});
-    EXPECT_EQ(form.IEdit->text(), "earlier result");
-    EXPECT_EQ(form.BenchEdit->text(), "earlier score");
+    const QString selected = session.SelectedText(GroupOf(routine.type));
+    EXPECT_EQ(session.Report().Lines(), QStringList{selected + "\tFailed\t999"});
+    EXPECT_EQ(recorded.resultField, "earlier result");
+    EXPECT_EQ(recorded.scoreField, "earlier score");
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, ProgressEvent::Kind::CandidateEnded);
     EXPECT_EQ(events.back().candidate, selected);
@@ -206,27 +210,22 @@ TEST_P(FailingRoutineTest, EndsTheKernelWithoutAScoreAndTheCommandWithAFailedLin
 
 INSTANTIATE_TEST_SUITE_P(Routines, FailingRoutineTest, testing::Values(
     FailingRoutine{"ThrowsItsOwnError", [] { Trunc32ExtendedFunction = OverflowsFrom2To20Extended; },
-        &TMainForm::RunExtendedBenchmark, &TMainForm::BenchmarkExtendedButtonClick,
-        &TMainForm::FunctionExtendedSelectionRadioGroup, "Integer owerflow"},
+        &RunCandidate<Extended>, InputType::Extended, "Integer owerflow"},
     FailingRoutine{"FaultsInsideItself", [] { Trunc32SingleFunction = FaultsFrom32768Single; },
-        &TMainForm::RunSingleBenchmark, &TMainForm::BenchmarkSingleButtonClick,
-        &TMainForm::FunctionSingleSelectionRadioGroup, "Invalid floating point operation"},
+        &RunCandidate<float>, InputType::Single, "Invalid floating point operation"},
     FailingRoutine{"LeavesAFaultPendingThatFiresInTheSweep", [] { Trunc32DoubleFunction = LeavesPendingOnNegativeDouble; },
-        &TMainForm::RunDoubleBenchmark, &TMainForm::BenchmarkDoubleButtonClick,
-        &TMainForm::FunctionDoubleSelectionRadioGroup, "Invalid floating point operation"},
+        &RunCandidate<double>, InputType::Double, "Invalid floating point operation"},
     FailingRoutine{"LeavesR2Zero", [] { Trunc32DoubleFunction = ReturnsZeroDouble; },
-        &TMainForm::RunDoubleBenchmark, &TMainForm::BenchmarkDoubleButtonClick,
-        &TMainForm::FunctionDoubleSelectionRadioGroup, "Division by zero"},
+        &RunCandidate<double>, InputType::Double, "Division by zero"},
     FailingRoutine{"LeavesAQuotientBeyond32Bits", [] { Trunc32ExtendedFunction = ReturnsMinimumOrMinusOneExtended; },
-        &TMainForm::RunExtendedBenchmark, &TMainForm::BenchmarkExtendedButtonClick,
-        &TMainForm::FunctionExtendedSelectionRadioGroup, "Integer overflow"}),
+        &RunCandidate<Extended>, InputType::Extended, "Integer overflow"}),
     [](const testing::TestParamInfo<FailingRoutine>& info) { return std::string(info.param.name); });
 
 TEST_F(BenchmarkTest, AFailedSweepLeavesItsSetWhereItStopped)
 {
     Trunc32SingleFunction = FaultsFrom32768Single;
 
-    EXPECT_THROW(form.RunSingleBenchmark(), EProcessorFault);
+    EXPECT_THROW(RunCandidate<float>(session), EProcessorFault);
 
     // The first sweep stopped at its first value of 32768 or more, before growing it.
     EXPECT_GE(SingleAccumulators[0], 32768.0f);
@@ -254,15 +253,15 @@ TEST_P(ScoreTest, IsThirtyTimesTheElapsedSecondsOfTheTwoReadings)
     const ClockCase& clock = GetParam();
     Select(clock.precision, "rmNearest");
     Trunc32SingleFunction = CountingSingle;
-    form.IEdit->setText("earlier result");
+    recorded.resultField = "earlier result";
     ScriptClock({clock.t0, clock.t1});
 
-    const double score = form.RunSingleBenchmark();
+    const double score = RunCandidate<float>(session);
 
     EXPECT_NEAR(score, clock.score, clock.tolerance);
     // Read twice, around the sweeps alone: IEdit is written after the second reading.
     EXPECT_EQ(resultFieldAtReadings, QStringList({"earlier result", "earlier result"}));
-    EXPECT_EQ(form.IEdit->text(), "-2147481216");
+    EXPECT_EQ(recorded.resultField, "-2147481216");
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, ScoreTest, testing::Values(

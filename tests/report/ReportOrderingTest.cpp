@@ -5,14 +5,8 @@
 #include <vector>
 
 #include "Exception.h"
-#include "MainUnit.h"
-#include "ReportView.h"
-
-// The two passes are private to the window; the tests reach them through this friend.
-struct TMainFormTestAccess {
-    static void SortReportByType(TMainForm& form) { form.SortReportByType(); }
-    static void SortReportByScore(TMainForm& form) { form.SortReportByScore(); }
-};
+#include "ReportModel.h"
+#include "ReportOrdering.h"
 
 namespace {
 
@@ -31,13 +25,13 @@ class ReportOrdering : public testing::Test {
 protected:
     void Fill(const Lines& lines)
     {
-        form.ReportRichEdit->Clear();
+        report.Clear();
         for (const QString& line : Tabbed(lines))
-            form.ReportRichEdit->Append(line);
+            report.Append(line);
     }
-    QStringList Report() const { return form.ReportRichEdit->Lines(); }
+    QStringList Report() const { return report.Lines(); }
 
-    TMainForm form;
+    ReportModel report;
 };
 
 struct OrderingCase {
@@ -67,7 +61,7 @@ TEST_F(ReportOrdering, ByTypePutsExtendedDoubleSingleInOrderAndSinksFailedLines)
     };
     for (const OrderingCase& c : cases) {
         Fill(c.before);
-        TMainFormTestAccess::SortReportByType(form);
+        SortReportByType(report);
         EXPECT_EQ(Report(), Tabbed(c.after)) << c.rule;
     }
 }
@@ -91,7 +85,7 @@ TEST_F(ReportOrdering, ByScoreAscendsWithinRunsOfTheSameSecondFieldOnly)
     };
     for (const OrderingCase& c : cases) {
         Fill(c.before);
-        TMainFormTestAccess::SortReportByScore(form);
+        SortReportByScore(report);
         EXPECT_EQ(Report(), Tabbed(c.after)) << c.rule;
     }
 }
@@ -109,7 +103,7 @@ TEST_F(ReportOrdering, ByScoreLeavesALineWithoutANumberWhereItIsAndRaisesNothing
     };
     for (const OrderingCase& c : cases) {
         Fill(c.before);
-        EXPECT_NO_THROW(TMainFormTestAccess::SortReportByScore(form)) << c.rule;
+        EXPECT_NO_THROW(SortReportByScore(report)) << c.rule;
         EXPECT_EQ(Report(), Tabbed(c.after)) << c.rule;
     }
 }
@@ -119,7 +113,7 @@ TEST_F(ReportOrdering, ByScoreReadsTheLocaleDecimalSeparator)
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Fill({"A|Double|2,75", "B|Double|2,5"});
-    TMainFormTestAccess::SortReportByScore(form);
+    SortReportByScore(report);
     EXPECT_EQ(Report(), Tabbed({"B|Double|2,5", "A|Double|2,75"}));
     QLocale::setDefault(previous);
 }

@@ -11,7 +11,6 @@
 #include <QToolTip>
 #include <QHelpEvent>
 
-#include "Exception.h"
 #include "MainUnit.h"
 #include "ReportView.h"
 
@@ -27,23 +26,6 @@ QList<double> FieldStarts(TReportView& view, int i, const QList<int>& indexes)
     for (int index : indexes)
         starts.append((line.cursorToX(index) - line.cursorToX(0)) * 72.0 / view.logicalDpiX());
     return starts;
-}
-
-TEST(ReportView, HoldsTheLinesInOrderAndExchangesTwoOfThem)
-{
-    TReportView view;
-    EXPECT_EQ(view.Count(), 0);
-    view.Append("first");
-    view.Append("second\tDouble\t3");
-    view.Append("third");
-    EXPECT_EQ(view.Count(), 3);
-    EXPECT_EQ(view.Line(1), "second\tDouble\t3");
-    view.Exchange(0, 2);
-    EXPECT_EQ(view.Lines(), QStringList({"third", "second\tDouble\t3", "first"}));
-    view.Exchange(1, 1);
-    EXPECT_EQ(view.Lines(), QStringList({"third", "second\tDouble\t3", "first"}));
-    EXPECT_THROW(view.Exchange(2, 3), Exception);
-    EXPECT_EQ(view.toPlainText(), "third\nsecond\tDouble\t3\nfirst");
 }
 
 // Hovering a line shows its note; the note moves with its line when lines are exchanged.
@@ -73,19 +55,6 @@ TEST(ReportView, ALinesNoteIsItsTooltipAndTravelsWithIt)
     EXPECT_EQ(view.LineNote(0), QString());
 }
 
-TEST(ReportView, ClearEmptiesTheReportAndTheNextLineBecomesLineZero)
-{
-    TMainForm form;
-    form.ClearButton->click();
-    EXPECT_EQ(form.ReportRichEdit->Count(), 0);
-    form.ReportRichEdit->Append("a\tPassed");
-    form.ReportRichEdit->Append("b\tFailed");
-    form.ClearButton->click();
-    EXPECT_EQ(form.ReportRichEdit->Count(), 0);
-    form.ReportRichEdit->Append("c\tPassed");
-    EXPECT_EQ(form.ReportRichEdit->Lines(), QStringList({"c\tPassed"}));
-}
-
 TEST(ReportView, FieldsStartAt0And120And170PointsOnEveryLineAlsoAfterClear)
 {
     TMainForm form;
@@ -105,22 +74,6 @@ TEST(ReportView, FieldsStartAt0And120And170PointsOnEveryLineAlsoAfterClear)
     const QList<double> afterClear = FieldStarts(view, 0, {0, 2, 9});
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(afterClear[k], expected[k], 0.75) << "after Clear, field " << k + 1;
-}
-
-TEST(ReportView, AnAppendBeyondTheCapacityRaisesAndLeavesTheReportAsItWas)
-{
-    TReportView view;
-    EXPECT_GE(view.Capacity(), 10 * 1024 * 1024);
-    view.SetCapacity(12);   // "abcde" + break + "fghij" + the final separator
-    view.Append("abcde");
-    view.Append("fghij");
-    try {
-        view.Append("k");
-        FAIL() << "no exception";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "RichEdit line insertion error");
-    }
-    EXPECT_EQ(view.Lines(), QStringList({"abcde", "fghij"}));
 }
 
 TEST(ReportView, ASoftLineBreakStartsANewLine)

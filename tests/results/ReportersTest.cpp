@@ -213,7 +213,7 @@ TEST(PlotReport, PanelsOfATypeShareOneScaleAndTheMedianSitsAtTheBarsEnd)
 TEST(Comparison, VerdictsFromTheUTestOnKnownMedians)
 {
     const auto file = [](const char* name, std::vector<std::pair<const char*, std::vector<double>>> runs) {
-        ComparedFile f{name, {}};
+        ComparedFile f{name, {}, {}};
         for (auto& [run, times] : runs)
             f.runs.push_back({run, times});
         return f;
@@ -226,11 +226,11 @@ TEST(Comparison, VerdictsFromTheUTestOnKnownMedians)
     };
     const std::vector<ComparedRow> rows = Compare(files);
     ASSERT_EQ(rows.size(), 6u);
-    const std::pair<const char*, Verdict> expected[] = {{"Slower", Verdict::Slower}, {"Faster", Verdict::Faster},
-        {"Same", Verdict::Same}, {"Few", Verdict::TooFew}, {"Gone", Verdict::Missing}, {"New", Verdict::Missing}};
+    const std::pair<const char*, ComparisonVerdict> expected[] = {{"Slower", ComparisonVerdict::Slower}, {"Faster", ComparisonVerdict::Faster},
+        {"Same", ComparisonVerdict::Same}, {"Few", ComparisonVerdict::TooFew}, {"Gone", ComparisonVerdict::Missing}, {"New", ComparisonVerdict::Missing}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].runName, expected[i].first);
-        EXPECT_EQ(rows[i].cells[0].verdict, i == 5 ? Verdict::Missing : Verdict::Baseline) << rows[i].runName.toStdString();
+        EXPECT_EQ(rows[i].cells[0].verdict, i == 5 ? ComparisonVerdict::Missing : ComparisonVerdict::Baseline) << rows[i].runName.toStdString();
         EXPECT_EQ(rows[i].cells[1].verdict, expected[i].second) << rows[i].runName.toStdString();
     }
     EXPECT_DOUBLE_EQ(rows[0].cells[1].ratio, 1.1);

@@ -42,6 +42,9 @@ inline std::vector<CandidateUnderTest> AllCandidates()
     };
 }
 
+// How many built-ins the tests' own list holds.
+inline int BuiltinCount() { return static_cast<int>(AllCandidates().size()); }
+
 // Calls the candidate with value converted exactly to its input type (the caller makes sure
 // the value is one of that type).
 inline std::int32_t CallWith(const CandidateUnderTest& candidate, double value)

@@ -55,13 +55,14 @@ protected:
     }
 
     // Selects the item with this text, as a selection from code does.
-    void SelectText(SelectionGroup group, const std::string& text)
+    void SelectText(SelectionGroup group, const std::string& text) { SelectText(session, group, text); }
+    static void SelectText(Session& target, SelectionGroup group, const std::string& text)
     {
-        const int index = static_cast<int>(session.ItemTexts(group).indexOf(QString::fromStdString(text)));
+        const int index = static_cast<int>(target.ItemTexts(group).indexOf(QString::fromStdString(text)));
         if (index < 0)
             ADD_FAILURE() << "no item " << text;
         else
-            session.Select(group, index);
+            target.Select(group, index);
     }
 
     static std::uint16_t PrecisionField(std::uint16_t word) { return (word >> 8) & 3; }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Check = bool (TMainForm::*)();
+using Check = bool (*)(const CheckContext&);
 
 struct SpoiltCase {
     const char* check;
@@ -21,16 +21,16 @@ struct SpoiltCase {
 };
 
 const SpoiltCase spoiltCases[] = {
-    {"CheckExtendedGeometric", &TMainForm::CheckExtendedGeometric, InputType::Extended},
-    {"CheckExtendedSteps", &TMainForm::CheckExtendedSteps, InputType::Extended},
-    {"CheckExtendedAllModes", &TMainForm::CheckExtendedAllModes, InputType::Extended},
-    {"CheckDoubleGeometric", &TMainForm::CheckDoubleGeometric, InputType::Double},
-    {"CheckDoubleSteps", &TMainForm::CheckDoubleSteps, InputType::Double},
-    {"CheckDoubleAllModes", &TMainForm::CheckDoubleAllModes, InputType::Double},
-    {"CheckSingleGeometric", &TMainForm::CheckSingleGeometric, InputType::Single},
-    {"CheckSingleSteps", &TMainForm::CheckSingleSteps, InputType::Single},
-    {"CheckSingleWideSteps", &TMainForm::CheckSingleWideSteps, InputType::Single},
-    {"CheckSingleAllModes", &TMainForm::CheckSingleAllModes, InputType::Single},
+    {"CheckExtendedGeometric", &CheckGeometric<Extended>, InputType::Extended},
+    {"CheckExtendedSteps", &CheckSteps<Extended>, InputType::Extended},
+    {"CheckExtendedAllModes", &CheckAllModes<Extended>, InputType::Extended},
+    {"CheckDoubleGeometric", &CheckGeometric<double>, InputType::Double},
+    {"CheckDoubleSteps", &CheckSteps<double>, InputType::Double},
+    {"CheckDoubleAllModes", &CheckAllModes<double>, InputType::Double},
+    {"CheckSingleGeometric", &CheckGeometric<float>, InputType::Single},
+    {"CheckSingleSteps", &CheckSteps<float>, InputType::Single},
+    {"CheckSingleWideSteps", &CheckSingleWideSteps, InputType::Single},
+    {"CheckSingleAllModes", &CheckAllModes<float>, InputType::Single},
 };
 
 void PutSpoiltCandidateInSlot(InputType type)
@@ -51,7 +51,7 @@ TEST_F(ValidationTest, EverySweepFailsAtTheFirstWrongAnswerOnXOrOnMinusXAndCalls
             PutSpoiltCandidateInSlot(c.type);
             SpoiltCallCount = 0;
             SpoiltCallNumber = wrongCall;
-            EXPECT_FALSE((form.*c.run)());
+            EXPECT_FALSE(c.run(session.Checks()));
             EXPECT_EQ(SpoiltCallCount, wrongCall);
         }
 }
@@ -59,12 +59,12 @@ TEST_F(ValidationTest, EverySweepFailsAtTheFirstWrongAnswerOnXOrOnMinusXAndCalls
 // Six values live across the check, each held in a register (the empty asm statements keep the
 // compiler from folding them), so most of them in callee-saved registers: the unwinder gives
 // those back only if the leaf's frame says where it saved them.
-[[gnu::noinline]] bool RegistersSurviveAFault(TMainForm& form, Check run, const volatile std::uint64_t (&marks)[6])
+[[gnu::noinline]] bool RegistersSurviveAFault(Session& session, Check run, const volatile std::uint64_t (&marks)[6])
 {
     std::uint64_t a = marks[0], b = marks[1], c = marks[2], d = marks[3], e = marks[4], f = marks[5];
     asm volatile("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d), "+r"(e), "+r"(f));
     try {
-        (form.*run)();
+        run(session.Checks());
     } catch (const EProcessorFault&) {
         asm volatile("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d), "+r"(e), "+r"(f));
         return a == marks[0] && b == marks[1] && c == marks[2] && d == marks[3] && e == marks[4] && f == marks[5];
@@ -76,15 +76,15 @@ TEST_F(ValidationTest, AFaultInsideASweepReachesTheCallerWithItsRegistersAsTheyW
 {
     const std::pair<Check, std::function<void()>> faults[] = {
         // pending when the candidate returns: raised at the leaf's wait after the call
-        {&TMainForm::CheckDoubleGeometric, [] { Trunc32DoubleFunction = LeavesInvalidPending; }},
+        {&CheckGeometric<double>, [] { Trunc32DoubleFunction = LeavesInvalidPending; }},
         // raised inside the candidate, unwound through the leaf's call
-        {&TMainForm::CheckSingleGeometric, [] { Trunc32SingleFunction = PlantedSingleStoresSixteenBits; }},
+        {&CheckGeometric<float>, [] { Trunc32SingleFunction = PlantedSingleStoresSixteenBits; }},
     };
     const volatile std::uint64_t marks[6] = {0x1111111111111111, 0x2222222222222222, 0x3333333333333333,
         0x4444444444444444, 0x5555555555555555, 0x6666666666666666};
     for (const auto& [run, plant] : faults) {
         plant();
-        EXPECT_TRUE(RegistersSurviveAFault(form, run, marks));
+        EXPECT_TRUE(RegistersSurviveAFault(session, run, marks));
         EXPECT_EQ(X87StackDepth(), 0);
         EXPECT_EQ(Get8087CW(), Default8087CW);
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Check = bool (TMainForm::*)();
+using Check = bool (*)(const CheckContext&);
 
 // ---- step sweeps --------------------------------------------------------------------------
 
@@ -21,10 +21,10 @@ struct StepSweepCase {
 };
 
 const StepSweepCase stepSweepCases[] = {
-    {"CheckExtendedSteps", &TMainForm::CheckExtendedSteps, InputType::Extended, {"Extended", "rmNearest"}, 21474837, -2147483600.0},
-    {"CheckExtendedSteps", &TMainForm::CheckExtendedSteps, InputType::Extended, {"Double", "rmDown"}, 21474837, -2147483600.0},
-    {"CheckDoubleSteps", &TMainForm::CheckDoubleSteps, InputType::Double, {"Double", "rmNearest"}, 21474837, -2147483600.0},
-    {"CheckDoubleSteps", &TMainForm::CheckDoubleSteps, InputType::Double, {"Extended", "rmTruncate"}, 21474837, -2147483600.0},
+    {"CheckExtendedSteps", &CheckSteps<Extended>, InputType::Extended, {"Extended", "rmNearest"}, 21474837, -2147483600.0},
+    {"CheckExtendedSteps", &CheckSteps<Extended>, InputType::Extended, {"Double", "rmDown"}, 21474837, -2147483600.0},
+    {"CheckDoubleSteps", &CheckSteps<double>, InputType::Double, {"Double", "rmNearest"}, 21474837, -2147483600.0},
+    {"CheckDoubleSteps", &CheckSteps<double>, InputType::Double, {"Extended", "rmTruncate"}, 21474837, -2147483600.0},
 };
 
 TEST_F(ValidationTest, StepSweepsVisitEveryHundredBelowTheBoundAtDoubleOrExtendedPrecision)
@@ -34,7 +34,7 @@ TEST_F(ValidationTest, StepSweepsVisitEveryHundredBelowTheBoundAtDoubleOrExtende
         Select(c.setting);
         PutRecordingCandidateInSlot(c.type);
         RecordedCallCount = 0;
-        EXPECT_TRUE((form.*c.run)());
+        EXPECT_TRUE(c.run(session.Checks()));
         EXPECT_EQ(RecordedCallCount, 2 * c.values);
         EXPECT_EQ(RecordedValue(RecordedLastArgument, c.type), c.lastValue);
     }
@@ -47,7 +47,7 @@ TEST_F(ValidationTest, SingleStepsVisitEveryHundredBelow2To24UnderEverySetting)
         SCOPED_TRACE(setting.precision + "/" + setting.rounding);
         Select(setting);
         RecordedCallCount = 0;
-        EXPECT_TRUE(form.CheckSingleSteps());
+        EXPECT_TRUE(CheckSteps<float>(session.Checks()));
         EXPECT_EQ(RecordedCallCount, 2u * 167773u);
         EXPECT_EQ(RecordedValue(RecordedLastArgument, InputType::Single), -16777200.0);
     }
@@ -56,15 +56,15 @@ TEST_F(ValidationTest, SingleStepsVisitEveryHundredBelow2To24UnderEverySetting)
 TEST_F(ValidationTest, EachStepSweepStartsAtPlusZeroThenMinusZero)
 {
     const std::pair<Check, InputType> sweeps[] = {
-        {&TMainForm::CheckExtendedSteps, InputType::Extended},
-        {&TMainForm::CheckDoubleSteps, InputType::Double},
-        {&TMainForm::CheckSingleSteps, InputType::Single},
-        {&TMainForm::CheckSingleWideSteps, InputType::Single},
+        {&CheckSteps<Extended>, InputType::Extended},
+        {&CheckSteps<double>, InputType::Double},
+        {&CheckSteps<float>, InputType::Single},
+        {&CheckSingleWideSteps, InputType::Single},
     };
     for (const auto& [run, type] : sweeps) {
         PutRecordingCandidateInSlot(type);
         RecordedCallCount = 0;
-        EXPECT_TRUE((form.*run)());
+        EXPECT_TRUE(run(session.Checks()));
         const bool extended = type == InputType::Extended;
         EXPECT_EQ(RecordedFirstArguments[0].low, 0u);
         EXPECT_EQ(RecordedFirstArguments[0].high, 0u);
@@ -84,12 +84,12 @@ struct StuckSweepCase {
 };
 
 const StuckSweepCase stuckSweepCases[] = {
-    {"CheckSingleWideSteps", &TMainForm::CheckSingleWideSteps, InputType::Single, {"Extended", "rmDown"}, 1073741824.0, 65},
-    {"CheckSingleWideSteps", &TMainForm::CheckSingleWideSteps, InputType::Single, {"Double", "rmTruncate"}, 1073741824.0, 65},
-    {"CheckExtendedSteps", &TMainForm::CheckExtendedSteps, InputType::Extended, {"Single", "rmDown"}, 1073741824.0, 100},
-    {"CheckExtendedSteps", &TMainForm::CheckExtendedSteps, InputType::Extended, {"Single", "rmTruncate"}, 1073741824.0, 100},
-    {"CheckDoubleSteps", &TMainForm::CheckDoubleSteps, InputType::Double, {"Single", "rmDown"}, 1073741824.0, 100},
-    {"CheckDoubleSteps", &TMainForm::CheckDoubleSteps, InputType::Double, {"Single", "rmTruncate"}, 1073741824.0, 100},
+    {"CheckSingleWideSteps", &CheckSingleWideSteps, InputType::Single, {"Extended", "rmDown"}, 1073741824.0, 65},
+    {"CheckSingleWideSteps", &CheckSingleWideSteps, InputType::Single, {"Double", "rmTruncate"}, 1073741824.0, 65},
+    {"CheckExtendedSteps", &CheckSteps<Extended>, InputType::Extended, {"Single", "rmDown"}, 1073741824.0, 100},
+    {"CheckExtendedSteps", &CheckSteps<Extended>, InputType::Extended, {"Single", "rmTruncate"}, 1073741824.0, 100},
+    {"CheckDoubleSteps", &CheckSteps<double>, InputType::Double, {"Single", "rmDown"}, 1073741824.0, 100},
+    {"CheckDoubleSteps", &CheckSteps<double>, InputType::Double, {"Single", "rmTruncate"}, 1073741824.0, 100},
 };
 
 TEST_F(ValidationTest, AStepSweepThatStopsAdvancingAt2To30EndsThereAndPasses)
@@ -98,7 +98,7 @@ TEST_F(ValidationTest, AStepSweepThatStopsAdvancingAt2To30EndsThereAndPasses)
         SCOPED_TRACE(std::string(c.check) + " under " + c.setting.precision + "/" + c.setting.rounding);
         Select(c.setting);
         PutRecordingCandidateInSlot(c.type);
-        EXPECT_TRUE((form.*c.run)());
+        EXPECT_TRUE(c.run(session.Checks()));
         const double last = -RecordedValue(RecordedLastArgument, c.type);
         EXPECT_GE(last, c.lowestLast);
         EXPECT_LT(last, c.lowestLast + c.step);
@@ -112,7 +112,7 @@ TEST_F(ValidationTest, SingleGeometricUnderRoundingDownOrTowardZeroEndsAtItsStar
         SCOPED_TRACE(setting.precision + "/" + setting.rounding);
         Select(setting);
         RecordedCallCount = 0;
-        EXPECT_TRUE(form.CheckSingleGeometric());
+        EXPECT_TRUE(CheckGeometric<float>(session.Checks()));
         EXPECT_EQ(RecordedCallCount, 2u);
         EXPECT_EQ(RecordedLastArgument.low, 0x800116C2u);
     }
@@ -127,7 +127,7 @@ TEST_F(ValidationTest, SingleGeometricUnderNearestRoundsTheFirstDenormalProducts
         SCOPED_TRACE(setting.precision + "/" + setting.rounding);
         Select(setting);
         RecordedCallCount = 0;
-        EXPECT_TRUE(form.CheckSingleGeometric());
+        EXPECT_TRUE(CheckGeometric<float>(session.Checks()));
         // 71362 * 2^-149, its negation, 71363 * 2^-149, ...
         for (std::uint32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(RecordedFirstArguments[2 * i].low, 71362u + i);
@@ -139,14 +139,14 @@ TEST_F(ValidationTest, SingleGeometricUnderNearestRoundsTheFirstDenormalProducts
 TEST_F(ValidationTest, GrowthSweepsStartAtTheirTinyValueAndEndBelow2To31)
 {
     const std::tuple<Check, InputType, RecordedArgument> sweeps[] = {
-        {&TMainForm::CheckExtendedGeometric, InputType::Extended, {0xA87FEA27A539E9A5, 0x3F2A}},
-        {&TMainForm::CheckDoubleGeometric, InputType::Double, {0x32A50FFD44F4A73D, 0}},
-        {&TMainForm::CheckSingleGeometric, InputType::Single, {0x000116C2, 0}},
+        {&CheckGeometric<Extended>, InputType::Extended, {0xA87FEA27A539E9A5, 0x3F2A}},
+        {&CheckGeometric<double>, InputType::Double, {0x32A50FFD44F4A73D, 0}},
+        {&CheckGeometric<float>, InputType::Single, {0x000116C2, 0}},
     };
     for (const auto& [run, type, start] : sweeps) {
         PutRecordingCandidateInSlot(type);
         RecordedCallCount = 0;
-        EXPECT_TRUE((form.*run)());
+        EXPECT_TRUE(run(session.Checks()));
         EXPECT_EQ(RecordedFirstArguments[0], start);
         const double last = -RecordedValue(RecordedLastArgument, type);
         EXPECT_LT(last, 2147483647.0);
@@ -157,12 +157,12 @@ TEST_F(ValidationTest, GrowthSweepsStartAtTheirTinyValueAndEndBelow2To31)
 TEST_F(ValidationTest, ASweepEndsByTheExceptionOfItsCandidateNotByAnAnswer)
 {
     Trunc32SingleFunction = PlantedSingleStoresSixteenBits;
-    EXPECT_THROW(form.CheckSingleGeometric(), EProcessorFault);
+    EXPECT_THROW(CheckGeometric<float>(session.Checks()), EProcessorFault);
     EXPECT_EQ(X87StackDepth(), 0);
     EXPECT_EQ(Get8087CW(), Default8087CW);
 
     Trunc32DoubleFunction = PlantedDoubleFloors;
-    EXPECT_FALSE(form.CheckDoubleGeometric());
+    EXPECT_FALSE(CheckGeometric<double>(session.Checks()));
 }
 
 // ---- overflow probes ----------------------------------------------------------------------
@@ -177,12 +177,12 @@ struct ProbeCase {
 };
 
 const ProbeCase probeCases[] = {
-    {"CheckExtendedOverflowHigh", &TMainForm::CheckExtendedOverflowHigh, InputType::Extended, Probe::Above},
-    {"CheckExtendedOverflowLow", &TMainForm::CheckExtendedOverflowLow, InputType::Extended, Probe::Below},
-    {"CheckDoubleOverflowHigh", &TMainForm::CheckDoubleOverflowHigh, InputType::Double, Probe::Above},
-    {"CheckDoubleOverflowLow", &TMainForm::CheckDoubleOverflowLow, InputType::Double, Probe::Below},
-    {"CheckSingleOverflowHigh", &TMainForm::CheckSingleOverflowHigh, InputType::Single, Probe::Above},
-    {"CheckSingleOverflowLow", &TMainForm::CheckSingleOverflowLow, InputType::Single, Probe::Below},
+    {"CheckExtendedOverflowHigh", &CheckOverflowHigh<Extended>, InputType::Extended, Probe::Above},
+    {"CheckExtendedOverflowLow", &CheckOverflowLow<Extended>, InputType::Extended, Probe::Below},
+    {"CheckDoubleOverflowHigh", &CheckOverflowHigh<double>, InputType::Double, Probe::Above},
+    {"CheckDoubleOverflowLow", &CheckOverflowLow<double>, InputType::Double, Probe::Below},
+    {"CheckSingleOverflowHigh", &CheckOverflowHigh<float>, InputType::Single, Probe::Above},
+    {"CheckSingleOverflowLow", &CheckOverflowLow<float>, InputType::Single, Probe::Below},
 };
 
 // The value a probe hands over under a setting.
@@ -208,14 +208,14 @@ TEST_F(ValidationTest, EachProbeHandsOverItsValueUnderEachSettingAndFailsOnlyOnM
             SCOPED_TRACE(std::string(c.check) + " under " + setting.precision + "/" + setting.rounding);
             Select(setting);
             PutRecordingCandidateInSlot(c.type);
-            form.IEdit->setText(QStringLiteral("earlier"));
+            recorded.resultField = QStringLiteral("earlier");
             RecordedCallCount = 0;
             const double value = ProbeValue(c.type, c.probe, setting);
             const bool inRange = value == -2147483648.0;
-            EXPECT_EQ((form.*c.run)(), !inRange);
+            EXPECT_EQ(c.run(session.Checks()), !inRange);
             EXPECT_EQ(RecordedCallCount, 1u);
             EXPECT_EQ(RecordedValue(RecordedLastArgument, c.type), value);
-            EXPECT_EQ(form.IEdit->text(), inRange ? QStringLiteral("-2147483648") : QStringLiteral("earlier"));
+            EXPECT_EQ(recorded.resultField, inRange ? QStringLiteral("-2147483648") : QStringLiteral("earlier"));
             EXPECT_EQ(Selected(), setting);
         }
 }
@@ -227,16 +227,16 @@ TEST_F(ValidationTest, WhereAProbeHandsOverMinus2To31OnlyTheSseCandidatesPassIt)
     const std::vector<SelectedSetting> otherSettings = {{"Single", "rmNearest"}, {"Single", "rmUp"}, {"Single", "rmTruncate"}};
     for (const CandidateUnderTest& candidate : AllCandidates()) {
         const bool single = candidate.type == InputType::Single;
-        const Check probe = candidate.type == InputType::Extended ? &TMainForm::CheckExtendedOverflowLow
-            : candidate.type == InputType::Double                ? &TMainForm::CheckDoubleOverflowLow
-                                                                 : &TMainForm::CheckSingleOverflowLow;
+        const Check probe = candidate.type == InputType::Extended ? &CheckOverflowLow<Extended>
+            : candidate.type == InputType::Double                ? &CheckOverflowLow<double>
+                                                                 : &CheckOverflowLow<float>;
         for (const SelectedSetting& setting : single ? singleSettings : otherSettings) {
             SCOPED_TRACE(candidate.name + " under " + setting.precision + "/" + setting.rounding);
             Select(setting);
             PutInSlot(candidate);
-            form.IEdit->setText(QStringLiteral("earlier"));
-            EXPECT_EQ((form.*probe)(), candidate.sse);
-            EXPECT_EQ(form.IEdit->text(), candidate.sse ? QStringLiteral("earlier") : QStringLiteral("-2147483648"));
+            recorded.resultField = QStringLiteral("earlier");
+            EXPECT_EQ(probe(session.Checks()), candidate.sse);
+            EXPECT_EQ(recorded.resultField, candidate.sse ? QStringLiteral("earlier") : QStringLiteral("-2147483648"));
         }
     }
 }
@@ -250,7 +250,7 @@ TEST_F(ValidationTest, ControlWordCheckPausesBeforeEachOfTheTwelveSettingsThenSe
     const std::uint16_t userWord = Get8087CW();
     Trunc32DoubleFunction = Trunc32DoubleMWT;
 
-    EXPECT_TRUE(form.CheckDoubleKeepsControlWord());
+    EXPECT_TRUE(CheckKeepsControlWord<double>(session.Checks()));
 
     const std::vector<SelectedSetting> expected = TwelveSelectedSettings();
     const int precisionControls[] = {0, 2, 3};
@@ -283,7 +283,7 @@ TEST_F(ValidationTest, ControlWordCheckOfACandidateThatSetsAMaskBitFailsAtTheFir
 {
     Trunc32DoubleFunction = PlantedDoubleMasksZeroDivide;
 
-    EXPECT_FALSE(form.CheckDoubleKeepsControlWord());
+    EXPECT_FALSE(CheckKeepsControlWord<double>(session.Checks()));
 
     ASSERT_EQ(pauses.size(), 1u);
     EXPECT_EQ(pauses[0].setting, (SelectedSetting{"Single", "rmNearest"}));
@@ -296,7 +296,7 @@ TEST_F(ValidationTest, AnExceptionInsideAControlWordCheckLeavesTheSettingOfTheEx
 {
     Trunc32DoubleFunction = LeavesInvalidPending;
 
-    EXPECT_THROW(form.CheckDoubleKeepsControlWord(), EProcessorFault);
+    EXPECT_THROW(CheckKeepsControlWord<double>(session.Checks()), EProcessorFault);
 
     EXPECT_EQ(Selected(), (SelectedSetting{"Single", "rmNearest"}));
     EXPECT_EQ(Get8087CW(), Default8087CW);
@@ -311,7 +311,7 @@ TEST_F(ValidationTest, AllSettingsSweepThatPassesVisitsTheTwelveSettingsAndSelec
     Select(user);
     PutRecordingCandidateInSlot(InputType::Single);
 
-    EXPECT_TRUE(form.CheckSingleAllModes());
+    EXPECT_TRUE(CheckAllModes<float>(session.Checks()));
 
     ASSERT_EQ(pauses.size(), 12u);
     EXPECT_EQ(pauses.back().setting, (SelectedSetting{"Extended", "rmTruncate"}));
@@ -325,7 +325,7 @@ TEST_F(ValidationTest, AllSettingsSweepOfACandidateThatRoundsByTheControlWordFai
     Select({"Extended", "rmTruncate"});
     Trunc32ExtendedFunction = PlantedExtendedRoundsByControlWord;
 
-    EXPECT_FALSE(form.CheckExtendedAllModes());
+    EXPECT_FALSE(CheckAllModes<Extended>(session.Checks()));
 
     ASSERT_EQ(pauses.size(), 1u);
     EXPECT_EQ(Selected(), (SelectedSetting{"Single", "rmNearest"}));

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QLineEdit>
-#include <QPalette>
 #include <QStringList>
 
 #include <bit>
@@ -17,25 +14,13 @@
 
 #include "AllCandidates.h"
 #include "ControlWord.h"
-#include "MainUnit.h"
+#include "SelectedSetting.h"
 #include "Selections.h"
-#include "WindowFixture.h"
+#include "SessionFixture.h"
 #include "Pause.h"
 #include "PlantedRoutines.h"
 #include "Progress.h"
-#include "RadioGroup.h"
-#include "ReportView.h"
-
-// A setting as the user sees it: the texts of the two selected items.
-struct SelectedSetting {
-    std::string precision;
-    std::string rounding;
-    friend bool operator==(const SelectedSetting&, const SelectedSetting&) = default;
-};
-
-inline void PrintTo(const SelectedSetting& setting, std::ostream* os) { *os << setting.precision << '/' << setting.rounding; }
-
-inline const SelectedSetting StartUpSetting{"Extended", "rmNearest"};
+#include "ValidationChecks.h"
 
 // One pause as the recording sleep saw it: how long, and what was selected and in force.
 struct RecordedPause {
@@ -44,23 +29,23 @@ struct RecordedPause {
     std::uint16_t controlWord;
 };
 
-// A window as at start-up, with a sleep that records instead of sleeping, the progress recorded,
+// A session as at start-up, with a sleep that records instead of sleeping, the progress recorded,
 // the recording candidates' record emptied, and the control word put back afterwards.
-class ValidationTest : public WindowTest {
+class ValidationTest : public SessionTest {
 protected:
     ValidationTest() { RecordedCallCount = 0; }
 
     // Selects the items with these texts, as a user's clicks would.
     void Select(const SelectedSetting& setting)
     {
-        SelectText(*form.Set8087PrecisionRadioGroup, setting.precision);
-        SelectText(*form.SetRoundModeRadioGroup, setting.rounding);
+        SelectText(SelectionGroup::Precision, setting.precision);
+        SelectText(SelectionGroup::Rounding, setting.rounding);
     }
 
     SelectedSetting Selected() const
     {
-        return {form.Set8087PrecisionRadioGroup->SelectedText().toStdString(),
-            form.SetRoundModeRadioGroup->SelectedText().toStdString()};
+        return {session.SelectedText(SelectionGroup::Precision).toStdString(),
+            session.SelectedText(SelectionGroup::Rounding).toStdString()};
     }
 
     // The checks the commands reached, in order.
@@ -72,8 +57,6 @@ protected:
                 checks.append(event.detail);
         return checks;
     }
-
-    QColor ErrorFieldColour() const { return form.ErrorEdit->palette().color(QPalette::Base); }
 
     std::vector<RecordedPause> pauses;
     std::vector<ProgressEvent> events;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QPushButton>
-
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -13,7 +11,6 @@
 #include "ValidationFixture.h"
 #include "VectorFiles.h"
 #include "WideValidation.h"
-#include "WindowTypes.h"
 
 namespace {
 
@@ -74,9 +71,9 @@ using WideValidationTest = ValidationTest;
 TEST_F(WideValidationTest, ARoutineWrongOnOneUnvisitedSinglePassesTheNineteenChecksAndTheWalkNamesThatInput)
 {
     Trunc32SingleFunction = PlantedSingleWrongAtOneInput;
-    (form.*WindowRowOf(InputType::Single).validateButton)->click();
-    ASSERT_EQ(form.ReportRichEdit->Count(), 1);
-    EXPECT_TRUE(form.ReportRichEdit->Line(0).endsWith(QLatin1String("\tPassed"))) << form.ReportRichEdit->Line(0).toStdString();
+    Run([&] { session.Validate(InputType::Single); });
+    ASSERT_EQ(session.Report().Count(), 1);
+    EXPECT_TRUE(session.Report().Line(0).endsWith(QLatin1String("\tPassed"))) << session.Report().Line(0).toStdString();
 
     const auto results = ValidateSingles(Only("planted", PlantedSingleWrongAtOneInput), 0x449A0000, 0x449AFFFF,
         Under({ExtendedNearest}, 3));
@@ -264,3 +261,29 @@ TEST(WideVectors, ABadLineIsRefusedWithItsFileAndLineNumber)
 }
 
 } // namespace
+
+TEST(WideMaximum, TheRunStopsAtTheChunkThatReachesTheMaximumWithTheSameResultOnAnyNumberOfThreads)
+{
+    // Four chunks of negative fractions, which flooring gets wrong under Single/rmDown.
+    const auto run = [](unsigned threads, std::uint64_t maximum) {
+        WideOptions options = Under({SingleDown}, threads);
+        options.maxDisagreements = maximum;
+        return ValidateSingles(Only("planted", PlantedSingleRoundsUnderSingleDown), 0xBF800000, 0xBFBFFFFF, options);
+    };
+    const auto one = run(1, 1000);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one[0].stoppedAtMaximum);
+    EXPECT_EQ(one[0].checked, std::uint64_t{1} << 20) << "the first chunk alone";
+    EXPECT_GE(one[0].disagreements, 1000u);
+    ASSERT_EQ(one[0].first.size(), ReportedDisagreements);
+    EXPECT_EQ(one[0].first[0].inputBits, "0xBF800001");
+    for (unsigned threads : {4u, 7u}) {
+        const auto many = run(threads, 1000);
+        EXPECT_EQ(Whole(many), Whole(one)) << threads << " threads";
+        EXPECT_EQ(many.at(0).stoppedAtMaximum, one[0].stoppedAtMaximum);
+    }
+    const auto all = run(4, 0);
+    EXPECT_FALSE(all.at(0).stoppedAtMaximum);
+    EXPECT_EQ(all[0].checked, std::uint64_t{1} << 22);
+    EXPECT_GT(all[0].disagreements, one[0].disagreements);
+}

@@ -1,0 +1,134 @@
+// Develop on 10 MB of hostile text: control characters, digits, and the texts around them that
+// reach the C library. The window must answer within 1 s. Per text: the conversion alone, the
+// whole click in an offscreen window (the text set, the click, the error box built but not
+// shown), and a plain pass over the same bytes, the yardstick that shows both are linear and
+// cheap. Each figure is the median of several alternating runs.
+//
+//   number_text_bench [--runs N] [--megabytes N]
+
+#include <QByteArray>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "ErrorBox.h"
+#include "Exception.h"
+#include "LocaleNumbers.h"
+#include "MainUnit.h"
+#include "RunContext.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Text {
+    const char* name;
+    QString text;
+};
+
+std::vector<Text> HostileTexts(std::size_t bytes)
+{
+    std::mt19937_64 random(21);
+    std::string controls(bytes, '\0');
+    for (char& c : controls)
+        c = static_cast<char>(random() % 32);
+    std::string mixed(bytes, '\0');
+    for (char& c : mixed)
+        c = "0123456789.eE+- \t\x01,"[random() % 18];
+    const std::string digits(bytes, '7');
+    const std::string zeros = "0." + std::string(bytes - 3, '0') + "1";
+    const std::string exponent = "1e" + std::string(bytes - 2, '9');
+    const std::string tinyExponent = "1e-" + std::string(bytes - 4, '0') + "1";
+    std::string fraction = "0.";
+    while (fraction.size() < bytes)
+        fraction += static_cast<char>('0' + random() % 10);
+    const std::string nearHalf = "1." + std::string(bytes / 2, '0') + "1" + std::string(bytes / 2 - 3, '0');
+    const std::string blanked = std::string(bytes / 2, '\t') + "42" + std::string(bytes / 2 - 2, ' ');
+    return {{"control characters", QString::fromStdString(controls)}, {"digits", QString::fromStdString(digits)},
+        {"0.000...1", QString::fromStdString(zeros)},
+        {"0.random digits", QString::fromStdString(fraction)}, {"1.000...1000...", QString::fromStdString(nearHalf)}, {"1e999...9", QString::fromStdString(exponent)},
+        {"1e-000...1", QString::fromStdString(tinyExponent)}, {"blanks around 42", QString::fromStdString(blanked)},
+        {"random number characters", QString::fromStdString(mixed)}};
+}
+
+// What a plain pass over the text costs: the yardstick of a linear conversion.
+[[gnu::noinline]] std::size_t PlainPass(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '7'));
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    std::size_t megabytes = 10;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--megabytes") == 0)
+            megabytes = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
+    }
+    int qtArgc = 1;
+    const auto application = StartApplication(qtArgc, argv, Platform::Offscreen);
+    TMainForm form;
+    const auto presenter = ErrorPresenter().Replace([&form](const QString& text) { MakeErrorBox(text, &form); });
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+    const ProcessorInfo processor = ParseCpuInfo(cpuinfo.open(QIODevice::ReadOnly) ? cpuinfo.readAll() : QByteArray());
+    std::printf("Processor: %s (family %d, model %d)\n", processor.model.toStdString().c_str(), processor.family, processor.model_number);
+    std::printf("Develop's conversion of %zu MB, median of %d runs alternating with a plain pass; goal: below 1 s\n\n", megabytes, runs);
+    std::printf("%-26s %10s %10s %10s %10s %8s  %s\n", "text", "convert s", "paste s", "click s", "plain s", "ratio", "outcome");
+    bool allInTime = true;
+    for (const Text& t : HostileTexts(megabytes * 1000 * 1000)) {
+        std::vector<double> convert, paste, click, plain;
+        std::string outcome;
+        for (int run = 0; run < runs; ++run) {
+            convert.push_back(Seconds([&] {
+                try {
+                    outcome = ExtendedToText(TextToExtended(t.text)).left(24).toStdString();
+                } catch (const Exception& error) {
+                    outcome = "error: " + error.Message().substr(error.Message().size() - 36);
+                }
+            }));
+            // The paste is the edit's; the click is Develop's, with the grammar and the box.
+            paste.push_back(Seconds([&] { form.XEdit->setText(t.text); }));
+            click.push_back(Seconds([&] { form.DevelopButton->click(); }));
+            form.XEdit->clear();
+            volatile std::size_t sink = 0;
+            plain.push_back(Seconds([&] { sink = PlainPass(t.text); }));
+        }
+        const double seconds = Median(click);
+        allInTime = allInTime && seconds < 1;
+        std::printf("%-26s %10.4f %10.4f %10.4f %10.4f %8.1f  %s\n", t.name, Median(convert), Median(paste), seconds, Median(plain),
+            seconds / Median(plain), outcome.c_str());
+    }
+    std::printf("\nratio: the click's seconds over the plain pass's; the goal is the click's\n%s\n",
+        allInTime ? "every click within 1 s" : "NOT every click within 1 s");
+    return allInTime ? 0 : 1;
+}

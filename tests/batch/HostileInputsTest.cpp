@@ -1,0 +1,182 @@
+// The runner on hostile inputs and resources: names that are not UTF-8 beside names that hold
+// U+FFFD, standard input, read errors, FIFOs without a writer, files with no usable entry, and
+// more threads than the address space holds. Each ends in a result or an error with exit 3,
+// never in a crash or in a success for work not done.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "ArgumentText.h"
+#include "BatchOptions.h"
+#include "ChildProcess.h"
+
+namespace {
+
+const std::string Batch = TRUNC32_BATCH_EXECUTABLE;
+const std::string NotUtf8 = "\xff";
+const std::string Replacement = "\xef\xbf\xbd";   // U+FFFD, what a lossy decoding makes of the byte
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A folder of its own per test, removed with what it holds.
+class HostileInputs : public testing::Test {
+protected:
+    HostileInputs()
+    {
+        char name[] = "/tmp/trunc32-hostile-XXXXXX";
+        folder_ = ::mkdtemp(name) ? name : "";
+    }
+    ~HostileInputs() override { RunChild({"rm", "-rf", folder_}); }
+
+    std::string Write(const std::string& leaf, const std::string& text) const
+    {
+        const std::string name = folder_ + "/" + leaf;
+        std::ofstream(name, std::ios::binary) << text;
+        return name;
+    }
+    // Runs a shell line with the runner as $0 and the folder as the working directory.
+    ChildResult Shell(const std::string& line) const { return RunChild({"sh", "-c", "cd \"$1\" && " + line, Batch, folder_}); }
+
+    std::string folder_;
+};
+
+std::string ResultJson(const std::string& run, const std::string& time)
+{
+    std::string json = "{\"benchmarks\": [";
+    for (int i = 0; i < 4; ++i)
+        json += std::string(i ? "," : "") + "{\"run_name\": \"" + run + "\", \"run_type\": \"iteration\", \"real_time\": " + time + "}";
+    return json + "]}";
+}
+
+TEST(ShownWords, BytesThatAreNotUtf8AreShownEscapedAndValidUtf8AsItIs)
+{
+    const std::pair<std::string, std::string> cases[] = {{"v\xff.txt", "v\\xff.txt"}, {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"\xc0\x80", "\\xc0\\x80"} /* an overlong NUL */, {"\xed\xa0\x80", "\\xed\\xa0\\x80"} /* a surrogate */,
+        {"\xe2\x82", "\\xe2\\x82"} /* cut short */, {Replacement, Replacement}};
+    for (const auto& [bytes, shown] : cases) {
+        EXPECT_EQ(ShownBytes(bytes), shown);
+        EXPECT_EQ(ShownText(ArgumentToText(bytes)), shown);
+    }
+}
+
+TEST(ShownWords, AUsageMessageShowsTheBytesOfTheWordNotAQuestionMark)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--precision", NotUtf8}, "unknown value '\\xff' for --precision"},
+        {{"--threads", "1" + NotUtf8}, "bad value '1\\xff' for --threads"},
+        {{"--repeat", NotUtf8}, "bad value '\\xff' for --repeat"},
+        {{"--" + NotUtf8}, "\\xff'; accepted options: --precision"},
+    };
+    for (const auto& [words, expected] : cases) {
+        const auto parsed = ParseBatchOptions(words);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << expected;
+        EXPECT_TRUE(Holds(std::get<UsageError>(parsed).message, expected)) << std::get<UsageError>(parsed).message;
+    }
+}
+
+TEST_F(HostileInputs, VectorsAndCompareOpenTheBytesGivenNotTheFileNamedWithTheReplacementCharacter)
+{
+    Write("v" + NotUtf8 + ".txt", "3F800000 00000001 00\n");
+    Write("v" + Replacement + ".txt", "3F800000 00000002 00\n3F800000 00000002 00\n");
+    const ChildResult vectors = RunChild({Batch, "--vectors", folder_ + "/v" + NotUtf8 + ".txt", "--quiet"});
+    EXPECT_EQ(vectors.status, 0) << vectors.out << vectors.err;
+    EXPECT_TRUE(Holds(vectors.out, "v\\xff.txt: 1 Single cases")) << vectors.out;
+
+    const std::string a = Write("a.json", ResultJson("run", "10"));
+    Write("b" + NotUtf8 + ".json", ResultJson("run", "20"));
+    Write("b" + Replacement + ".json", ResultJson("run", "30"));
+    const ChildResult compare = RunChild({Batch, "--compare", a, folder_ + "/b" + NotUtf8 + ".json"});
+    EXPECT_EQ(compare.status, 0) << compare.err;
+    EXPECT_TRUE(Holds(compare.out, "[2] " + folder_ + "/b\\xff.json\n")) << compare.out;
+    EXPECT_TRUE(Holds(compare.out, "20.0    2.000")) << "the median of the file named, not of its look-alike: " << compare.out;
+
+    const ChildResult missing = RunChild({Batch, "--vectors", folder_ + "/w" + NotUtf8 + ".txt", "--quiet"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_TRUE(Holds(missing.err, "trunc32bench-batch: " + folder_ + "/w\\xff.txt: No such file or directory")) << missing.err;
+}
+
+TEST_F(HostileInputs, ADashReadsStandardInputForVectorsAndForOneCompareFile)
+{
+    Write("v.txt", "3F800000 00000001 00\n3F800000 00000001 00\n");
+    const ChildResult vectors = Shell("\"$0\" --vectors - --quiet < v.txt");
+    EXPECT_EQ(vectors.status, 0) << vectors.err;
+    EXPECT_TRUE(Holds(vectors.out, "Vector file standard input: 2 Single cases")) << vectors.out;
+
+    Write("a.json", ResultJson("run", "10"));
+    Write("b.json", ResultJson("run", "11"));
+    const ChildResult compare = Shell("cat b.json | \"$0\" --compare a.json -");
+    EXPECT_EQ(compare.status, 0) << compare.err;
+    EXPECT_TRUE(Holds(compare.out, "[2] standard input\n")) << compare.out;
+    EXPECT_TRUE(Holds(compare.out, "11.0    1.100")) << compare.out;
+}
+
+TEST_F(HostileInputs, InputsThatCannotBeReadWholeEndWithStatusThreeNamingTheFileAndTheReason)
+{
+    Write("a.json", ResultJson("run", "10"));
+    Write("none.json", ResultJson("run", "-5"));
+    ::mkdir((folder_ + "/folder").c_str(), 0700);
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"$0\" --vectors /proc/self/mem --quiet", "trunc32bench-batch: /proc/self/mem: read error: Input/output error"},
+        {"\"$0\" --vectors folder --quiet", "trunc32bench-batch: folder: is a folder, not a file"},
+        {"\"$0\" --compare a.json /dev/zero", "trunc32bench-batch: /dev/zero: more than 64 MiB"},
+        {"\"$0\" --compare a.json folder", "trunc32bench-batch: folder: is a folder, not a file"},
+        {"\"$0\" --compare a.json none.json", "trunc32bench-batch: 'none.json' holds no usable benchmark results"},
+        {"truncate -s 300M big.json && \"$0\" --compare a.json big.json",
+            "trunc32bench-batch: big.json: 314572800 bytes, more than the 256 MiB read at most"},
+    };
+    for (const auto& [line, message] : cases) {
+        const ChildResult run = Shell(line);
+        EXPECT_EQ(run.status, 3) << line << "\n" << run.out << run.err;
+        EXPECT_TRUE(Holds(run.err, message)) << line << "\n" << run.err;
+        EXPECT_FALSE(Holds(run.out, "cases")) << line << ": reported work it did not do\n" << run.out;
+    }
+}
+
+TEST_F(HostileInputs, CompareNamesTheEntriesItLeavesOutAndEscapesNamesBeforeTheTerminal)
+{
+    Write("a.json", "{\"benchmarks\": [{\"run_name\": \"bad\", \"run_type\": \"iteration\", \"real_time\": -1},"
+                    "{\"run_name\": \"red\\u001b[31m\", \"run_type\": \"iteration\", \"real_time\": 2}]}");
+    Write("b.json", ResultJson("red\\u001b[31m", "3"));
+    const ChildResult run = Shell("\"$0\" --compare a.json b.json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: 'a.json': run 'bad' left out: a time of -1 ns, not finite and positive"))
+        << run.err;
+    EXPECT_TRUE(Holds(run.out, "red\\x1b[31m")) << run.out;
+    EXPECT_FALSE(Holds(run.out + run.err, "\x1b")) << "an escape character reached the terminal";
+}
+
+TEST_F(HostileInputs, AFifoWithoutAWriterIsNotedAfterTwoSecondsAndWaitedFor)
+{
+    Write("a.json", ResultJson("run", "10"));
+    Write("v.txt", "3F800000 00000001 00\n");
+    for (const char* command : {"--compare a.json fifo", "--vectors fifo --quiet"}) {
+        const std::string source = std::string(command).starts_with("--compare") ? "a.json" : "v.txt";
+        // The writer comes after 2.5 s, and gives up after 5 s more should the runner have gone.
+        const ChildResult run = Shell("mkfifo fifo; (sleep 2.5; timeout 5 sh -c 'cat " + source + " > fifo') & \"$0\" " + command
+            + "; status=$?; rm -f fifo; exit $status");
+        EXPECT_EQ(run.status, 0) << command << "\n" << run.err;
+        EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: fifo: waiting for a writer\n")) << command << "\n" << run.err;
+        EXPECT_TRUE(Holds(run.out, "1.000  baseline") || Holds(run.out, "1 Single cases")) << command << "\n" << run.out;
+    }
+}
+
+TEST_F(HostileInputs, ThreadsBeyondTheAddressSpaceGiveStatusThreeOrANoteNeverAnAbort)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than any address-space limit this test can set";
+#endif
+    // 60 threads' stacks (the cap on this machine or less) do not fit in 200 MB beside the program.
+    const ChildResult run = Shell("ulimit -v 200000 && exec \"$0\" --threads 1024 --exhaustive single --range 0:7FFFFFF --quiet");
+    EXPECT_LT(run.status, 128) << "ended by a signal\n" << run.err;
+    EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: --threads 1024 is more than 4 x the ")) << run.err;
+    if (run.status == 3)
+        EXPECT_TRUE(Holds(run.err, " worker threads (Resource temporarily unavailable)")) << run.err;
+    else
+        EXPECT_EQ(run.status, 0) << run.err;
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// The report's lines as the commands and the view share them: append, exchange, clear, capacity.
+
+#include <gtest/gtest.h>
+
+#include <QTextDocument>
+
+#include "Exception.h"
+#include "ReportModel.h"
+#include "SessionFixture.h"
+
+namespace {
+
+TEST(ReportView, HoldsTheLinesInOrderAndExchangesTwoOfThem)
+{
+    ReportModel view;
+    EXPECT_EQ(view.Count(), 0);
+    view.Append("first");
+    view.Append("second\tDouble\t3");
+    view.Append("third");
+    EXPECT_EQ(view.Count(), 3);
+    EXPECT_EQ(view.Line(1), "second\tDouble\t3");
+    view.Exchange(0, 2);
+    EXPECT_EQ(view.Lines(), QStringList({"third", "second\tDouble\t3", "first"}));
+    view.Exchange(1, 1);
+    EXPECT_EQ(view.Lines(), QStringList({"third", "second\tDouble\t3", "first"}));
+    EXPECT_THROW(view.Exchange(2, 3), Exception);
+    EXPECT_EQ(view.Document().toPlainText(), "third\nsecond\tDouble\t3\nfirst");
+}
+
+TEST(ReportView, ClearEmptiesTheReportAndTheNextLineBecomesLineZero)
+{
+    RecordedSession recorded;
+    Session& session = recorded.session;
+    session.Clear();
+    EXPECT_EQ(session.Report().Count(), 0);
+    session.Report().Append("a\tPassed");
+    session.Report().Append("b\tFailed");
+    session.Clear();
+    EXPECT_EQ(session.Report().Count(), 0);
+    session.Report().Append("c\tPassed");
+    EXPECT_EQ(session.Report().Lines(), QStringList({"c\tPassed"}));
+}
+
+
+TEST(ReportView, AnAppendBeyondTheCapacityRaisesAndLeavesTheReportAsItWas)
+{
+    ReportModel view;
+    EXPECT_GE(view.Capacity(), 10 * 1024 * 1024);
+    view.SetCapacity(12);   // "abcde" + break + "fghij" + the final separator
+    view.Append("abcde");
+    view.Append("fghij");
+    try {
+        view.Append("k");
+        FAIL() << "no exception";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "RichEdit line insertion error");
+    }
+    EXPECT_EQ(view.Lines(), QStringList({"abcde", "fghij"}));
+}
+
+
+} // namespace
