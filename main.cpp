@@ -5,8 +5,10 @@
 #include <cstring>
 #include <iostream>
 
-#include "Application.h"
-#include "MainUnit.h"
+#include "mainwindow/Application.h"
+#include "mainwindow/MainUnit.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "ArgumentText.h"
+#include "batch/ArgumentText.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -94,3 +96,5 @@ std::string ShownText(const QString& text)
 {
     return ShownBytes(TextToArgument(text).toStdString());
 }
+
+} // namespace trunc32

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace trunc32 {
+
 // Command-line words as text and back, without loss: a byte that is not part of valid UTF-8
 // becomes a lone surrogate U+DC80..U+DCFF, and goes back to the same byte. A file name given on
 // the command line is so created under exactly the bytes the user typed.
@@ -16,3 +18,5 @@ QByteArray TextToArgument(const QString& text);
 // as \xff, so that the user sees the bytes typed (the escaped bytes of ArgumentToText likewise).
 std::string ShownBytes(std::string_view bytes);
 std::string ShownText(const QString& text);
+
+} // namespace trunc32

@@ -7,11 +7,13 @@
 #include <new>
 #include <unistd.h>
 
-#include "BatchOptions.h"
-#include "BatchRunner.h"
-#include "CheckedOutput.h"
-#include "ProgramStart.h"
-#include "Session.h"
+#include "batch/BatchOptions.h"
+#include "batch/BatchRunner.h"
+#include "batch/CheckedOutput.h"
+#include "session/ProgramStart.h"
+#include "session/Session.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "BatchOptions.h"
+#include "batch/BatchOptions.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -7,12 +7,14 @@
 #include <cmath>
 #include <map>
 
-#include "ProgramStart.h"
-#include "ArgumentText.h"
-#include "ExhaustiveCommands.h"
-#include "CandidateRegistry.h"
-#include "ItemTexts.h"
-#include "Selections.h"
+#include "batch/ArgumentText.h"
+#include "batch/ExhaustiveCommands.h"
+#include "candidates/CandidateRegistry.h"
+#include "fpcontrol/Selections.h"
+#include "session/ItemTexts.h"
+#include "session/ProgramStart.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -300,3 +302,5 @@ std::string BatchUsage()
         "     raised an error (also when a candidate failed as well)\n");
     return text.toStdString();
 }
+
+} // namespace trunc32

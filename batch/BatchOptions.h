@@ -6,7 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "Reporters.h"
+#include "results/Reporters.h"
+
+namespace trunc32 {
 
 // The batch runner's command line: selections and commands, run in the order given.
 struct BatchStep {
@@ -67,3 +69,5 @@ inline constexpr std::uint64_t CompareFileLimit = std::uint64_t{256} << 20;
 
 // The exit statuses.
 enum ExitStatus { ExitPassed = 0, ExitFailed = 1, ExitUsage = 2, ExitError = 3 };
+
+} // namespace trunc32

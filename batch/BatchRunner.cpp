@@ -1,4 +1,4 @@
-#include "BatchRunner.h"
+#include "batch/BatchRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,27 +10,29 @@
 #include <optional>
 #include <ostream>
 
-#include "ArgumentText.h"
-#include "CandidateRegistry.h"
-#include "CommandErrors.h"
-#include "Comparison.h"
-#include "ControlWord.h"
-#include "CpuPinning.h"
-#include "Exception.h"
-#include "ExhaustiveCommands.h"
-#include "InputFile.h"
-#include "InputTypes.h"
-#include "LocaleNumbers.h"
-#include "Pause.h"
-#include "PlotReport.h"
-#include "Progress.h"
-#include "ReportFile.h"
-#include "BenchmarkResults.h"
-#include "Reporters.h"
-#include "Selections.h"
-#include "Session.h"
-#include "ValidationGrid.h"
-#include "ValidationResults.h"
+#include "batch/ArgumentText.h"
+#include "batch/CpuPinning.h"
+#include "batch/ExhaustiveCommands.h"
+#include "batch/ValidationGrid.h"
+#include "benchmark/BenchmarkResults.h"
+#include "candidates/CandidateRegistry.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/Selections.h"
+#include "report/LocaleNumbers.h"
+#include "report/Progress.h"
+#include "report/ReportFile.h"
+#include "results/Comparison.h"
+#include "results/PlotReport.h"
+#include "results/Reporters.h"
+#include "session/CommandErrors.h"
+#include "session/Session.h"
+#include "validation/InputFile.h"
+#include "validation/Pause.h"
+#include "validation/ValidationResults.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -367,3 +369,5 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
         return ExitError;
     return failedWritten ? ExitFailed : ExitPassed;
 }
+
+} // namespace trunc32

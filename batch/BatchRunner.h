@@ -2,7 +2,9 @@
 
 #include <iosfwd>
 
-#include "BatchOptions.h"
+#include "batch/BatchOptions.h"
+
+namespace trunc32 {
 
 class Session;
 
@@ -17,3 +19,5 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
 
 // The catalogue as --list prints it.
 void PrintCatalogue(std::ostream& out);
+
+} // namespace trunc32

@@ -1,8 +1,10 @@
-#include "CheckedOutput.h"
+#include "batch/CheckedOutput.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+
+namespace trunc32 {
 
 bool CheckedOutput::Drain()
 {
@@ -41,3 +43,5 @@ bool CheckedOutput::Close()
     fd_ = -1;
     return failure_.empty();
 }
+
+} // namespace trunc32

@@ -4,6 +4,8 @@
 #include <streambuf>
 #include <string>
 
+namespace trunc32 {
+
 // A stream buffer over a file descriptor that keeps the first write that failed: a failed or
 // short write (a full disk, a closed pipe, a file size limit) is an error the run reports.
 class CheckedOutput : public std::streambuf {
@@ -27,3 +29,5 @@ private:
     std::array<char, 1 << 16> buffer_;
     std::string failure_;
 };
+
+} // namespace trunc32

@@ -1,4 +1,6 @@
-#include "CpuPinning.h"
+#include "batch/CpuPinning.h"
+
+namespace trunc32 {
 
 CpuPin::CpuPin(int cpu)
 {
@@ -21,3 +23,5 @@ bool CpuAllowed(int cpu)
     cpu_set_t allowed;
     return cpu >= 0 && cpu < CPU_SETSIZE && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_ISSET(cpu, &allowed);
 }
+
+} // namespace trunc32

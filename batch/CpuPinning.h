@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+namespace trunc32 {
+
 // The processors this thread may run on, put back when the pin goes out of scope.
 class CpuPin {
 public:
@@ -18,3 +20,5 @@ private:
 
 // Whether this thread may run on processor cpu.
 bool CpuAllowed(int cpu);
+
+} // namespace trunc32

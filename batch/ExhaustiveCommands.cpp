@@ -1,4 +1,4 @@
-#include "ExhaustiveCommands.h"
+#include "batch/ExhaustiveCommands.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,15 +8,17 @@
 #include <random>
 #include <xmmintrin.h>
 
-#include "ArgumentText.h"
-#include "CandidateRegistry.h"
-#include "ControlWord.h"
-#include "RunContext.h"
-#include "Exception.h"
-#include "SampledInputs.h"
-#include "VectorFiles.h"
-#include "WideValidation.h"
-#include "WorkerPool.h"
+#include "batch/ArgumentText.h"
+#include "benchmark/RunContext.h"
+#include "candidates/CandidateRegistry.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "validation/SampledInputs.h"
+#include "validation/VectorFiles.h"
+#include "validation/WideValidation.h"
+#include "validation/WorkerPool.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -328,3 +330,5 @@ void WideCommands::Keep(const std::vector<WideResult>& results, const WideCheck&
         checks_.push_back(std::move(check));
     }
 }
+
+} // namespace trunc32

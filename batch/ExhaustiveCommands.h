@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "BatchOptions.h"
-#include "InputTypes.h"
-#include "ProgressLine.h"
-#include "RunRecord.h"
-#include "Selections.h"
+#include "batch/BatchOptions.h"
+#include "batch/ProgressLine.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/Selections.h"
+#include "results/RunRecord.h"
+
+namespace trunc32 {
 
 // The runner's wide validations: --exhaustive single, --sample, --vectors, and the options they
 // take. They call the engine directly, on worker threads, under the current setting.
@@ -69,3 +71,5 @@ private:
     bool failed_ = false;
     bool errorRaised_ = false;
 };
+
+} // namespace trunc32

@@ -1,6 +1,8 @@
-#include "ProgressLine.h"
+#include "batch/ProgressLine.h"
 
 #include <ostream>
+
+namespace trunc32 {
 
 void ProgressLine::Show(const std::string& text)
 {
@@ -36,3 +38,5 @@ void ProgressLine::Write(bool last)
     written_ = shown_;
     err_.flush();
 }
+
+} // namespace trunc32

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace trunc32 {
+
 // A long command's progress on standard error, in the form that suits where it goes: on a
 // terminal one line redrawn in place; into a file or a pipe a line at most every five seconds,
 // so that a log keeps a few lines of a long run instead of one every half second.
@@ -34,3 +36,5 @@ private:
     std::string shown_;     // the last state given
     std::string written_;   // the last state written
 };
+
+} // namespace trunc32

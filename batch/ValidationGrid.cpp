@@ -1,8 +1,10 @@
-#include "ValidationGrid.h"
+#include "batch/ValidationGrid.h"
 
 #include <algorithm>
 #include <iomanip>
 #include <ostream>
+
+namespace trunc32 {
 
 namespace {
 
@@ -69,3 +71,5 @@ void ValidationGrid::Print(std::ostream& out) const
         out << "* fails by the design of the checks: every correct routine fails there (see the diagnosis);\n"
                "  not counted in the exit status unless --strict\n";
 }
+
+} // namespace trunc32

@@ -6,7 +6,9 @@
 #include <map>
 #include <vector>
 
-#include "Selections.h"
+#include "fpcontrol/Selections.h"
+
+namespace trunc32 {
 
 // The outcomes of a run over several settings, candidate by setting, as a grid of Passed and
 // Failed: the view a run over all twelve settings ends with.
@@ -27,3 +29,5 @@ private:
     std::map<std::pair<QString, int>, Outcome> outcomes_;   // (candidate, setting's place in the twelve)
     std::vector<bool> columns_ = std::vector<bool>(TwelveSettings.size(), false);
 };
+
+} // namespace trunc32

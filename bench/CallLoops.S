@@ -1,7 +1,7 @@
 /* Loops that call a routine through its pointer on each value of an array, as a benchmark's
  * inner loop would, with one FWAIT after the last call rather than one per call. Each returns
  * the sum of the results, so that none of the calls can be left out. */
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* rbx walks the values, r12 marks their end, r13 holds the routine, r14d the sum. Four pushes
  * leave the stack 8 off its 16-byte alignment; frame (8 mod 16) puts it back. */

@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "CandidateRegistry.h"
-#include "Extended.h"
-#include "FaultRecovery.h"
-#include "InputTypes.h"
-#include "KernelTable.h"
-#include "ProcessorName.h"
-#include "RtlTrunc.h"
-#include "ThreadClock.h"
-#include "Trunc32Types.h"
+#include "bench/ProcessorName.h"
+#include "benchmark/KernelTable.h"
+#include "benchmark/ThreadClock.h"
+#include "candidates/CandidateRegistry.h"
+#include "candidates/InputTypes.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Extended.h"
+#include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/RtlTrunc.h"
+
+using namespace trunc32;
 
 extern "C" {
 // The sum of routine's results over the count values, called in turn through the pointer.

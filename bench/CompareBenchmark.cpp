@@ -17,8 +17,10 @@
 #include <random>
 #include <vector>
 
-#include "Comparison.h"
-#include "RunContext.h"
+#include "benchmark/RunContext.h"
+#include "results/Comparison.h"
+
+using namespace trunc32;
 
 namespace {
 

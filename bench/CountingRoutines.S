@@ -1,7 +1,7 @@
 /* Candidates that count their calls and fold every argument into a hash before they jump to the
  * routine they stand for, so that two runs can be shown to make the same calls on the same
  * values in the same order. */
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
     .bss
     .p2align 4

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
-#include "Extended.h"
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // Candidates that count and hash their arguments, then jump to the routine in their target.
 extern "C" {
@@ -38,3 +40,5 @@ template <> struct CountingRow<float> {
     static constexpr auto Routine = CountingSingle;
     static constexpr auto* Target = &CountingSingleTarget;
 };
+
+} // namespace trunc32

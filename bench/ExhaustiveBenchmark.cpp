@@ -16,13 +16,15 @@
 #include <thread>
 #include <vector>
 
-#include "ControlWord.h"
-#include "FaultRecovery.h"
-#include "ProcessorName.h"
-#include "RtlTrunc.h"
-#include "CandidateRegistry.h"
-#include "Statistics.h"
-#include "WideValidation.h"
+#include "bench/ProcessorName.h"
+#include "benchmark/Statistics.h"
+#include "candidates/CandidateRegistry.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/RtlTrunc.h"
+#include "validation/WideValidation.h"
+
+using namespace trunc32;
 
 extern "C" {
 // The same calls inside a calling-convention frame of its own; -1 when a call broke it.

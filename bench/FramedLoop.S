@@ -3,7 +3,7 @@
  * above the argument area; after the call the direction flag, the control word, TOP, the six
  * registers and the canary compared), then the reference a cache line lower, and the two results
  * compared. */
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 #define F_CANARY    0(%rsp)
 #define F_PATTERN   8(%rsp)

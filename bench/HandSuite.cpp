@@ -1,13 +1,15 @@
 // The suite's order, written out for the hand-written loops: the sweeps with their operands, the
 // two probes, the twelve control-word calls on 1.0, the twelve all-settings sweeps.
 
-#include "HandSuite.h"
+#include "bench/HandSuite.h"
 
 #include <type_traits>
 
-#include "ActiveCandidates.h"
-#include "Selections.h"
-#include "ValidationConstants.h"
+#include "candidates/ActiveCandidates.h"
+#include "fpcontrol/Selections.h"
+#include "validation/ValidationConstants.h"
+
+namespace trunc32 {
 
 extern "C" {
 // name(x, operand, bound, slot): a sweep from *x, returning the values visited.
@@ -92,3 +94,5 @@ std::uint64_t HandSuite(InputType type)
 {
     return WithValueType(type, []<class T>() { return Suite<T>(); });
 }
+
+} // namespace trunc32

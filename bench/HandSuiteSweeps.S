@@ -3,7 +3,7 @@
  * reference and then the candidate called on x, the same on -x (the reference's by FCHS, the
  * candidate's by its sign bit); x stepped in the x87 and stored back at its width. A step that
  * leaves x's bits as they were ends the sweep, as the bound does. No result is compared. */
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the candidate's slot,
  * r15 the values visited. Five pushes leave the stack aligned for the calls; frame is 16 where an

@@ -25,15 +25,17 @@
 #include <functional>
 #include <vector>
 
-#include "BenchmarkSweeps.h"
-#include "InputTypes.h"
-#include "KernelTable.h"
-#include "ActiveCandidates.h"
-#include "CandidateRegistry.h"
-#include "ProcessorName.h"
-#include "ProgramStart.h"
-#include "Session.h"
-#include "Statistics.h"
+#include "bench/ProcessorName.h"
+#include "benchmark/BenchmarkSweeps.h"
+#include "benchmark/KernelTable.h"
+#include "benchmark/Statistics.h"
+#include "candidates/ActiveCandidates.h"
+#include "candidates/CandidateRegistry.h"
+#include "candidates/InputTypes.h"
+#include "session/ProgramStart.h"
+#include "session/Session.h"
+
+using namespace trunc32;
 
 extern "C" {
 // Reset the yardstick's own set, then seven sweeps calling the routine in the type's slot, or the

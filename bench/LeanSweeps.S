@@ -5,7 +5,7 @@
  * multiplied by the growth factor and stored back at its width. Each leaf resets its own set of
  * seven elements first; no clock, no score, no display. The results stay here for comparison
  * with the kernel's. */
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
     .section .rodata
     .p2align 2

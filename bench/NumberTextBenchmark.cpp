@@ -22,12 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "ErrorBox.h"
-#include "Exception.h"
-#include "LocaleNumbers.h"
-#include "MainUnit.h"
-#include "RunContext.h"
+#include "benchmark/RunContext.h"
+#include "fpcontrol/Exception.h"
+#include "mainwindow/Application.h"
+#include "mainwindow/ErrorBox.h"
+#include "mainwindow/MainUnit.h"
+#include "report/LocaleNumbers.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "ProcessorName.h"
+#include "bench/ProcessorName.h"
 
 #include <cpuid.h>
 
 #include <array>
 #include <cstring>
+
+namespace trunc32 {
 
 namespace {
 
@@ -35,3 +37,5 @@ std::string ProcessorText()
     const unsigned model = baseFamily == 0x6 || baseFamily == 0xF ? (((eax >> 16) & 0xF) << 4) | ((eax >> 4) & 0xF) : (eax >> 4) & 0xF;
     return BrandString() + " (family " + std::to_string(family) + ", model " + std::to_string(model) + ")";
 }
+
+} // namespace trunc32

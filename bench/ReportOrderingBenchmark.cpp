@@ -17,12 +17,14 @@
 #include <random>
 #include <vector>
 
-#include "CandidateRegistry.h"
-#include "FaultRecovery.h"
-#include "ReportLines.h"
-#include "ReportOrdering.h"
-#include "ReportModel.h"
-#include "RunContext.h"
+#include "benchmark/RunContext.h"
+#include "candidates/CandidateRegistry.h"
+#include "fpcontrol/FaultRecovery.h"
+#include "report/ReportLines.h"
+#include "report/ReportOrdering.h"
+#include "session/ReportModel.h"
+
+using namespace trunc32;
 
 namespace {
 
@@ -59,7 +61,7 @@ std::vector<Candidate> CandidatesInOrder()
 {
     std::vector<Candidate> candidates;
     for (InputType type : InputTypes)
-        for (const ::Candidate& entry : Candidates().Of(type))
+        for (const trunc32::Candidate& entry : Candidates().Of(type))
             candidates.push_back({QString::fromStdString(entry.name), QString::fromLatin1(WordOf(type).data())});
     return candidates;
 }

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "FaultRecovery.h"
-#include "RtlTrunc.h"
-#include "RunContext.h"
-#include "SingleOracle.h"
+#include "benchmark/RunContext.h"
+#include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/RtlTrunc.h"
+#include "validation/SingleOracle.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -20,16 +20,18 @@
 #include <string>
 #include <vector>
 
-#include "ActiveCandidates.h"
-#include "CandidateRegistry.h"
-#include "CountingRoutines.h"
-#include "FaultRecovery.h"
-#include "HandSuite.h"
-#include "Pause.h"
-#include "ProcessorName.h"
-#include "Selections.h"
-#include "Statistics.h"
-#include "ValidationCommands.h"
+#include "bench/CountingRoutines.h"
+#include "bench/HandSuite.h"
+#include "bench/ProcessorName.h"
+#include "benchmark/Statistics.h"
+#include "candidates/ActiveCandidates.h"
+#include "candidates/CandidateRegistry.h"
+#include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/Selections.h"
+#include "validation/Pause.h"
+#include "validation/ValidationCommands.h"
+
+using namespace trunc32;
 
 namespace {
 

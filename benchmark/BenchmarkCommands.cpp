@@ -1,15 +1,17 @@
 // The seven benchmark commands. A candidate's run is guarded: any error gives the candidate its
 // failed line and goes no further. A reference run is not: its error reaches the error box.
 
-#include "BenchmarkCommands.h"
+#include "benchmark/BenchmarkCommands.h"
 
 #include <exception>
 
-#include "KernelTable.h"
-#include "Progress.h"
-#include "ReportLines.h"
-#include "BenchmarkResults.h"
-#include "SweepSteps.h"
+#include "benchmark/BenchmarkResults.h"
+#include "benchmark/KernelTable.h"
+#include "benchmark/SweepSteps.h"
+#include "report/Progress.h"
+#include "report/ReportLines.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -118,3 +120,5 @@ void BenchmarkAll(const BenchmarkFrontEnd& frontEnd)
         if (!kernel.reference)
             BenchmarkCatalogue(frontEnd, kernel.type);
 }
+
+} // namespace trunc32

@@ -2,9 +2,11 @@
 
 #include <functional>
 
-#include "BenchmarkKernels.h"
-#include "CommandSeams.h"
-#include "InputTypes.h"
+#include "benchmark/BenchmarkKernels.h"
+#include "candidates/InputTypes.h"
+#include "report/CommandSeams.h"
+
+namespace trunc32 {
 
 // What the benchmark commands need of their front end.
 struct BenchmarkFrontEnd {
@@ -26,3 +28,5 @@ void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type);
 // The three references, each followed by a repaint, then each entry of the three catalogues in
 // turn, the report ordered after each line; the last entry of each type stays selected.
 void BenchmarkAll(const BenchmarkFrontEnd& frontEnd);
+
+} // namespace trunc32

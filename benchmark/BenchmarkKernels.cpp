@@ -1,17 +1,19 @@
 // The six timing kernels: one run shape over the input type and the routine called. The clock
 // brackets the seven sweeps alone; the reset comes before it and the display after it.
 
-#include "BenchmarkKernels.h"
+#include "benchmark/BenchmarkKernels.h"
 
 #include <bit>
 #include <type_traits>
 
-#include "BenchmarkSweeps.h"
-#include "InputTypes.h"
-#include "IntegerDivision.h"
-#include "ThreadClock.h"
-#include "TimeOfDay.h"
-#include "X87Arithmetic.h"
+#include "benchmark/BenchmarkSweeps.h"
+#include "benchmark/IntegerDivision.h"
+#include "benchmark/ThreadClock.h"
+#include "benchmark/TimeOfDay.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/X87Arithmetic.h"
+
+namespace trunc32 {
 
 const float BenchStartValue = std::bit_cast<float>(std::uint32_t{0x0554AD2E});
 const float BenchGrowthFactor = std::bit_cast<float>(std::uint32_t{0x3F800019});
@@ -129,3 +131,5 @@ template double RunCandidateKernel<float>(RoutineOf<float>*, const ResultDisplay
 template double RunReferenceKernel<Extended>(const ResultDisplay&);
 template double RunReferenceKernel<double>(const ResultDisplay&);
 template double RunReferenceKernel<float>(const ResultDisplay&);
+
+} // namespace trunc32

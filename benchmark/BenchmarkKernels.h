@@ -4,8 +4,10 @@
 
 #include <functional>
 
-#include "BenchmarkSweeps.h"
-#include "InputTypes.h"
+#include "benchmark/BenchmarkSweeps.h"
+#include "candidates/InputTypes.h"
+
+namespace trunc32 {
 
 // The six timing kernels: for each input type, the routine in its cell (read afresh at every
 // call) or the reference. A run
@@ -28,3 +30,5 @@ struct KernelRun {
 
 template <class T> KernelRun TimeCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult);
 template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult);
+
+} // namespace trunc32

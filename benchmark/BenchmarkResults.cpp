@@ -1,4 +1,6 @@
-#include "BenchmarkResults.h"
+#include "benchmark/BenchmarkResults.h"
+
+namespace trunc32 {
 
 Seam<void(const BenchmarkResult&)>& BenchmarkResultSink()
 {
@@ -23,3 +25,5 @@ void ReportFailedBenchmark(const FailedBenchmarkRun& run)
     if (const auto& sink = FailedBenchmarkSink().Current())
         sink(run);
 }
+
+} // namespace trunc32

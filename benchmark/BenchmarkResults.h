@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-#include "InputTypes.h"
-#include "Seam.h"
-#include "SettingNames.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/Seam.h"
+#include "report/SettingNames.h"
+
+namespace trunc32 {
 
 // The benchmark commands' results as data, beside the report lines they write: the runner's
 // statistics, JSON, CSV and plot are made from these, never from the report's text.
@@ -36,3 +38,5 @@ Seam<void(const FailedBenchmarkRun&)>& FailedBenchmarkSink();
 
 void ReportBenchmarkResult(const BenchmarkResult& result);
 void ReportFailedBenchmark(const FailedBenchmarkRun& run);
+
+} // namespace trunc32

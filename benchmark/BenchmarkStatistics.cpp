@@ -1,9 +1,11 @@
-#include "BenchmarkStatistics.h"
+#include "benchmark/BenchmarkStatistics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
+
+namespace trunc32 {
 
 QString RunName(const QString& candidate, const SettingNames& setting)
 {
@@ -184,3 +186,5 @@ double MannWhitneyP(const std::vector<double>& a, const std::vector<double>& b)
     const double z = (std::fabs(u - mean) - 0.5) / std::sqrt(variance);
     return std::min(1.0, std::erfc(std::max(z, 0.0) / std::sqrt(2.0)));
 }
+
+} // namespace trunc32

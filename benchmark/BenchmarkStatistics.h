@@ -6,8 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "BenchmarkResults.h"
-#include "Statistics.h"
+#include "benchmark/BenchmarkResults.h"
+#include "benchmark/Statistics.h"
+
+namespace trunc32 {
 
 // Statistics over the rounds of a run (--repeat): per candidate and setting, the spread of its
 // scores and of its nanoseconds per step, its ratio to its type's reference, and warnings.
@@ -52,3 +54,5 @@ QStringList RunWarnings(const std::vector<CandidateSummary>& summaries);
 // exact for samples of up to eight without ties, else the normal approximation with tie and
 // continuity corrections (as SciPy's default). 1 when either sample is empty.
 double MannWhitneyP(const std::vector<double>& a, const std::vector<double>& b);
+
+} // namespace trunc32

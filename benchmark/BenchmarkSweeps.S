@@ -3,7 +3,7 @@
  * keeps the two results, and multiplies the element by the growth factor in the x87, loading it
  * from and storing it back to its static storage. Nothing else runs inside the loop. A fault
  * that a routine leaves pending fires at the loop's next x87 instruction, inside this leaf. */
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* Kept across the calls in callee-saved registers:
  *   rbx  the element being swept          r12  one past the set's last element

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "Extended.h"
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // The sweep's constants, each stored at the width the x87 loads it from.
 extern "C" {
@@ -38,3 +40,5 @@ void SweepExtendedReference(Extended* set, SweepResults* results);
 void SweepDoubleReference(double* set, SweepResults* results);
 void SweepSingleReference(float* set, SweepResults* results);
 }
+
+} // namespace trunc32

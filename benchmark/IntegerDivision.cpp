@@ -1,8 +1,10 @@
-#include "IntegerDivision.h"
+#include "benchmark/IntegerDivision.h"
 
 #include <limits>
 
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 std::int32_t Int32Div(std::int32_t dividend, std::int32_t divisor)
 {
@@ -12,3 +14,5 @@ std::int32_t Int32Div(std::int32_t dividend, std::int32_t divisor)
         throw Exception("Integer overflow");
     return dividend / divisor;
 }
+
+} // namespace trunc32

@@ -1,7 +1,9 @@
-#include "KernelTable.h"
+#include "benchmark/KernelTable.h"
 
 #include <algorithm>
 #include <array>
+
+namespace trunc32 {
 
 namespace {
 
@@ -33,3 +35,5 @@ const KernelRow& KernelFor(InputType type, bool reference)
     // Every type has both rows.
     return *std::find_if(Table.begin(), Table.end(), [&](const KernelRow& row) { return row.type == type && row.reference == reference; });
 }
+
+} // namespace trunc32

@@ -3,8 +3,10 @@
 #include <span>
 #include <string_view>
 
-#include "BenchmarkKernels.h"
-#include "InputTypes.h"
+#include "benchmark/BenchmarkKernels.h"
+#include "candidates/InputTypes.h"
+
+namespace trunc32 {
 
 // The timing kernels as one table that the commands and the benchmark programs read: a new
 // kernel is its sweep leaf, its run and one row here.
@@ -20,3 +22,5 @@ std::span<const KernelRow> Kernels();
 
 // The row of the type's candidate kernel, or of its reference's.
 const KernelRow& KernelFor(InputType type, bool reference);
+
+} // namespace trunc32

@@ -1,4 +1,4 @@
-#include "RunContext.h"
+#include "benchmark/RunContext.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "Version.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -111,3 +113,5 @@ RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu
     context.pauses = pauses;
     return context;
 }
+
+} // namespace trunc32

@@ -7,8 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "Processors.h"
-#include "SettingNames.h"
+#include "report/Processors.h"
+#include "report/SettingNames.h"
+
+namespace trunc32 {
 
 // Where and how a run was made: the machine, the build and the setting, for the reporters.
 
@@ -55,3 +57,5 @@ RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu
 
 // The tool's version, from the build.
 const char* ToolVersion();
+
+} // namespace trunc32

@@ -1,8 +1,10 @@
-#include "Statistics.h"
+#include "benchmark/Statistics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+
+namespace trunc32 {
 
 Spread SpreadOf(std::vector<double> values)
 {
@@ -33,3 +35,5 @@ double Median(std::vector<double> values)
     const std::size_t half = values.size() / 2;
     return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
+
+} // namespace trunc32

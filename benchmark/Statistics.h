@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace trunc32 {
+
 // The figures of a set of measurements, for the engines' statistics and the benchmark programs.
 
 // The spread of some figures: the standard deviation is the sample's (n - 1); for fewer than two
@@ -19,3 +21,5 @@ Spread SpreadOf(std::vector<double> values);
 
 // The middle value, or the mean of the two middle values of an even count; 0 for none.
 double Median(std::vector<double> values);
+
+} // namespace trunc32

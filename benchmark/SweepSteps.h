@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "InputTypes.h"
+#include "candidates/InputTypes.h"
+
+namespace trunc32 {
 
 // Steps of one sweep from the start value to 2^31. The product rounds at Single width when the
 // element is a Single or the precision is Single, and only then does the rounding change the
@@ -26,3 +28,5 @@ constexpr std::int64_t StepsOfSweep(InputType type, std::uint16_t pc, std::uint1
 
 // The steps of a kernel run for the type under the control word in force.
 std::int64_t StepsOfRunInForce(InputType type);
+
+} // namespace trunc32

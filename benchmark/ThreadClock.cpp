@@ -1,7 +1,9 @@
-#include "ThreadClock.h"
+#include "benchmark/ThreadClock.h"
 
 #include <chrono>
 #include <ctime>
+
+namespace trunc32 {
 
 double MonotonicSeconds()
 {
@@ -14,3 +16,5 @@ double ThreadCpuSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+} // namespace trunc32

@@ -1,6 +1,8 @@
-#include "TimeOfDay.h"
+#include "benchmark/TimeOfDay.h"
 
 #include <QTime>
+
+namespace trunc32 {
 
 namespace {
 
@@ -24,3 +26,5 @@ double TimeOfDay()
     const auto& clock = TimeOfDayClock().Current();
     return clock ? clock() : SystemTimeOfDay();
 }
+
+} // namespace trunc32

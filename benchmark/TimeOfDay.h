@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Seam.h"
+#include "fpcontrol/Seam.h"
+
+namespace trunc32 {
 
 // The local wall-clock time as a fraction of a day, read through the clock in force.
 double TimeOfDay();
@@ -10,3 +12,5 @@ double SystemTimeOfDay();
 
 // Where TimeOfDay reads: SystemTimeOfDay while the seam is empty; tests put a scripted clock there.
 Seam<double()>& TimeOfDayClock();
+
+} // namespace trunc32

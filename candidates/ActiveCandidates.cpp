@@ -1,6 +1,8 @@
-#include "ActiveCandidates.h"
+#include "candidates/ActiveCandidates.h"
 
-#include "Catalogue.h"
+#include "candidates/Catalogue.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -18,3 +20,5 @@ template <class Routine> constexpr Routine FirstBuiltin()
 TTrunc32ExtendedFunction Trunc32ExtendedFunction = FirstBuiltin<TTrunc32ExtendedFunction>();
 TTrunc32DoubleFunction Trunc32DoubleFunction = FirstBuiltin<TTrunc32DoubleFunction>();
 TTrunc32SingleFunction Trunc32SingleFunction = FirstBuiltin<TTrunc32SingleFunction>();
+
+} // namespace trunc32

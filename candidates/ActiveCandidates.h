@@ -1,7 +1,9 @@
 #pragma once
 
-#include "InputTypes.h"
-#include "Trunc32Types.h"
+#include "candidates/InputTypes.h"
+#include "candidates/Trunc32Types.h"
+
+namespace trunc32 {
 
 // The active candidate of each input type: the window's selection. Callers read a slot afresh at
 // every call; assembly loops read them by name.
@@ -13,3 +15,5 @@ extern TTrunc32SingleFunction Trunc32SingleFunction;
 
 // The three slots as cells.
 inline RoutineCells SlotCells() { return {&Trunc32ExtendedFunction, &Trunc32DoubleFunction, &Trunc32SingleFunction}; }
+
+} // namespace trunc32

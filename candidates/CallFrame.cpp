@@ -1,6 +1,8 @@
-#include "CallFrame.h"
+#include "candidates/CallFrame.h"
 
 #include <cstdio>
+
+namespace trunc32 {
 
 namespace {
 
@@ -81,3 +83,5 @@ KeepCallFrameBreaks::~KeepCallFrameBreaks()
 }
 
 const std::string& KeepCallFrameBreaks::Broken() const { return kept; }
+
+} // namespace trunc32

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 // The calling convention held around every call of a routine under validation. The invokers give
 // the callee-saved registers values of their own and put canary words above the argument area;
@@ -64,3 +66,5 @@ extern "C" {
 // Throws CallFrameBroken when the report shows a change (or keeps it, see KeepCallFrameBreaks).
 void Trunc32CheckCallFrame(const CallFrameReport* report);
 }
+
+} // namespace trunc32

@@ -1,9 +1,11 @@
-#include "CandidateRegistry.h"
+#include "candidates/CandidateRegistry.h"
 
 #include <algorithm>
 
-#include "Catalogue.h"
-#include "Exception.h"
+#include "candidates/Catalogue.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 CandidateRegistry::CandidateRegistry()
 {
@@ -38,3 +40,5 @@ CandidateRegistry& Candidates()
     static CandidateRegistry registry;
     return registry;
 }
+
+} // namespace trunc32

@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "InputTypes.h"
-#include "Trunc32Types.h"
+#include "candidates/InputTypes.h"
+#include "candidates/Trunc32Types.h"
+
+namespace trunc32 {
 
 // The candidates the tool knows at run time: the built-ins first, in the order of their table,
 // then whatever joins while it runs. The selection groups, the runner's list and the "All"
@@ -48,3 +50,5 @@ CandidateRegistry& Candidates();
 
 // The input type a routine takes.
 inline InputType TypeOf(const AnyRoutine& routine) { return static_cast<InputType>(routine.index()); }
+
+} // namespace trunc32

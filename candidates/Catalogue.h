@@ -3,10 +3,12 @@
 #include <array>
 #include <string_view>
 
-#include "Trunc32GYBUnit.h"
-#include "Trunc32MWTUnit.h"
-#include "Trunc32RVNUnit.h"
-#include "Trunc32Types.h"
+#include "candidates/Trunc32GYBUnit.h"
+#include "candidates/Trunc32MWTUnit.h"
+#include "candidates/Trunc32RVNUnit.h"
+#include "candidates/Trunc32Types.h"
+
+namespace trunc32 {
 
 // The built-in candidates, per input type in the order their selection groups show them. An
 // item's text is exactly its routine's name; the reports take a candidate's name from it. A new
@@ -29,3 +31,5 @@ inline constexpr std::array<BuiltinCandidate, 11> BuiltinCandidates{{
     {"Trunc32SingleRVNSSE_2", Trunc32SingleRVNSSE_2},
     {"Trunc32SingleGYB1SSE3", Trunc32SingleGYB1SSE3},
 }};
+
+} // namespace trunc32

@@ -4,8 +4,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "Extended.h"
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // The three input types, and what the engines know of each: the word the report gives it, the
 // name of its reference and the type of its routines. Everything that goes through the three types
@@ -76,3 +78,5 @@ inline std::string_view WordOf(InputType type)
 {
     return WithValueType(type, []<class T>() { return InputTypeRow<T>::Word; });
 }
+
+} // namespace trunc32

@@ -1,7 +1,9 @@
-#include "IntegerOverflow.h"
+#include "candidates/IntegerOverflow.h"
 
-#include "Exception.h"
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -23,3 +25,5 @@ RecordIntegerOverflows::RecordIntegerOverflows(bool record) : wasRecording_(reco
 RecordIntegerOverflows::~RecordIntegerOverflows() { recording = wasRecording_; }
 
 const std::uint64_t* RecordIntegerOverflows::Count() { return &noted; }
+
+} // namespace trunc32

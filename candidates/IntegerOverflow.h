@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace trunc32 {
+
 // The SSE routines refuse through a C++ throw, which costs more than a microsecond. A validation
 // worker that checks billions of inputs records the refusals instead: while a scope is alive on a
 // thread, Trunc32RaiseIntegerOverflow there adds one to the thread's count and returns
@@ -20,3 +22,5 @@ public:
 private:
     bool wasRecording_;
 };
+
+} // namespace trunc32

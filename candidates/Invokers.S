@@ -1,4 +1,4 @@
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* Every call of a routine under validation goes through one of these, inside the calling
  * convention's frame: the callee-saved registers hold values of our own and canary words sit

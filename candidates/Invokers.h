@@ -1,7 +1,9 @@
 #pragma once
 
-#include "Extended.h"
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // The one way compiled code calls a candidate: the value by address (so that an Extended is only
 // copied as bytes), the routine called through the pointer it is given, and an FWAIT after the
@@ -21,3 +23,5 @@ std::int32_t InvokeFastSingle(TTrunc32SingleFunction routine, const float* x);
 inline std::int32_t Invoke(TTrunc32ExtendedFunction routine, const Extended& x) { return InvokeExtended(routine, &x); }
 inline std::int32_t Invoke(TTrunc32DoubleFunction routine, const double& x) { return InvokeDouble(routine, &x); }
 inline std::int32_t Invoke(TTrunc32SingleFunction routine, const float& x) { return InvokeSingle(routine, &x); }
+
+} // namespace trunc32

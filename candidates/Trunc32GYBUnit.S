@@ -1,4 +1,4 @@
-#include "Trunc32Leaf.inc"
+#include "candidates/Trunc32Leaf.inc"
 
 /* Trunc32ExtendedGYBSSE3_1: FISTTP truncates whatever RC holds; FWAIT raises its fault here. */
 LEAF(Trunc32ExtendedGYBSSE3_1)

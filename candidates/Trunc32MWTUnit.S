@@ -1,4 +1,4 @@
-#include "Trunc32Leaf.inc"
+#include "candidates/Trunc32Leaf.inc"
 
 /* Trunc32ExtendedMWT: FISTP under the caller's word with PC forced to extended, RC to toward zero. */
 LEAF(Trunc32ExtendedMWT)

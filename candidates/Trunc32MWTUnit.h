@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+
+namespace trunc32 {
 
 // The MWT family: FISTP with the precision control forced to extended and the rounding control
 // to toward zero.
@@ -9,3 +11,5 @@ std::int32_t Trunc32ExtendedMWT(long double x);
 std::int32_t Trunc32DoubleMWT(double x);
 std::int32_t Trunc32SingleMWT(float x);
 }
+
+} // namespace trunc32

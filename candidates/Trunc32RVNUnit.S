@@ -1,4 +1,4 @@
-#include "Trunc32Leaf.inc"
+#include "candidates/Trunc32Leaf.inc"
 
 /* Trunc32ExtendedRVN1: FISTP under the caller's word with RC forced to toward zero. */
 LEAF(Trunc32ExtendedRVN1)

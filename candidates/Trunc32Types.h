@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <variant>
 
+namespace trunc32 {
+
 // The routine types: one value of the input type, by value at its full width (an Extended in
 // memory on the stack, a Double or Single in xmm0), truncated toward zero to 32 bits, or raises.
 using TTrunc32ExtendedFunction = std::int32_t (*)(long double x);
@@ -18,3 +20,5 @@ inline constexpr const char* IntegerOverflowMessage = "Integer owerflow";
 // Throws Exception(IntegerOverflowMessage); the SSE routines tail-jump here. On a thread that
 // records refusals (IntegerOverflow.h) it notes the refusal and returns the indefinite result.
 extern "C" std::int32_t Trunc32RaiseIntegerOverflow();
+
+} // namespace trunc32

@@ -1,4 +1,4 @@
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
     .data
     .globl Default8087CW

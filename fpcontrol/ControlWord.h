@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace trunc32 {
+
 // The x87 control word as process-wide state. Default8087CW always holds the word last loaded
 // through Set8087CW, which is the word of the user's current precision and rounding selection;
 // the fault recovery loads it back after every processor fault.
@@ -30,3 +32,5 @@ void SetPrecisionMode(std::uint16_t pc);
 
 // Replace the rounding-control field (bits 10-11) of the word in force by rc.
 void SetRoundMode(std::uint16_t rc);
+
+} // namespace trunc32

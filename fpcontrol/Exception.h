@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+namespace trunc32 {
+
 // The general error of the system: every error it raises, or turns a processor fault into,
 // is one of these, so catching Exception catches everything the tool calls an error.
 class Exception : public std::exception {
@@ -22,3 +24,5 @@ class EProcessorFault : public Exception {
 public:
     using Exception::Exception;
 };
+
+} // namespace trunc32

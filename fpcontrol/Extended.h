@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace trunc32 {
+
 // The x87 80-bit extended value, held as its bits. Compiled code only copies it: every
 // computation with it happens in the x87, through the assembly helpers, so that no x87
 // instruction runs in compiled code where a pending fault could not be unwound.
@@ -43,3 +45,5 @@ constexpr Extended ExtendedFromDouble(double d)
 constexpr Extended ExtendedFromSingle(float f) { return ExtendedFromDouble(static_cast<double>(f)); }
 
 constexpr Extended Negated(Extended x) { return MakeExtended(x.signExponent ^ 0x8000, x.significand); }
+
+} // namespace trunc32

@@ -1,4 +1,4 @@
-#include "FaultRecovery.h"
+#include "fpcontrol/FaultRecovery.h"
 
 #include <csignal>
 #include <cstddef>
@@ -9,8 +9,10 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
-#include "ControlWord.h"
-#include "Exception.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 // The linker's bounds of the section that holds every assembly leaf of ours.
 extern "C" const char __start_trunc32_asm[];
@@ -158,3 +160,5 @@ ThreadRecoveryWord::~ThreadRecoveryWord()
     threadWord = previous_;
     threadHasWord = hadWord_;
 }
+
+} // namespace trunc32

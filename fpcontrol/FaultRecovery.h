@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace trunc32 {
+
 // Floating-point control at process start: Reinit8087 once, then the handler that turns a
 // processor fault inside the project's assembly leaves into an EProcessorFault. The handler
 // returns into a recovery stub, which reinitialises the unit under the thread's word and raises
@@ -24,3 +26,5 @@ private:
     bool hadWord_;
     std::uint16_t previous_;
 };
+
+} // namespace trunc32

@@ -1,4 +1,4 @@
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* X87EnterMasked: returns the caller's word; clears the flags and loads every exception masked,
  * extended precision, round to nearest. */

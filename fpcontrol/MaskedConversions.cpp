@@ -1,9 +1,11 @@
-#include "MaskedConversions.h"
+#include "fpcontrol/MaskedConversions.h"
 
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+
+namespace trunc32 {
 
 extern "C" {
 std::uint16_t X87EnterMasked();
@@ -68,3 +70,5 @@ std::string MaskedScientific(const Extended& x, int fractionDigits)
     }
     return std::string(buffer, converted.ptr);
 }
+
+} // namespace trunc32

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "Extended.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // The library conversions that run on the x87. They are the only compiled code that touches it:
 // each runs inside a scope that clears the exception flags and masks every exception, at
@@ -18,3 +20,5 @@ double ExtendedToDouble(const Extended& x);
 
 // A finite x as [-]d.ddd…e[+-]xx with fractionDigits digits after the point.
 std::string MaskedScientific(const Extended& x, int fractionDigits);
+
+} // namespace trunc32

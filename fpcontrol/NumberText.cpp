@@ -1,10 +1,12 @@
-#include "NumberText.h"
+#include "fpcontrol/NumberText.h"
 
 #include <cstdlib>
 #include <optional>
 
-#include "Exception.h"
-#include "MaskedConversions.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/MaskedConversions.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -136,3 +138,5 @@ std::string FormatGeneral15(const Extended& x, std::string_view decimalSeparator
     }
     return text;
 }
+
+} // namespace trunc32

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "Extended.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // Text to number and back as the window reads and writes them; the x87 work is the masked
 // conversions', the grammar and the digits are here.
@@ -16,3 +18,5 @@ Extended StrToExtended(std::string_view text, std::string_view decimalSeparator)
 
 // The general number format with 15 significant digits ("65541.7142857143", "1E20", "1.5E-7").
 std::string FormatGeneral15(const Extended& x, std::string_view decimalSeparator);
+
+} // namespace trunc32

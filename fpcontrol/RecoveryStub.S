@@ -1,4 +1,4 @@
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* The layout of a RecoveryCheckpoint (FaultRecovery.cpp checks it against the struct). */
 #define CP_STACK_POINTER 0

@@ -1,4 +1,4 @@
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* RtlTrunc: st(0) truncated by a 64-bit FISTP under the word forced to extended precision and
  * toward-zero rounding; result in rax. A fault of the store is raised at the FWAIT after it, so

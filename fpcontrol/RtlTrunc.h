@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "Extended.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // The reference truncation: its argument truncated toward zero to 64 bits, whatever precision and
 // rounding are in force. Outside the 64-bit range, and for a NaN or an infinity, it raises the
@@ -21,3 +23,5 @@ std::int64_t RtlTruncExtendedAt(const Extended* x);
 inline std::int64_t RtlTrunc(const Extended& x) { return RtlTruncExtendedAt(&x); }
 inline std::int64_t RtlTrunc(double x) { return RtlTruncDouble(x); }
 inline std::int64_t RtlTrunc(float x) { return RtlTruncSingle(x); }
+
+} // namespace trunc32

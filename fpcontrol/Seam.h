@@ -3,6 +3,8 @@
 #include <functional>
 #include <utility>
 
+namespace trunc32 {
+
 // A function the program calls through one name, which tests and front ends replace for a while:
 // the error presenter, the progress hook, the pause, the clock. An empty function is allowed; what
 // it means is the caller's to say.
@@ -34,3 +36,5 @@ public:
 private:
     Function current_;
 };
+
+} // namespace trunc32

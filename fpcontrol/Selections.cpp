@@ -1,6 +1,8 @@
-#include "Selections.h"
+#include "fpcontrol/Selections.h"
 
-#include "ControlWord.h"
+#include "fpcontrol/ControlWord.h"
+
+namespace trunc32 {
 
 std::optional<std::uint16_t> PrecisionControlFor(int itemIndex)
 {
@@ -32,3 +34,5 @@ std::string SettingName(const Setting& setting)
     return std::string(PrecisionItems[static_cast<std::size_t>(setting.precision)].text) + "/"
         + std::string(RoundingItems[static_cast<std::size_t>(setting.rounding)].text);
 }
+
+} // namespace trunc32

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace trunc32 {
+
 // What the window's "Set 8087 CW - Precision" and "Set Round Mode" items load into the control word.
 struct ControlFieldItem {
     std::string_view text;
@@ -55,3 +57,5 @@ std::uint16_t RoundingControlFor(int itemIndex);
 // Apply a precision or rounding selection to the control word, as the two click handlers do.
 void ApplyPrecisionSelection(int itemIndex);
 void ApplyRoundingSelection(int itemIndex);
+
+} // namespace trunc32

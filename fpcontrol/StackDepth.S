@@ -1,4 +1,4 @@
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* X87StackDepth: count of valid registers in the abridged tag byte that FXSAVE stores into an
  * aligned area on the stack; FXSAVE neither waits nor changes the unit's state. */

@@ -1,4 +1,4 @@
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* name(dst, a, b): load a, combine b from memory with op, store at the type's width. */
 .macro MEMORY_OPERAND_LEAF name, load, op, store

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "Extended.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // Run-time arithmetic for sweeps, probes and scores. Every value is formed in an x87 register
 // under the control word in force (so precision and rounding shape it) and stored back at its
@@ -66,3 +68,5 @@ template <> struct X87<float> {
     static constexpr auto Negate = X87NegateSingle;
     static constexpr auto Less = X87LessSingle;
 };
+
+} // namespace trunc32

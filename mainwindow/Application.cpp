@@ -1,7 +1,9 @@
-#include "Application.h"
+#include "mainwindow/Application.h"
 
 #include <algorithm>
 #include <array>
+
+namespace trunc32 {
 
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv, Platform platform)
 {
@@ -88,3 +90,5 @@ std::string WindowUsage()
            "  2  bad usage\n"
            "  3  the answer to --help or --version could not be written\n";
 }
+
+} // namespace trunc32

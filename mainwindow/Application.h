@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ProgramStart.h"
+#include "session/ProgramStart.h"
+
+namespace trunc32 {
 
 // The window's application: the shared start-up (ProgramStart.h) with widgets. argc must outlive
 // the application.
@@ -24,3 +26,5 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& argument
 
 // What trunc32bench --help prints.
 std::string WindowUsage();
+
+} // namespace trunc32

@@ -1,11 +1,13 @@
-#include "ErrorBox.h"
+#include "mainwindow/ErrorBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <exception>
 
-#include "CommandErrors.h"
+#include "session/CommandErrors.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -66,3 +68,5 @@ void RunGuarded(const std::function<void()>& handler)
     if (const auto& present = ErrorPresenter().Current())
         present(*error);
 }
+
+} // namespace trunc32

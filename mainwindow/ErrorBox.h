@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 
-#include "CommandErrors.h"
-#include "Seam.h"
+#include "fpcontrol/Seam.h"
+#include "session/CommandErrors.h"
 
 class QMessageBox;
 class QWidget;
+
+namespace trunc32 {
 
 // The standard error box: what an exception that leaves an event handler becomes. No exception
 // crosses the Qt event loop: every handler a user triggers runs inside RunGuarded.
@@ -27,3 +29,5 @@ Seam<void(const QString& text)>& ErrorPresenter();
 // text longer than 81 characters shows its first and last 40 around "…", so the box stays on
 // the screen; the presenter's other users get the text whole.
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* parent);
+
+} // namespace trunc32

@@ -1,11 +1,13 @@
 // The benchmark handlers and the six kernels, each a call into the session: IEdit shows a
 // kernel's results, BenchEdit the score, the report view the lines.
 
-#include "MainUnit.h"
+#include "mainwindow/MainUnit.h"
 
 #include <QPushButton>
 
-#include "BenchmarkKernels.h"
+#include "benchmark/BenchmarkKernels.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -37,3 +39,5 @@ void TMainForm::BenchmarkAllButtonClick(QObject* /*Sender*/)
     session_.BenchmarkAll();
     BenchmarkAllButton->setText(QStringLiteral("Benchmark All"));
 }
+
+} // namespace trunc32

@@ -1,7 +1,7 @@
 // The window's controls as data: one row per control (name, kind, place, caption or items, initial
 // selection, handler), built by one small factory.
 
-#include "MainUnit.h"
+#include "mainwindow/MainUnit.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -18,10 +18,12 @@
 #include <optional>
 #include <type_traits>
 
-#include "ErrorBox.h"
-#include "Pictures.h"
-#include "RadioGroup.h"
-#include "ReportView.h"
+#include "mainwindow/ErrorBox.h"
+#include "mainwindow/Pictures.h"
+#include "mainwindow/RadioGroup.h"
+#include "mainwindow/ReportView.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -277,3 +279,5 @@ void TMainForm::CreateControls()
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 }
+
+} // namespace trunc32

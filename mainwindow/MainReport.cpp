@@ -1,6 +1,6 @@
 // The report commands: the two ordering passes, "Clear", save and print, handed to report/.
 
-#include "MainUnit.h"
+#include "mainwindow/MainUnit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,15 +11,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "ErrorBox.h"
-#include "Exception.h"
-#include "ReportFile.h"
-#include "ReportOrdering.h"
-#include "ReportPrinting.h"
-#include "ReportView.h"
+#include "fpcontrol/Exception.h"
+#include "mainwindow/ErrorBox.h"
+#include "mainwindow/ReportView.h"
+#include "report/ReportFile.h"
+#include "report/ReportOrdering.h"
+#include "report/ReportPrinting.h"
 
-void TMainForm::SortReportByType() { ::SortReportByType(session_.Report()); }
-void TMainForm::SortReportByScore() { ::SortReportByScore(session_.Report()); }
+namespace trunc32 {
+
+void TMainForm::SortReportByType() { trunc32::SortReportByType(session_.Report()); }
+void TMainForm::SortReportByScore() { trunc32::SortReportByScore(session_.Report()); }
 
 void TMainForm::ClearButtonClick(QObject* /*Sender*/)
 {
@@ -80,3 +82,5 @@ void TMainForm::PrintSpeedButtonClick(QObject* /*Sender*/)
     if (printer.printerState() == QPrinter::Error)
         throw Exception("Printing failed");
 }
+
+} // namespace trunc32

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Session.h"
+#include "session/Session.h"
 
 class QFileDialog;
 class QFrame;
@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+namespace trunc32 {
+
 class TRadioGroup;
 class TReportView;
 
@@ -137,3 +139,5 @@ private:
 
 // The process-wide reference to the one window, set when it is created.
 extern TMainForm* MainForm;
+
+} // namespace trunc32

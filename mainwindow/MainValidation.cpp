@@ -1,9 +1,11 @@
 // The validation handlers and the nineteen checks, each a call into the session: the groups show
 // the settings, IEdit a probe's value, ErrorEdit the outcome, the report view the lines.
 
-#include "MainUnit.h"
+#include "mainwindow/MainUnit.h"
 
-#include "ValidationChecks.h"
+#include "validation/ValidationChecks.h"
+
+namespace trunc32 {
 
 void TMainForm::ValidateExtendedButtonClick(QObject* /*Sender*/) { session_.Validate(InputType::Extended); }
 void TMainForm::ValidateDoubleButtonClick(QObject* /*Sender*/) { session_.Validate(InputType::Double); }
@@ -26,8 +28,10 @@ bool TMainForm::CheckDoubleAllModes() { return CheckAllModes<double>(session_.Ch
 
 bool TMainForm::CheckSingleGeometric() { return CheckGeometric<float>(session_.Checks()); }
 bool TMainForm::CheckSingleSteps() { return CheckSteps<float>(session_.Checks()); }
-bool TMainForm::CheckSingleWideSteps() { return ::CheckSingleWideSteps(session_.Checks()); }
+bool TMainForm::CheckSingleWideSteps() { return trunc32::CheckSingleWideSteps(session_.Checks()); }
 bool TMainForm::CheckSingleOverflowHigh() { return CheckOverflowHigh<float>(session_.Checks()); }
 bool TMainForm::CheckSingleOverflowLow() { return CheckOverflowLow<float>(session_.Checks()); }
 bool TMainForm::CheckSingleKeepsControlWord() { return CheckKeepsControlWord<float>(session_.Checks()); }
 bool TMainForm::CheckSingleAllModes() { return CheckAllModes<float>(session_.Checks()); }
+
+} // namespace trunc32

@@ -1,6 +1,6 @@
 // The window itself: its frame and look, the creation handler and the single-value trial.
 
-#include "MainUnit.h"
+#include "mainwindow/MainUnit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,12 +12,14 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-#include "LocaleNumbers.h"
-#include "Pictures.h"
-#include "RadioGroup.h"
-#include "ReportView.h"
+#include "mainwindow/Pictures.h"
+#include "mainwindow/RadioGroup.h"
+#include "mainwindow/ReportView.h"
+#include "mainwindow/WindowTypes.h"
+#include "report/LocaleNumbers.h"
 #include "Version.h"
-#include "WindowTypes.h"
+
+namespace trunc32 {
 
 TMainForm* MainForm = nullptr;
 
@@ -139,3 +141,5 @@ void TMainForm::RepaintNow()
 {
     repaint();
 }
+
+} // namespace trunc32

@@ -1,6 +1,6 @@
-#include "Pictures.h"
+#include "mainwindow/Pictures.h"
 
-#include "IconResource.h"
+#include "mainwindow/IconResource.h"
 
 #include <QBitmap>
 #include <QDir>
@@ -8,6 +8,8 @@
 
 #include <array>
 #include <string_view>
+
+namespace trunc32 {
 
 namespace {
 
@@ -158,3 +160,5 @@ QIcon ApplicationIcon()
         icon.addPixmap(QPixmap(sizes.filePath(size + QStringLiteral("/trunc32bench.png"))));
     return icon;
 }
+
+} // namespace trunc32

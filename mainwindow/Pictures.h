@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QImage>
 
+namespace trunc32 {
+
 // The pictures of the two picture buttons, drawn from pixel tables of our own.
 enum class Picture { SaveReport, Print };
 
@@ -17,3 +19,5 @@ QIcon PictureIcon(Picture picture);
 // The application's own icon in the sizes installed beside the desktop entry, from the same
 // source.
 QIcon ApplicationIcon();
+
+} // namespace trunc32

@@ -1,10 +1,12 @@
-#include "RadioGroup.h"
+#include "mainwindow/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ErrorBox.h"
+#include "mainwindow/ErrorBox.h"
+
+namespace trunc32 {
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), buttons_(new QButtonGroup(this))
 {
@@ -108,3 +110,5 @@ void TRadioGroup::Hold(int index)
     if (indexHeld_)
         indexHeld_(index);
 }
+
+} // namespace trunc32

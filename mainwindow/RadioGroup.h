@@ -8,6 +8,8 @@
 class QButtonGroup;
 class QRadioButton;
 
+namespace trunc32 {
+
 // A titled group of real radio buttons with an item index (-1 = no item). Selecting an item, by
 // the user or from code, runs the group's click handler whenever the selection changes, and
 // nothing when it does not. A selection from code calls the handler directly, so its exception
@@ -60,3 +62,5 @@ private:
     std::function<void()> clickHandler_;
     std::function<void(int)> indexHeld_;
 };
+
+} // namespace trunc32

@@ -1,4 +1,4 @@
-#include "ReportView.h"
+#include "mainwindow/ReportView.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -10,9 +10,11 @@
 #include <QTextDocument>
 #include <QTextOption>
 
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
 
 #include <QPlainTextDocumentLayout>
+
+namespace trunc32 {
 
 TReportView::TReportView(QWidget* parent) : QPlainTextEdit(parent), own_(std::make_unique<ReportModel>())
 {
@@ -94,3 +96,5 @@ void TReportView::insertFromMimeData(const QMimeData* source)
     }
     QPlainTextEdit::insertFromMimeData(source);
 }
+
+} // namespace trunc32

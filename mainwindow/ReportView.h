@@ -7,7 +7,9 @@
 
 #include <memory>
 
-#include "ReportModel.h"
+#include "session/ReportModel.h"
+
+namespace trunc32 {
 
 // The report view: a plain-text view of a report model's document, whose blocks are the report's
 // lines. Its list operations are the model's; a view made on its own shows a model of its own
@@ -50,3 +52,5 @@ private:
     std::unique_ptr<ReportModel> own_;
     ReportModel* model_ = nullptr;
 };
+
+} // namespace trunc32

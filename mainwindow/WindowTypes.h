@@ -2,8 +2,10 @@
 
 #include <array>
 
-#include "InputTypes.h"
-#include "MainUnit.h"
+#include "candidates/InputTypes.h"
+#include "mainwindow/MainUnit.h"
+
+namespace trunc32 {
 
 // What the window shows of an input type: its catalogue group and its three command buttons.
 struct WindowTypeRow {
@@ -29,3 +31,5 @@ inline const WindowTypeRow& WindowRowOf(InputType type)
 }
 
 static_assert(WindowTypes[0].type == InputTypes[0] && WindowTypes[1].type == InputTypes[1] && WindowTypes[2].type == InputTypes[2]);
+
+} // namespace trunc32

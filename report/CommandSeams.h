@@ -4,7 +4,9 @@
 
 #include <functional>
 
-#include "InputTypes.h"
+#include "candidates/InputTypes.h"
+
+namespace trunc32 {
 
 // What the command engines need of the front end that runs them, and nothing more: the window
 // and the runner each fill these in.
@@ -26,3 +28,5 @@ struct CatalogueSelection {
     // Selects entry i as a user's click would, which puts its routine into the slot.
     std::function<void(InputType, int i)> select;
 };
+
+} // namespace trunc32

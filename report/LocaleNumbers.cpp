@@ -1,8 +1,10 @@
-#include "LocaleNumbers.h"
+#include "report/LocaleNumbers.h"
 
 #include <QLocale>
 
-#include "NumberText.h"
+#include "fpcontrol/NumberText.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -22,3 +24,5 @@ QString ExtendedToText(const Extended& x)
 {
     return QString::fromStdString(FormatGeneral15(x, DecimalSeparator()));
 }
+
+} // namespace trunc32

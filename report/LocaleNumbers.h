@@ -2,7 +2,9 @@
 
 #include <QString>
 
-#include "Extended.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // The conversions between text and numbers as the window uses them: the user's locale decimal
 // separator, the masked library conversions underneath. "Develop" and the score pass share the
@@ -13,3 +15,5 @@ Extended TextToExtended(const QString& text);
 
 // The general number format with 15 significant digits.
 QString ExtendedToText(const Extended& x);
+
+} // namespace trunc32

@@ -1,9 +1,11 @@
-#include "Processors.h"
+#include "report/Processors.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <thread>
+
+namespace trunc32 {
 
 unsigned UsableProcessors()
 {
@@ -13,3 +15,5 @@ unsigned UsableProcessors()
         return static_cast<unsigned>(CPU_COUNT(&allowed));
     return std::max(1u, std::thread::hardware_concurrency());
 }
+
+} // namespace trunc32

@@ -1,4 +1,6 @@
-#include "Progress.h"
+#include "report/Progress.h"
+
+namespace trunc32 {
 
 Seam<void(const ProgressEvent&)>& ProgressHook()
 {
@@ -11,3 +13,5 @@ void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QS
     if (const auto& hook = ProgressHook().Current())
         hook(ProgressEvent{kind, candidate, detail, diagnosis});
 }
+
+} // namespace trunc32

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-#include "Seam.h"
+#include "fpcontrol/Seam.h"
+
+namespace trunc32 {
 
 // What the long commands report as they go. The window ignores it; the batch runner prints it.
 struct ProgressEvent {
@@ -17,3 +19,5 @@ struct ProgressEvent {
 Seam<void(const ProgressEvent&)>& ProgressHook();
 
 void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QString& detail = {}, const QString& diagnosis = {});
+
+} // namespace trunc32

@@ -1,10 +1,12 @@
-#include "RemovedOnSignal.h"
+#include "report/RemovedOnSignal.h"
 
 #include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
+
+namespace trunc32 {
 
 namespace {
 
@@ -84,3 +86,5 @@ void RemovedOnSignal::Release()
         registered[slot_].state.store(Free);
     slot_ = -1;
 }
+
+} // namespace trunc32

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace trunc32 {
+
 // A file name that SIGINT or SIGTERM removes before the process ends, while the registration
 // lasts: a save's temporary, which must not outlive an interrupted save. The handler is installed
 // with the first registration and stays; a signal that was ignored stays ignored, and a handler
@@ -20,3 +22,5 @@ public:
 private:
     int slot_ = -1;
 };
+
+} // namespace trunc32

@@ -1,4 +1,6 @@
-#include "ReportFields.h"
+#include "report/ReportFields.h"
+
+namespace trunc32 {
 
 int NthCharPos(const QString& line, QChar ch, int n)
 {
@@ -32,3 +34,5 @@ QString LastField(const QString& line)
 {
     return line.mid(line.lastIndexOf(u'\t') + 1);
 }
+
+} // namespace trunc32

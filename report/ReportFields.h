@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QString>
 
+namespace trunc32 {
+
 // Reading the fields of a report line, as the two ordering passes do.
 
 // The 1-based position of the n-th occurrence of ch in line, or -1: an occurrence on the line's
@@ -15,3 +17,5 @@ QString SecondField(const QString& line);
 
 // The text after the last tab; a line without a tab is its own last field.
 QString LastField(const QString& line);
+
+} // namespace trunc32

@@ -1,4 +1,4 @@
-#include "ReportFile.h"
+#include "report/ReportFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,8 +18,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "Exception.h"
-#include "RemovedOnSignal.h"
+#include "fpcontrol/Exception.h"
+#include "report/RemovedOnSignal.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -554,3 +556,5 @@ void CheckReportTarget(const QByteArray& nativePath)
     if (!writable(target, W_OK) && (!S_ISREG(status.st_mode) || !writable(folder, W_OK | X_OK)))
         CannotCreate(nativePath, Reason(errno));
 }
+
+} // namespace trunc32

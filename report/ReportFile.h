@@ -7,7 +7,9 @@
 #include <functional>
 #include <sys/types.h>
 
-#include "Seam.h"
+#include "fpcontrol/Seam.h"
+
+namespace trunc32 {
 
 // What a save may do besides failing when its target makes it wait, and how it tells of a copy
 // that an interrupted save left.
@@ -66,3 +68,5 @@ enum class SaveStep {
     NewContentSynced,    // the file holds the new content, synced; the copy is still there
 };
 Seam<void(SaveStep)>& SaveStepHook();
+
+} // namespace trunc32

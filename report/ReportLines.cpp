@@ -1,6 +1,8 @@
-#include "ReportLines.h"
+#include "report/ReportLines.h"
 
 #include <cmath>
+
+namespace trunc32 {
 
 namespace {
 
@@ -37,3 +39,5 @@ QString ScoreText(double score)
     const double rounded = std::round(score) + 0.0;
     return QString::number(rounded, 'f', 0);
 }
+
+} // namespace trunc32

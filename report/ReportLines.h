@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace trunc32 {
+
 // The four kinds of report line, fields separated by single tabs. Nothing else formats a line.
 
 // name TAB "Passed" or "Failed"
@@ -18,3 +20,5 @@ QString ReferenceBenchmarkLine(const QString& referenceName, const QString& type
 
 // The score as a whole number, halves rounded away from zero, a minus sign only when negative.
 QString ScoreText(double score);
+
+} // namespace trunc32

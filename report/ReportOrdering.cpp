@@ -6,7 +6,7 @@
 // pair to the next: the same exchanges in the same order as a pass that tests every pair, at the
 // cost of the pairs it exchanges.
 
-#include "ReportOrdering.h"
+#include "report/ReportOrdering.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,12 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
 
-#include "LocaleNumbers.h"
-#include "MaskedConversions.h"
-#include "ReportFields.h"
-#include "X87Arithmetic.h"
+#include "fpcontrol/MaskedConversions.h"
+#include "fpcontrol/X87Arithmetic.h"
+#include "report/LocaleNumbers.h"
+#include "report/ReportFields.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -140,3 +142,5 @@ void SortReportByScore(ReportLineList& report)
         return upper.score && lower.score && X87LessDouble(&*lower.score, &*upper.score) && upper.secondField == lower.secondField;
     });
 }
+
+} // namespace trunc32

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace trunc32 {
+
 // The report's lines as the ordering passes see them, numbered from 0. Each pass reads every line
 // once, before its first exchange, and then only exchanges.
 class ReportLineList {
@@ -22,3 +24,5 @@ void SortReportByType(ReportLineList& report);
 // way round, until a pass exchanges none. A line whose last field is not a number is never
 // exchanged and raises nothing.
 void SortReportByScore(ReportLineList& report);
+
+} // namespace trunc32

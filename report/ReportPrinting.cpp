@@ -1,4 +1,4 @@
-#include "ReportPrinting.h"
+#include "report/ReportPrinting.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 std::unique_ptr<QTextDocument> LayOutForPaper(const QTextDocument& report, const QFont& font, QPagedPaintDevice& device)
 {
@@ -56,3 +58,5 @@ int PaintReport(const QTextDocument& report, const QFont& font, QPagedPaintDevic
         throw Exception("Printing failed");
     return pages;
 }
+
+} // namespace trunc32

@@ -1,7 +1,9 @@
-#include "SettingNames.h"
+#include "report/SettingNames.h"
 
-#include "ControlWord.h"
-#include "Selections.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Selections.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -20,3 +22,5 @@ SettingNames SettingInForce()
     const std::uint16_t word = Get8087CW();
     return {ItemNamed(PrecisionItems, (word >> 8) & 3, "PC"), ItemNamed(RoundingItems, (word >> 10) & 3, "RC")};
 }
+
+} // namespace trunc32

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace trunc32 {
+
 // The precision and rounding in force, as their items name them ("Extended", "rmNearest").
 struct SettingNames {
     QString precision;
@@ -10,3 +12,5 @@ struct SettingNames {
 
 // The setting of the control word in force; a field no item loads is named by its value ("PC1").
 SettingNames SettingInForce();
+
+} // namespace trunc32

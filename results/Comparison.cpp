@@ -1,4 +1,4 @@
-#include "Comparison.h"
+#include "results/Comparison.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "BenchmarkStatistics.h"
-#include "Exception.h"
+#include "benchmark/BenchmarkStatistics.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -221,3 +223,5 @@ bool AnyRegression(const std::vector<ComparedRow>& rows, double percent)
                 return true;
     return false;
 }
+
+} // namespace trunc32

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace trunc32 {
+
 // Results from several runs of the runner (their JSON files) side by side: per candidate and
 // setting, its median ns per step in each file, its ratio to the first file and a verdict.
 
@@ -54,3 +56,5 @@ QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vecto
 bool AnyRegression(const std::vector<ComparedRow>& rows, double percent);
 
 QString VerdictText(ComparisonVerdict verdict);
+
+} // namespace trunc32

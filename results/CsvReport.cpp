@@ -1,6 +1,8 @@
-#include "CsvReport.h"
+#include "results/CsvReport.h"
 
 #include <QStringList>
+
+namespace trunc32 {
 
 namespace {
 
@@ -81,3 +83,5 @@ QByteArray CsvReport(const RunRecord& record)
             {}, {}, {}, Text(d.input), {}, d.result ? QString::number(*d.result) : Text(d.error), {}, {}, {}, {}, {}});
     return text.toUtf8();
 }
+
+} // namespace trunc32

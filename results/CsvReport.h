@@ -2,8 +2,12 @@
 
 #include <QByteArray>
 
-#include "RunRecord.h"
+#include "results/RunRecord.h"
+
+namespace trunc32 {
 
 // One row per run, after a header: each kernel run (times per step in ns), then each validation
 // with its outcome. Fields that hold a comma or a quote are quoted.
 QByteArray CsvReport(const RunRecord& record);
+
+} // namespace trunc32

@@ -1,8 +1,10 @@
-#include "JsonReport.h"
+#include "results/JsonReport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+namespace trunc32 {
 
 namespace {
 
@@ -175,3 +177,5 @@ QByteArray JsonReport(const RunRecord& record)
         {"develop", develops}, {"warnings", QJsonArray::fromStringList(RunWarnings(summaries))}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
+
+} // namespace trunc32

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 
-#include "RunRecord.h"
+#include "results/RunRecord.h"
+
+namespace trunc32 {
 
 // The run in Google Benchmark's JSON layout, so that its compare.py reads it: a "context" object,
 // a "benchmarks" array of iterations (one per round, times per step in ns) followed, for more
@@ -10,3 +12,5 @@
 // beside theirs; and apart, which compare.py never reads, a "validations" array (each suite, and
 // each wide check with its first disagreements, with their round) and a "develop" array.
 QByteArray JsonReport(const RunRecord& record);
+
+} // namespace trunc32

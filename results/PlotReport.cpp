@@ -1,4 +1,4 @@
-#include "PlotReport.h"
+#include "results/PlotReport.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+namespace trunc32 {
 
 namespace {
 
@@ -167,3 +169,5 @@ QByteArray PlotReport(const RunRecord& record)
     painter.end();
     return buffer.data();
 }
+
+} // namespace trunc32

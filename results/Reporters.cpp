@@ -1,11 +1,13 @@
-#include "Reporters.h"
+#include "results/Reporters.h"
 
 #include <algorithm>
 #include <array>
 
-#include "CsvReport.h"
-#include "JsonReport.h"
-#include "TextSummary.h"
+#include "results/CsvReport.h"
+#include "results/JsonReport.h"
+#include "results/TextSummary.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -26,3 +28,5 @@ const Reporter* ReporterNamed(std::string_view name)
     const auto row = std::find_if(Table.begin(), Table.end(), [&](const Reporter& r) { return r.name == name; });
     return row == Table.end() ? nullptr : &*row;
 }
+
+} // namespace trunc32

@@ -5,7 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "RunRecord.h"
+#include "results/RunRecord.h"
+
+namespace trunc32 {
 
 // An output format of the runner: the word --format takes, what the output then holds, and the
 // run's record as that format's bytes. A new format is its file pair and one row of the table.
@@ -22,3 +24,5 @@ std::span<const Reporter> Reporters();
 
 // The format of that name, or none.
 const Reporter* ReporterNamed(std::string_view name);
+
+} // namespace trunc32

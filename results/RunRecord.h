@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "BenchmarkStatistics.h"
-#include "RunContext.h"
-#include "ValidationResults.h"
-#include "WideValidation.h"
+#include "benchmark/BenchmarkStatistics.h"
+#include "benchmark/RunContext.h"
+#include "validation/ValidationResults.h"
+#include "validation/WideValidation.h"
+
+namespace trunc32 {
 
 // A validation suite's outcome and the round it ran in, counted from 0.
 struct RoundValidation {
@@ -47,3 +49,5 @@ struct RunRecord {
     std::vector<DevelopRecord> develops;
     bool strict = false;   // failures by design count as failures
 };
+
+} // namespace trunc32

@@ -1,6 +1,8 @@
-#include "TextSummary.h"
+#include "results/TextSummary.h"
 
 #include <QStringList>
+
+namespace trunc32 {
 
 namespace {
 
@@ -52,3 +54,5 @@ QString TextSummary(const RunRecord& record)
         text += QStringLiteral("Warning: ") + warning + u'\n';
     return text;
 }
+
+} // namespace trunc32

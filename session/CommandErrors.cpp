@@ -1,8 +1,10 @@
-#include "CommandErrors.h"
+#include "session/CommandErrors.h"
 
 #include <exception>
 
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 QString ErrorBoxText(const QString& message)
 {
@@ -26,3 +28,5 @@ std::optional<QString> CommandError(const std::function<void()>& command)
     }
     return ErrorBoxText(message);
 }
+
+} // namespace trunc32

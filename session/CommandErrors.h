@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+namespace trunc32 {
+
 // What an error that ends a command becomes for the user: the window shows it in its error box,
 // the runner prints it.
 
@@ -14,3 +16,5 @@ QString ErrorBoxText(const QString& message);
 
 // Runs command; the text of the error it raised, or none when it ended normally.
 std::optional<QString> CommandError(const std::function<void()>& command);
+
+} // namespace trunc32

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace trunc32 {
+
 // The item texts of a list of names (a catalogue, or the precision and rounding items).
 template <class List> QStringList ItemTexts(const List& list)
 {
@@ -14,3 +16,5 @@ template <class List> QStringList ItemTexts(const List& list)
     }
     return texts;
 }
+
+} // namespace trunc32

@@ -1,7 +1,9 @@
-#include "ProgramStart.h"
+#include "session/ProgramStart.h"
 
-#include "FaultRecovery.h"
-#include "RunContext.h"
+#include "benchmark/RunContext.h"
+#include "fpcontrol/FaultRecovery.h"
+
+namespace trunc32 {
 
 void PrepareStart(Platform platform)
 {
@@ -30,3 +32,5 @@ std::string VersionText(std::string_view program)
 {
     return std::string(program) + ' ' + ProgramVersion() + "\nQt " + qVersion() + '\n';
 }
+
+} // namespace trunc32

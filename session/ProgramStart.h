@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace trunc32 {
+
 // The start-up every program of the tool shares: the floating-point control first, then the Qt
 // application with the tool's organisation and version.
 
@@ -27,3 +29,5 @@ const char* ProgramVersion();
 
 // What --version prints, as GNU programs do: the program and its version, then the Qt it runs on.
 std::string VersionText(std::string_view program);
+
+} // namespace trunc32

@@ -1,4 +1,4 @@
-#include "ReportModel.h"
+#include "session/ReportModel.h"
 
 #include <QTextBlock>
 #include <QTextBlockUserData>
@@ -7,7 +7,9 @@
 
 #include <string>
 
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -108,3 +110,5 @@ QString ReportModel::LineNote(int index) const
     const auto* data = static_cast<const LineNoteData*>(document_->findBlockByNumber(index).userData());
     return data ? data->note : QString();
 }
+
+} // namespace trunc32

@@ -5,9 +5,11 @@
 
 #include <memory>
 
-#include "ReportOrdering.h"
+#include "report/ReportOrdering.h"
 
 class QTextDocument;
+
+namespace trunc32 {
 
 // The report: a text document whose blocks are the report's lines, numbered from 0. The window's
 // view shows this very document, so what a user types and what the commands write are one store.
@@ -46,3 +48,5 @@ private:
     std::unique_ptr<QTextDocument> document_;
     qsizetype capacity_ = DefaultCapacity;
 };
+
+} // namespace trunc32

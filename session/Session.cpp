@@ -1,12 +1,14 @@
-#include "Session.h"
+#include "session/Session.h"
 
-#include "CandidateRegistry.h"
-#include "Exception.h"
-#include "Invokers.h"
-#include "ItemTexts.h"
-#include "LocaleNumbers.h"
-#include "ReportOrdering.h"
-#include "ValidationChecks.h"
+#include "candidates/CandidateRegistry.h"
+#include "candidates/Invokers.h"
+#include "fpcontrol/Exception.h"
+#include "report/LocaleNumbers.h"
+#include "report/ReportOrdering.h"
+#include "session/ItemTexts.h"
+#include "validation/ValidationChecks.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -43,9 +45,9 @@ void Session::StartSlotsAndReport()
 QStringList Session::ItemTexts(SelectionGroup group) const
 {
     switch (group) {
-    case SelectionGroup::Precision: return ::ItemTexts(PrecisionItems);
-    case SelectionGroup::Rounding: return ::ItemTexts(RoundingItems);
-    default: return ::ItemTexts(Candidates().Of(TypeOfGroup(group)));
+    case SelectionGroup::Precision: return trunc32::ItemTexts(PrecisionItems);
+    case SelectionGroup::Rounding: return trunc32::ItemTexts(RoundingItems);
+    default: return trunc32::ItemTexts(Candidates().Of(TypeOfGroup(group)));
     }
 }
 
@@ -152,10 +154,10 @@ BenchmarkFrontEnd Session::Benchmarks()
 }
 
 void Session::Validate(InputType type) { ValidateActiveCandidate(Validation(), type); }
-void Session::ValidateAll() { ::ValidateAll(Validation()); }
+void Session::ValidateAll() { trunc32::ValidateAll(Validation()); }
 void Session::Benchmark(InputType type) { BenchmarkActiveCandidate(Benchmarks(), type); }
-void Session::BenchmarkReference(InputType type) { ::BenchmarkReference(Benchmarks(), type); }
-void Session::BenchmarkAll() { ::BenchmarkAll(Benchmarks()); }
+void Session::BenchmarkReference(InputType type) { trunc32::BenchmarkReference(Benchmarks(), type); }
+void Session::BenchmarkAll() { trunc32::BenchmarkAll(Benchmarks()); }
 
 std::int32_t Session::Develop(const QString& text)
 {
@@ -166,3 +168,5 @@ std::int32_t Session::Develop(const QString& text)
 }
 
 void Session::Clear() { report_.Clear(); }
+
+} // namespace trunc32

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 
-#include "ActiveCandidates.h"
-#include "BenchmarkCommands.h"
-#include "InputTypes.h"
-#include "ReportModel.h"
-#include "Selections.h"
-#include "ValidationCommands.h"
+#include "benchmark/BenchmarkCommands.h"
+#include "candidates/ActiveCandidates.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/Selections.h"
+#include "session/ReportModel.h"
+#include "validation/ValidationCommands.h"
+
+namespace trunc32 {
 
 // The selections a session holds: the two x87 fields and one candidate per input type.
 enum class SelectionGroup { Precision, Rounding, Extended, Double, Single };
@@ -90,3 +92,5 @@ private:
     std::array<int, SelectionGroups.size()> index_;
     View view_;
 };
+
+} // namespace trunc32

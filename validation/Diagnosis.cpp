@@ -1,11 +1,13 @@
-#include "Diagnosis.h"
+#include "validation/Diagnosis.h"
 
 #include <bit>
 #include <cstdio>
 
-#include "Exception.h"
-#include "MaskedConversions.h"
-#include "StackDepth.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/MaskedConversions.h"
+#include "fpcontrol/StackDepth.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -71,3 +73,5 @@ std::string ControlWordChange(std::uint16_t before, std::uint16_t after)
     std::snprintf(text, sizeof text, "control word changed from 0x%04X to 0x%04X", before, after);
     return text;
 }
+
+} // namespace trunc32

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Extended.h"
-#include "InputTypes.h"
-#include "Selections.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/Extended.h"
+#include "fpcontrol/Selections.h"
+
+namespace trunc32 {
 
 // Why a candidate failed: what a check found, where, and whether every correct routine fails
 // there too.
@@ -49,3 +51,5 @@ std::string ControlWordChange(std::uint16_t before, std::uint16_t after);
 
 // The diagnosis as one or two lines of text, for a tooltip or the runner's progress.
 std::string DiagnosisText(const Diagnosis& diagnosis);
+
+} // namespace trunc32

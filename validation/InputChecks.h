@@ -3,14 +3,16 @@
 #include <utility>
 #include <vector>
 
-#include "CallFrame.h"
-#include "ControlWord.h"
-#include "Exception.h"
-#include "FaultRecovery.h"
-#include "IntegerOverflow.h"
-#include "Invokers.h"
-#include "Judgement.h"
-#include "WorkerPool.h"
+#include "candidates/CallFrame.h"
+#include "candidates/IntegerOverflow.h"
+#include "candidates/Invokers.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/FaultRecovery.h"
+#include "validation/Judgement.h"
+#include "validation/WorkerPool.h"
+
+namespace trunc32 {
 
 // One input at a time, for the runs that check a list of inputs, and the confirmation of the
 // faulting path; the single walk uses the same judgement on the inputs where it stops.
@@ -88,3 +90,5 @@ void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T
     }
     LoadThreadControl(control.maskedWord, control.mxcsr);
 }
+
+} // namespace trunc32

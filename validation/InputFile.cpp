@@ -1,4 +1,4 @@
-#include "InputFile.h"
+#include "validation/InputFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -108,3 +110,5 @@ std::string ReadWholeInput(const std::string& name, std::uint64_t regularLimit, 
     }
     return bytes;
 }
+
+} // namespace trunc32

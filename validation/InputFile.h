@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "Seam.h"
+#include "fpcontrol/Seam.h"
+
+namespace trunc32 {
 
 // An input file read to its end or refused: a read error is an error, never an end of file.
 // Names are bytes, opened exactly as given; "-" is standard input. Messages raised are
@@ -56,3 +58,5 @@ private:
 
 // The whole input; a regular file over regularLimit bytes is refused before it is read.
 std::string ReadWholeInput(const std::string& name, std::uint64_t regularLimit, std::function<void()> waiting = {});
+
+} // namespace trunc32

@@ -1,10 +1,12 @@
-#include "Judgement.h"
+#include "validation/Judgement.h"
 
 #include <bit>
 #include <cstdio>
 
-#include "MaskedConversions.h"
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/MaskedConversions.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -76,4 +78,6 @@ Judged JudgeRaised(const Expectation& expected, const std::string& message)
     const Verdict verdict = expected.value ? Verdict::Disagrees : Verdict::BothRefused;
     return {verdict, ExpectedText(expected), "raised \"" + message + "\""};
 }
+
+} // namespace trunc32
 

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "Diagnosis.h"
-#include "Extended.h"
-#include "MaskedCalls.h"
+#include "fpcontrol/Extended.h"
+#include "validation/Diagnosis.h"
+#include "validation/MaskedCalls.h"
+
+namespace trunc32 {
 
 // What an input should give, and whether a masked call gave it.
 
@@ -42,3 +44,5 @@ Judged JudgeBroken(const Expectation& expected, const std::string& message);
 
 // The expectation as a diagnosis says it.
 std::string ExpectedText(const Expectation& expected);
+
+} // namespace trunc32

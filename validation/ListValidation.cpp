@@ -3,11 +3,13 @@
 
 #include <bit>
 
-#include "InputChecks.h"
-#include "SampledInputs.h"
-#include "VectorFiles.h"
-#include "WideValidation.h"
-#include "WorkerPool.h"
+#include "validation/InputChecks.h"
+#include "validation/SampledInputs.h"
+#include "validation/VectorFiles.h"
+#include "validation/WideValidation.h"
+#include "validation/WorkerPool.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -100,3 +102,5 @@ std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::
             });
     });
 }
+
+} // namespace trunc32

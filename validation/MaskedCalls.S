@@ -1,4 +1,4 @@
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 #define PUSH(reg) pushq reg; .cfi_adjust_cfa_offset 8; .cfi_rel_offset reg, 0
 #define POP(reg) popq reg; .cfi_adjust_cfa_offset -8; .cfi_restore reg

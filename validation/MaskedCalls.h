@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Extended.h"
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // Calls made under a word with the invalid exception masked, so that a refusal costs no fault:
 // the flags are clear before each call, and the status word read after it tells a refusal.
@@ -62,3 +64,5 @@ inline void MaskedReference(CallOutcome* out, const float& x) { MaskedReferenceS
 inline void MaskedCall(CallOutcome* out, TTrunc32ExtendedFunction r, const Extended& x, const std::uint64_t* n) { MaskedCallExtended(out, r, &x, n); }
 inline void MaskedCall(CallOutcome* out, TTrunc32DoubleFunction r, const double& x, const std::uint64_t* n) { MaskedCallDouble(out, r, &x, n); }
 inline void MaskedCall(CallOutcome* out, TTrunc32SingleFunction r, const float& x, const std::uint64_t* n) { MaskedCallSingle(out, r, &x, n); }
+
+} // namespace trunc32

@@ -1,6 +1,8 @@
-#include "Pause.h"
+#include "validation/Pause.h"
 
 #include <thread>
+
+namespace trunc32 {
 
 Seam<void(std::chrono::milliseconds)>& PauseSleep()
 {
@@ -14,3 +16,5 @@ void PauseBeforeSetting()
     if (const auto& sleep = PauseSleep().Current())
         sleep(SettingPause);
 }
+
+} // namespace trunc32

@@ -1,7 +1,9 @@
-#include "SampledInputs.h"
+#include "validation/SampledInputs.h"
 
 #include <array>
 #include <bit>
+
+namespace trunc32 {
 
 namespace {
 
@@ -164,3 +166,5 @@ Extended SampledExtended(std::uint64_t seed, std::uint64_t count, std::uint64_t 
         return MakeExtended(static_cast<std::uint16_t>(Random(seed, i, 3)), Random(seed, i, 0));
     return RealAsExtended(UniformReal(seed, i));
 }
+
+} // namespace trunc32

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "Extended.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // The inputs of a sampled run, input i a function of (seed, i) alone. Of the count drawn, the
 // even ones are uniform over the bit patterns, the odd ones a uniform real in (-2^31, 2^31)
@@ -17,3 +19,5 @@ std::uint64_t EdgeInputCount();
 // Input i of a run that draws count inputs from seed (i < count + EdgeInputCount()).
 double SampledDouble(std::uint64_t seed, std::uint64_t count, std::uint64_t i);
 Extended SampledExtended(std::uint64_t seed, std::uint64_t count, std::uint64_t i);
+
+} // namespace trunc32

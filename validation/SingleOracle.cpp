@@ -3,13 +3,15 @@
 // magnitude for e from 127 (|x| >= 1) up to 158 (|x| >= 2^31); below 127 it is 0; from 158 up the
 // pattern is refused, but for -2^31 itself. The sign is applied as (m ^ s) - s.
 
-#include "SingleOracle.h"
+#include "validation/SingleOracle.h"
 
 #include <immintrin.h>
 
 #include <cstring>
 
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -127,3 +129,5 @@ void TruncateSingles(std::uint64_t first, std::uint64_t count, std::int32_t* res
 {
     TruncateSingles(SingleOraclePathChoice().Current()(), first, count, results, refused);
 }
+
+} // namespace trunc32

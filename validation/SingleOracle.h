@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "Seam.h"
+#include "fpcontrol/Seam.h"
+
+namespace trunc32 {
 
 // The truncation of a single toward zero to 32 bits is one number whatever the x87 setting, so
 // it is computed here from the bit pattern alone, with integer vector operations (exponent,
@@ -26,3 +28,5 @@ void TruncateSingles(SingleOraclePath path, std::uint64_t first, std::uint64_t c
 
 // The same on the path of SingleOraclePathChoice.
 void TruncateSingles(std::uint64_t first, std::uint64_t count, std::int32_t* results, std::uint64_t* refused);
+
+} // namespace trunc32

@@ -5,10 +5,12 @@
 #include <bit>
 #include <optional>
 
-#include "InputChecks.h"
-#include "MaskedCalls.h"
-#include "WideValidation.h"
-#include "WorkerPool.h"
+#include "validation/InputChecks.h"
+#include "validation/MaskedCalls.h"
+#include "validation/WideValidation.h"
+#include "validation/WorkerPool.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -128,3 +130,5 @@ std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates
             };
         });
 }
+
+} // namespace trunc32

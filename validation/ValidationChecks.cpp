@@ -1,8 +1,10 @@
 // The nineteen validation checks: each names its kind of check and its operands.
 
-#include "ValidationChecks.h"
+#include "validation/ValidationChecks.h"
 
 #include <array>
+
+namespace trunc32 {
 
 namespace {
 
@@ -78,3 +80,5 @@ std::span<const ValidationCheck> SuiteOf(InputType type)
     }
     return ExtendedChecks;
 }
+
+} // namespace trunc32

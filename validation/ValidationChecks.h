@@ -3,8 +3,10 @@
 #include <span>
 #include <string_view>
 
-#include "InputTypes.h"
-#include "ValidationKinds.h"
+#include "candidates/InputTypes.h"
+#include "validation/ValidationKinds.h"
+
+namespace trunc32 {
 
 // The nineteen checks, each a kind of check with its type's operands; true means passed.
 template <class T> bool CheckGeometric(const CheckContext& context);
@@ -22,3 +24,5 @@ struct ValidationCheck {
 
 // A type's suite: its checks in the order they run.
 std::span<const ValidationCheck> SuiteOf(InputType type);
+
+} // namespace trunc32

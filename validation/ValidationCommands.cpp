@@ -1,15 +1,17 @@
 // The validation commands. A type's suite is its checks in order; it fails at the first check
 // that answers false, and an exception anywhere around one candidate fails that candidate.
 
-#include "ValidationCommands.h"
+#include "validation/ValidationCommands.h"
 
 #include <QScopeGuard>
 
-#include "ControlWord.h"
-#include "Progress.h"
-#include "ReportLines.h"
-#include "ValidationResults.h"
-#include "ValidationChecks.h"
+#include "fpcontrol/ControlWord.h"
+#include "report/Progress.h"
+#include "report/ReportLines.h"
+#include "validation/ValidationChecks.h"
+#include "validation/ValidationResults.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -132,3 +134,5 @@ void ValidateAll(const ValidationFrontEnd& frontEnd)
     for (InputType type : InputTypes)
         ValidateCatalogue(frontEnd, type, start);
 }
+
+} // namespace trunc32

@@ -2,10 +2,12 @@
 
 #include <functional>
 
-#include "CommandSeams.h"
-#include "Diagnosis.h"
-#include "InputTypes.h"
-#include "ValidationKinds.h"
+#include "candidates/InputTypes.h"
+#include "report/CommandSeams.h"
+#include "validation/Diagnosis.h"
+#include "validation/ValidationKinds.h"
+
+namespace trunc32 {
 
 // What the validation commands need of their front end.
 struct ValidationFrontEnd {
@@ -28,3 +30,5 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
 // the selection and the whole control word the command started with, and the exception masks end
 // as they were.
 void ValidateAll(const ValidationFrontEnd& frontEnd);
+
+} // namespace trunc32

@@ -3,9 +3,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "Extended.h"
-#include "InputTypes.h"
-#include "X87Arithmetic.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/Extended.h"
+#include "fpcontrol/X87Arithmetic.h"
+
+namespace trunc32 {
 
 // What the checks of one input type work with: the operands of its sweeps and probes, bit for
 // bit. Every value a candidate receives is made from these by the x87 at run time; none is
@@ -69,3 +71,5 @@ static_assert(Extended2147483647 == ExtendedFromDouble(2147483647.0));
 static_assert(CheckedType<double>::Top == 2147483647.0 && CheckedType<double>::BelowRange.base == -2147483647.0);
 static_assert(CheckedType<float>::AboveRange.base == 2147483648.0f && Single2To24 == 16777216.0f);
 static_assert(Single1 == 1.0f && Single2 == 2.0f && Single65 == 65.0f && Single100 == 100.0f && Single175 == 175.0f);
+
+} // namespace trunc32

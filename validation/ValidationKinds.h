@@ -11,18 +11,20 @@
 #include <string>
 #include <xmmintrin.h>
 
-#include "CallFrame.h"
-#include "ControlWord.h"
-#include "Diagnosis.h"
-#include "InputTypes.h"
-#include "Invokers.h"
-#include "Pause.h"
-#include "RtlTrunc.h"
-#include "Selections.h"
-#include "StackDepth.h"
-#include "ValidationConstants.h"
-#include "ValidationSweeps.h"
-#include "X87Arithmetic.h"
+#include "candidates/CallFrame.h"
+#include "candidates/InputTypes.h"
+#include "candidates/Invokers.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/RtlTrunc.h"
+#include "fpcontrol/Selections.h"
+#include "fpcontrol/StackDepth.h"
+#include "fpcontrol/X87Arithmetic.h"
+#include "validation/Diagnosis.h"
+#include "validation/Pause.h"
+#include "validation/ValidationConstants.h"
+#include "validation/ValidationSweeps.h"
+
+namespace trunc32 {
 
 // The five kinds of check, written once for the three input types. Compiled code here only moves
 // bits and calls: the sweeps run in their assembly leaves, a probe's value is made by an x87
@@ -307,3 +309,5 @@ template <class T> bool AllSettingsSweep(const CheckContext& context)
     return UnderEverySetting(context, OnFailure::StayAtFailingSetting,
         [&context] { return GrowthSweep<Agreement::Low32Bits>(context, Type::GrowthStart, Type::AllModesFactor, Type::Top); });
 }
+
+} // namespace trunc32

@@ -1,4 +1,6 @@
-#include "ValidationResults.h"
+#include "validation/ValidationResults.h"
+
+namespace trunc32 {
 
 Seam<void(const ValidationResult&)>& ValidationResultSink()
 {
@@ -11,3 +13,5 @@ void ReportValidationResult(const ValidationResult& result)
     if (const auto& sink = ValidationResultSink().Current())
         sink(result);
 }
+
+} // namespace trunc32

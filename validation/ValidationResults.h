@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "Diagnosis.h"
-#include "InputTypes.h"
-#include "Seam.h"
-#include "SettingNames.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/Seam.h"
+#include "report/SettingNames.h"
+#include "validation/Diagnosis.h"
+
+namespace trunc32 {
 
 // The validation commands' results as data, beside the report lines they write.
 
@@ -26,3 +28,5 @@ struct ValidationResult {
 Seam<void(const ValidationResult&)>& ValidationResultSink();
 
 void ReportValidationResult(const ValidationResult& result);
+
+} // namespace trunc32

@@ -6,7 +6,7 @@
  * its slot, read afresh at every call, inside the fast invoker's frame, which raises what it left
  * pending or broke of the calling convention; an x87 step raises at the leaf's next x87
  * instruction, before any further call. MXCSR and the tag word are the caller's to read after. */
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the slot, r15 the
  * reference's result. Five pushes leave the stack aligned; above -x the count of values that

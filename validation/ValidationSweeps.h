@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Extended.h"
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Extended.h"
 
 // The sweeps of the checks as assembly leaves, so that a sweep spends its time in its calls.
 // name(x, operand, bound, slot, agreed): from *x while x lies below the bound, the reference and
@@ -10,6 +10,8 @@
 // x), or at the first value on which the two disagree, in all 64 bits or in the low 32 (Low32).
 // *agreed counts the values on which they agreed; a call that raises leaves it unwritten.
 #include <cstdint>
+
+namespace trunc32 {
 
 enum SweepEnd : int { SweepDisagreed = 0, SweepAtBound = 1, SweepStalled = 2 };
 
@@ -54,3 +56,5 @@ template <> struct SweepLeaves<float> {
         return ValidationStepsSingleToSingle(x, step, bound, slot, agreed);
     }
 };
+
+} // namespace trunc32

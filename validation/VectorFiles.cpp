@@ -1,10 +1,12 @@
-#include "VectorFiles.h"
+#include "validation/VectorFiles.h"
 
 #include <charconv>
 #include <sstream>
 
-#include "Exception.h"
-#include "InputFile.h"
+#include "fpcontrol/Exception.h"
+#include "validation/InputFile.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -110,3 +112,5 @@ std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optiona
     }
     return cases;
 }
+
+} // namespace trunc32

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Extended.h"
-#include "InputTypes.h"
+#include "candidates/InputTypes.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // Vector files as the generator of conversions to int32 writes them: per line the input's bits,
 // the 32-bit result and the exception flags, in hex, separated by spaces. Flag 10 is invalid.
@@ -34,3 +36,5 @@ std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optiona
     std::function<void()> waiting = {});
 
 inline Extended ExtendedOf(const VectorCase& c) { return MakeExtended(c.high, c.low); }
+
+} // namespace trunc32

@@ -8,9 +8,11 @@
 #include <variant>
 #include <vector>
 
-#include "InputTypes.h"
-#include "Selections.h"
-#include "Trunc32Types.h"
+#include "candidates/InputTypes.h"
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Selections.h"
+
+namespace trunc32 {
 
 // Validation over many inputs on worker threads: every single bit pattern, a sample of doubles
 // or extendeds, or the cases of a vector file. Each worker loads its own control word and MXCSR
@@ -82,3 +84,5 @@ std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRout
 struct VectorCase;
 std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::span<const NamedRoutine> candidates,
     const WideOptions& options);
+
+} // namespace trunc32

@@ -1,4 +1,4 @@
-#include "WorkerPool.h"
+#include "validation/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,10 +10,12 @@
 #include <system_error>
 #include <thread>
 
-#include "ControlWord.h"
-#include "Exception.h"
-#include "FaultRecovery.h"
-#include "IntegerOverflow.h"
+#include "candidates/IntegerOverflow.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/FaultRecovery.h"
+
+namespace trunc32 {
 
 namespace {
 
@@ -192,3 +194,5 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
     }
     return results;
 }
+
+} // namespace trunc32

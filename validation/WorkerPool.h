@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Processors.h"
-#include "WideValidation.h"
+#include "report/Processors.h"
+#include "validation/WideValidation.h"
+
+namespace trunc32 {
 
 // What a chunk of a run found. Chunks have a fixed size, so what each finds does not depend on
 // the number of threads, and merging them in order gives the same result for any number.
@@ -39,3 +41,5 @@ using ChunkWork = std::function<ChunkFindings(std::uint64_t begin, std::uint64_t
 std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
     std::uint64_t chunkSize, const WideOptions& options,
     const std::function<ChunkWork(const NamedRoutine&)>& workFor);
+
+} // namespace trunc32

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "BatchOptions.h"
+#include "batch/BatchOptions.h"
+
+using namespace trunc32;
 
 namespace {
 

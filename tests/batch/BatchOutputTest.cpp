@@ -19,8 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ChildProcess.h"
-#include "ProgressLine.h"
+#include "batch/ProgressLine.h"
+#include "tests/support/ChildProcess.h"
+
+using namespace trunc32;
 
 namespace {
 

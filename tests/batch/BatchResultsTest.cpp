@@ -11,9 +11,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "JsonReport.h"
-#include "ReportFile.h"
-#include "ScriptedRuns.h"
+#include "report/ReportFile.h"
+#include "results/JsonReport.h"
+#include "tests/results/ScriptedRuns.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -18,18 +18,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AllCandidates.h"
-#include "BatchRunner.h"
-#include "ChildProcess.h"
-#include "FifoReader.h"
-#include "MainUnit.h"
-#include "Pause.h"
-#include "RadioGroup.h"
-#include "PlantedRoutines.h"
-#include "SessionFixture.h"
-#include "SweepRoutines.h"
-#include "ReportFile.h"
-#include "ReportView.h"
+#include "batch/BatchRunner.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/RadioGroup.h"
+#include "mainwindow/ReportView.h"
+#include "report/ReportFile.h"
+#include "tests/benchmark/SweepRoutines.h"
+#include "tests/support/AllCandidates.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FifoReader.h"
+#include "tests/support/SessionFixture.h"
+#include "tests/validation/PlantedRoutines.h"
+#include "validation/Pause.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ArgumentText.h"
-#include "BatchOptions.h"
-#include "ChildProcess.h"
+#include "batch/ArgumentText.h"
+#include "batch/BatchOptions.h"
+#include "tests/support/ChildProcess.h"
+
+using namespace trunc32;
 
 namespace {
 

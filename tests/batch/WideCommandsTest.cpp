@@ -9,10 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "BatchRunner.h"
-#include "ControlWord.h"
-#include "PlantedRoutines.h"
-#include "SessionFixture.h"
+#include "batch/BatchRunner.h"
+#include "fpcontrol/ControlWord.h"
+#include "tests/support/SessionFixture.h"
+#include "tests/validation/PlantedRoutines.h"
+
+using namespace trunc32;
 
 namespace {
 

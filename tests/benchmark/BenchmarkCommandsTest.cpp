@@ -1,12 +1,14 @@
 // The benchmark commands: what each appends and shows, the guard around candidate runs alone,
 // and Benchmark All's run through every catalogue entry with the report kept ordered.
 
-#include "BenchmarkFixture.h"
+#include "tests/benchmark/BenchmarkFixture.h"
 
 #include <stdexcept>
 
-#include "BuiltinRuns.h"
-#include "ReportLines.h"
+#include "report/ReportLines.h"
+#include "tests/benchmark/BuiltinRuns.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "ControlWord.h"
-#include "Exception.h"
-#include "Progress.h"
-#include "SessionFixture.h"
-#include "SweepRoutines.h"
-#include "SweepSteps.h"
-#include "TimeOfDay.h"
+#include "benchmark/SweepSteps.h"
+#include "benchmark/TimeOfDay.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "report/Progress.h"
+#include "tests/benchmark/SweepRoutines.h"
+#include "tests/support/SessionFixture.h"
+
+namespace trunc32 {
 
 // Calls of one kernel run: seven sweeps of steps each, two calls a step.
 constexpr std::uint64_t CallsOfRun(std::int64_t steps) { return static_cast<std::uint64_t>(SweepsOfRun * 2 * steps); }
@@ -85,3 +87,5 @@ private:
         ProgressHook().Replace([this](const ProgressEvent& event) { events.push_back(event); });
     std::optional<Seam<double()>::Override> clock_;
 };
+
+} // namespace trunc32

@@ -1,7 +1,7 @@
 // The timing kernels: the sweep they time, the results they show, the errors that end them, and
 // the score they make of two clock readings.
 
-#include "BenchmarkFixture.h"
+#include "tests/benchmark/BenchmarkFixture.h"
 
 #include <QTime>
 
@@ -10,10 +10,12 @@
 #include <limits>
 #include <optional>
 
-#include "BenchmarkKernels.h"
-#include "BenchmarkSweeps.h"
-#include "IntegerDivision.h"
-#include "X87State.h"
+#include "benchmark/BenchmarkKernels.h"
+#include "benchmark/BenchmarkSweeps.h"
+#include "benchmark/IntegerDivision.h"
+#include "tests/support/X87State.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "AllCandidates.h"
+#include "tests/support/AllCandidates.h"
+
+namespace trunc32 {
 
 // What Benchmark All runs, from the tests' own list of built-ins; the window's tests read it too.
 
@@ -44,3 +46,5 @@ inline std::vector<TypeGroup> TypeGroups()
         {"Double", QStringList{"TruncDoubleRTL"} + BuiltinNames(InputType::Double)},
         {"Single", QStringList{"TruncSingleRTL"} + BuiltinNames(InputType::Single)}};
 }
+
+} // namespace trunc32

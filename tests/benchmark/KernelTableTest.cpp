@@ -1,12 +1,14 @@
 // The table of kernels that the commands and the benchmark programs read: each row times its own
 // type's sweep, the routine in the slot for a candidate row and never for a reference row.
 
-#include "BenchmarkFixture.h"
+#include "tests/benchmark/BenchmarkFixture.h"
 
 #include <algorithm>
 
-#include "IntegerDivision.h"
-#include "KernelTable.h"
+#include "benchmark/IntegerDivision.h"
+#include "benchmark/KernelTable.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,6 +1,6 @@
 /* The benchmark tests' own routines: counting candidates that truncate correctly, and routines
  * that go wrong on some value of a sweep, each in one way. */
-#include "Trunc32Leaf.inc"
+#include "candidates/Trunc32Leaf.inc"
 
     .bss
     .p2align 3

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace trunc32 {
+
 extern "C" {
 // Correct candidates (a GYB routine each) that count their calls in CountedCalls.
 std::int32_t CountingExtended(long double x);
@@ -19,3 +21,5 @@ std::int32_t LeavesPendingOnNegativeDouble(double x);          // a fault pendin
 std::int32_t ReturnsZeroDouble(double x);                      // r2 = 0
 std::int32_t ReturnsMinimumOrMinusOneExtended(long double x);  // r1 = -2^31, r2 = -1
 }
+
+} // namespace trunc32

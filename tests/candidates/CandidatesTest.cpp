@@ -3,12 +3,14 @@
 #include <limits>
 #include <optional>
 
-#include "AllCandidates.h"
-#include "CandidateRegistry.h"
-#include "ControlWord.h"
-#include "Exception.h"
-#include "Settings.h"
-#include "X87State.h"
+#include "candidates/CandidateRegistry.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "tests/support/AllCandidates.h"
+#include "tests/support/Settings.h"
+#include "tests/support/X87State.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "AllCandidates.h"
-#include "ControlWord.h"
-#include "Exception.h"
-#include "Settings.h"
-#include "VectorFiles.h"
-#include "X87State.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "tests/support/AllCandidates.h"
+#include "tests/support/Settings.h"
+#include "tests/support/X87State.h"
+#include "validation/VectorFiles.h"
+
+using namespace trunc32;
 
 namespace {
 

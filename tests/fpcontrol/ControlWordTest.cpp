@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "ControlWord.h"
-#include "Exception.h"
-#include "RtlTrunc.h"
-#include "Selections.h"
-#include "Settings.h"
-#include "X87State.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/RtlTrunc.h"
+#include "fpcontrol/Selections.h"
+#include "tests/support/Settings.h"
+#include "tests/support/X87State.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -8,12 +8,14 @@
 #include <typeinfo>
 #include <xmmintrin.h>
 
-#include "ControlWord.h"
-#include "Exception.h"
-#include "FaultRecovery.h"
-#include "RtlTrunc.h"
-#include "X87Arithmetic.h"
-#include "X87State.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/RtlTrunc.h"
+#include "fpcontrol/X87Arithmetic.h"
+#include "tests/support/X87State.h"
+
+using namespace trunc32;
 
 extern "C" {
 std::int32_t SseDivideFirst(float a, float b);

@@ -3,9 +3,11 @@
 #include <fstream>
 #include <string>
 
-#include "Exception.h"
-#include "RtlTrunc.h"
-#include "X87State.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/RtlTrunc.h"
+#include "tests/support/X87State.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,5 +1,5 @@
 /* Leaves of the tests' own that fault where the unwinder is easiest to get wrong. */
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* SseDivideFirst(a, b): a / b in SSE as the leaf's very first instruction, then truncated. */
 LEAF(SseDivideFirst)

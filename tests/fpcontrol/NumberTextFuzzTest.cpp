@@ -11,8 +11,10 @@
 #include <regex>
 #include <string>
 
-#include "Exception.h"
-#include "NumberText.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/NumberText.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -3,11 +3,13 @@
 #include <limits>
 #include <optional>
 
-#include "ControlWord.h"
-#include "Exception.h"
-#include "RtlTrunc.h"
-#include "Settings.h"
-#include "X87State.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/RtlTrunc.h"
+#include "tests/support/Settings.h"
+#include "tests/support/X87State.h"
+
+using namespace trunc32;
 
 namespace {
 

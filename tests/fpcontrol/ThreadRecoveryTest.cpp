@@ -4,13 +4,15 @@
 #include <thread>
 #include <xmmintrin.h>
 
-#include "ControlWord.h"
-#include "Exception.h"
-#include "FaultRecovery.h"
-#include "IntegerOverflow.h"
-#include "Invokers.h"
-#include "Trunc32GYBUnit.h"
-#include "Trunc32RVNUnit.h"
+#include "candidates/IntegerOverflow.h"
+#include "candidates/Invokers.h"
+#include "candidates/Trunc32GYBUnit.h"
+#include "candidates/Trunc32RVNUnit.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/FaultRecovery.h"
+
+using namespace trunc32;
 
 namespace {
 

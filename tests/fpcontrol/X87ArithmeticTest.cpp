@@ -5,12 +5,14 @@
 #include <cstring>
 #include <limits>
 
-#include "ControlWord.h"
-#include "Exception.h"
-#include "Invokers.h"
-#include "Settings.h"
-#include "X87Arithmetic.h"
-#include "X87State.h"
+#include "candidates/Invokers.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/X87Arithmetic.h"
+#include "tests/support/Settings.h"
+#include "tests/support/X87State.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -9,8 +9,10 @@
 
 #include <string>
 
-#include "ReportView.h"
-#include "WindowFixture.h"
+#include "mainwindow/ReportView.h"
+#include "tests/support/WindowFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

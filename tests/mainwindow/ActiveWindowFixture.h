@@ -2,7 +2,9 @@
 
 #include <QTest>
 
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
+
+namespace trunc32 {
 
 // The window shown and active, for tests that press keys on it.
 class ActiveWindowTest : public WindowTest {
@@ -14,3 +16,5 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 };
+
+} // namespace trunc32

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "ChildProcess.h"
+#include "mainwindow/Application.h"
+#include "tests/support/ChildProcess.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "Catalogue.h"
-#include "Exception.h"
-#include "Invokers.h"
-#include "NumberText.h"
-#include "WindowFixture.h"
+#include "candidates/Catalogue.h"
+#include "candidates/Invokers.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/NumberText.h"
+#include "tests/support/WindowFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

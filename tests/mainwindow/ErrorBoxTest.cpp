@@ -9,8 +9,10 @@
 
 #include <stdexcept>
 
-#include "ErrorBox.h"
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
+#include "mainwindow/ErrorBox.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -17,10 +17,12 @@
 #include <memory>
 #include <string>
 
-#include "AllCandidates.h"
-#include "ReportPrinting.h"
-#include "ReportView.h"
-#include "WindowFixture.h"
+#include "mainwindow/ReportView.h"
+#include "report/ReportPrinting.h"
+#include "tests/support/AllCandidates.h"
+#include "tests/support/WindowFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

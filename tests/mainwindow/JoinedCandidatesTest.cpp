@@ -9,14 +9,16 @@
 
 #include <sstream>
 
-#include "BatchRunner.h"
-#include "ControlWord.h"
-#include "JoinedCandidate.h"
-#include "MainUnit.h"
-#include "Pause.h"
-#include "PlantedRoutines.h"
-#include "RadioGroup.h"
-#include "ReportView.h"
+#include "batch/BatchRunner.h"
+#include "fpcontrol/ControlWord.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/RadioGroup.h"
+#include "mainwindow/ReportView.h"
+#include "tests/support/JoinedCandidate.h"
+#include "tests/validation/PlantedRoutines.h"
+#include "validation/Pause.h"
+
+using namespace trunc32;
 
 namespace {
 

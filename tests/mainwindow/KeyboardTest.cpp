@@ -5,9 +5,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "Trunc32RVNUnit.h"
+#include "candidates/Trunc32RVNUnit.h"
 
-#include "ActiveWindowFixture.h"
+#include "tests/mainwindow/ActiveWindowFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

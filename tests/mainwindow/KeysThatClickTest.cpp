@@ -8,8 +8,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "ReportView.h"
-#include "ActiveWindowFixture.h"
+#include "mainwindow/ReportView.h"
+#include "tests/mainwindow/ActiveWindowFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

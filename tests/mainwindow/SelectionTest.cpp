@@ -5,11 +5,13 @@
 #include <array>
 #include <stdexcept>
 
-#include "AllCandidates.h"
-#include "WindowTypes.h"
-#include "ItemTexts.h"
-#include "Exception.h"
-#include "WindowFixture.h"
+#include "fpcontrol/Exception.h"
+#include "mainwindow/WindowTypes.h"
+#include "session/ItemTexts.h"
+#include "tests/support/AllCandidates.h"
+#include "tests/support/WindowFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <string>
 
-#include "Catalogue.h"
-#include "Pictures.h"
-#include "ReportView.h"
-#include "WindowFixture.h"
+#include "candidates/Catalogue.h"
+#include "mainwindow/Pictures.h"
+#include "mainwindow/ReportView.h"
+#include "tests/support/WindowFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

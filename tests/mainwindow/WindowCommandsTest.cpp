@@ -11,16 +11,18 @@
 #include <chrono>
 #include <vector>
 
-#include "BuiltinRuns.h"
-#include "ConventionBreakers.h"
-#include "Exception.h"
-#include "Pause.h"
-#include "PlantedCases.h"
-#include "Progress.h"
-#include "ReportView.h"
-#include "TimeOfDay.h"
-#include "WindowFixture.h"
-#include "X87State.h"
+#include "benchmark/TimeOfDay.h"
+#include "fpcontrol/Exception.h"
+#include "mainwindow/ReportView.h"
+#include "report/Progress.h"
+#include "tests/benchmark/BuiltinRuns.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/X87State.h"
+#include "tests/validation/ConventionBreakers.h"
+#include "tests/validation/PlantedCases.h"
+#include "validation/Pause.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <QPrinterInfo>
 #include <QToolButton>
 
-#include "ErrorBox.h"
-#include "MainUnit.h"
-#include "PrivateCupsd.h"
-#include "ReportView.h"
+#include "mainwindow/ErrorBox.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/ReportView.h"
+#include "tests/report/PrivateCupsd.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -12,12 +12,14 @@
 #include <QThread>
 #include <QToolButton>
 
-#include "ErrorBox.h"
-#include "MainUnit.h"
-#include "PrivateCupsd.h"
-#include "ReportLines.h"
-#include "ReportPrinting.h"
-#include "ReportView.h"
+#include "mainwindow/ErrorBox.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/ReportView.h"
+#include "report/ReportLines.h"
+#include "report/ReportPrinting.h"
+#include "tests/report/PrivateCupsd.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include "PrivateCupsd.h"
+#include "tests/report/PrivateCupsd.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+namespace trunc32 {
 
 namespace {
 
@@ -156,3 +158,5 @@ bool PrivateCupsd::AddDefaultQueue()
     };
     return run({"-p", QueueName, "-E", "-v", "file:" + OutputFile(), "-P", ppd}) && run({"-d", QueueName});
 }
+
+} // namespace trunc32

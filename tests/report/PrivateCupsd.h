@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace trunc32 {
+
 // A print server of the tests' own: its configuration, spool, logs and socket live in a
 // temporary folder, and this process and its children reach it (and only it) through
 // CUPS_SERVER, so the machine's printers and default are never touched. With a queue, the
@@ -34,3 +36,5 @@ private:
     QProcess cupsd_;
     QString failure_;
 };
+
+} // namespace trunc32

@@ -6,7 +6,9 @@
 
 #include <random>
 
-#include "ReportFields.h"
+#include "report/ReportFields.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ReportFields.h"
-#include "ReportLines.h"
+#include "report/ReportFields.h"
+#include "report/ReportLines.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include <QTextDocument>
 
-#include "Exception.h"
-#include "ReportModel.h"
-#include "SessionFixture.h"
+#include "fpcontrol/Exception.h"
+#include "session/ReportModel.h"
+#include "tests/support/SessionFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

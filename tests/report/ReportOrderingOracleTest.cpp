@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "Exception.h"
-#include "LocaleNumbers.h"
-#include "MaskedConversions.h"
-#include "ReportFields.h"
-#include "ReportOrdering.h"
-#include "X87Arithmetic.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/MaskedConversions.h"
+#include "fpcontrol/X87Arithmetic.h"
+#include "report/LocaleNumbers.h"
+#include "report/ReportFields.h"
+#include "report/ReportOrdering.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include <vector>
 
-#include "Exception.h"
-#include "ReportModel.h"
-#include "ReportOrdering.h"
+#include "fpcontrol/Exception.h"
+#include "report/ReportOrdering.h"
+#include "session/ReportModel.h"
+
+using namespace trunc32;
 
 namespace {
 

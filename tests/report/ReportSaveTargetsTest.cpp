@@ -23,9 +23,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "ChildProcess.h"
-#include "FifoReader.h"
-#include "ReportFile.h"
+#include "report/ReportFile.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FifoReader.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -26,11 +26,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "ErrorBox.h"
-#include "Exception.h"
-#include "MainUnit.h"
-#include "ReportFile.h"
-#include "ReportView.h"
+#include "fpcontrol/Exception.h"
+#include "mainwindow/ErrorBox.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/ReportView.h"
+#include "report/ReportFile.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -11,8 +11,10 @@
 #include <QToolTip>
 #include <QHelpEvent>
 
-#include "MainUnit.h"
-#include "ReportView.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/ReportView.h"
+
+using namespace trunc32;
 
 namespace {
 

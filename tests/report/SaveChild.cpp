@@ -12,8 +12,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "Exception.h"
-#include "ReportFile.h"
+#include "fpcontrol/Exception.h"
+#include "report/ReportFile.h"
+
+using namespace trunc32;
 
 int main(int argc, char** argv)
 {

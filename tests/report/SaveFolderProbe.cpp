@@ -9,8 +9,10 @@
 
 #include <cstdio>
 
-#include "FaultRecovery.h"
-#include "MainUnit.h"
+#include "fpcontrol/FaultRecovery.h"
+#include "mainwindow/MainUnit.h"
+
+using namespace trunc32;
 
 int main(int argc, char** argv)
 {

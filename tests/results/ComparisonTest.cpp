@@ -5,8 +5,10 @@
 
 #include <QStringList>
 
-#include "Comparison.h"
-#include "Exception.h"
+#include "fpcontrol/Exception.h"
+#include "results/Comparison.h"
+
+using namespace trunc32;
 
 namespace {
 

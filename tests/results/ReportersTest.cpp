@@ -8,13 +8,15 @@
 #include <QJsonObject>
 #include <QXmlStreamReader>
 
-#include "Comparison.h"
-#include "CsvReport.h"
-#include "Exception.h"
-#include "JsonReport.h"
-#include "PlotReport.h"
-#include "RunContext.h"
-#include "ScriptedRuns.h"
+#include "benchmark/RunContext.h"
+#include "fpcontrol/Exception.h"
+#include "results/Comparison.h"
+#include "results/CsvReport.h"
+#include "results/JsonReport.h"
+#include "results/PlotReport.h"
+#include "tests/results/ScriptedRuns.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <vector>
 
-#include "RunRecord.h"
+#include "results/RunRecord.h"
+
+namespace trunc32 {
 
 // Scripted kernel runs: a candidate's ns per step in each round, its score following from them.
 struct ScriptedCandidate {
@@ -33,3 +35,5 @@ inline RunRecord ScriptedRecord(const std::vector<ScriptedCandidate>& candidates
         }
     return record;
 }
+
+} // namespace trunc32

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "BenchmarkStatistics.h"
-#include "Statistics.h"
-#include "ScriptedRuns.h"
+#include "benchmark/BenchmarkStatistics.h"
+#include "benchmark/Statistics.h"
+#include "tests/results/ScriptedRuns.h"
+
+using namespace trunc32;
 
 namespace {
 

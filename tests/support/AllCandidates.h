@@ -8,12 +8,14 @@
 #include <variant>
 #include <vector>
 
-#include "Extended.h"
-#include "InputTypes.h"
-#include "Invokers.h"
-#include "Trunc32GYBUnit.h"
-#include "Trunc32MWTUnit.h"
-#include "Trunc32RVNUnit.h"
+#include "candidates/InputTypes.h"
+#include "candidates/Invokers.h"
+#include "candidates/Trunc32GYBUnit.h"
+#include "candidates/Trunc32MWTUnit.h"
+#include "candidates/Trunc32RVNUnit.h"
+#include "fpcontrol/Extended.h"
+
+namespace trunc32 {
 
 // The eleven routines as the tests see them; sse marks the two that refuse with "Integer owerflow".
 struct CandidateUnderTest {
@@ -58,3 +60,5 @@ inline std::int32_t CallWith(const CandidateUnderTest& candidate, double value)
 }
 
 inline std::string CandidateName(const testing::TestParamInfo<CandidateUnderTest>& info) { return info.param.name; }
+
+} // namespace trunc32

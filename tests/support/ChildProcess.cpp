@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+namespace trunc32 {
+
+
 
 namespace {
 
@@ -81,3 +83,5 @@ ChildResult RunChildSignalledAt(const std::vector<std::string>& argv, const std:
 {
     return Run(argv, &mark, signal);
 }
+
+} // namespace trunc32

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace trunc32 {
+
 // What a child process wrote and how it ended.
 struct ChildResult {
     int status;   // the exit code, or 128 plus the signal that ended it
@@ -17,3 +19,5 @@ ChildResult RunChild(const std::vector<std::string>& argv);
 // The same, but sends the child signal once its standard output holds mark (a child that stops
 // there to be killed); the status then says whether the signal ended it.
 ChildResult RunChildSignalledAt(const std::vector<std::string>& argv, const std::string& mark, int signal);
+
+} // namespace trunc32

@@ -1,9 +1,11 @@
-#include "FifoReader.h"
+#include "tests/support/FifoReader.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+namespace trunc32 {
 
 FifoReader::FifoReader(std::string path, std::chrono::milliseconds delay)
     : path_(std::move(path)), thread_(&FifoReader::Read, this, delay)
@@ -48,3 +50,5 @@ std::string FifoReader::Finish()
     }
     return read_;
 }
+
+} // namespace trunc32

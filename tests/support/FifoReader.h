@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+namespace trunc32 {
+
 // Reads a FIFO to its end from a thread that opens it only after a delay, as a reader that
 // attaches later does (`cat fifo`).
 class FifoReader {
@@ -26,3 +28,5 @@ private:
     std::atomic<bool> finishing_ = false;
     std::thread thread_;
 };
+
+} // namespace trunc32

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ProgramStart.h"
+#include "session/ProgramStart.h"
+
+using namespace trunc32;
 
 // Session tests: the report is a text document, which wants a GUI application but no widgets.
 int main(int argc, char** argv)

@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "CandidateRegistry.h"
+#include "candidates/CandidateRegistry.h"
+
+namespace trunc32 {
 
 // A candidate that joins the process's registry for a test's lifetime, as a loaded routine would.
 class JoinedCandidate {
@@ -19,3 +21,5 @@ public:
 private:
     std::string name_;
 };
+
+} // namespace trunc32

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
-#include "ActiveCandidates.h"
-#include "ControlWord.h"
+#include "candidates/ActiveCandidates.h"
+#include "fpcontrol/ControlWord.h"
+
+namespace trunc32 {
 
 // The control word and the three slots as a test found them, put back when it ends.
 class KeptState {
@@ -25,3 +27,5 @@ private:
     const TTrunc32DoubleFunction double_ = Trunc32DoubleFunction;
     const TTrunc32SingleFunction single_ = Trunc32SingleFunction;
 };
+
+} // namespace trunc32

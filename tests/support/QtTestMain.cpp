@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Application.h"
+#include "mainwindow/Application.h"
+
+using namespace trunc32;
 
 // Window tests run on Qt's offscreen platform unless told otherwise.
 int main(int argc, char** argv)

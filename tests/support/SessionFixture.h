@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "ActiveCandidates.h"
-#include "CommandErrors.h"
-#include "ControlWord.h"
-#include "KeptState.h"
-#include "Session.h"
+#include "candidates/ActiveCandidates.h"
+#include "fpcontrol/ControlWord.h"
+#include "session/CommandErrors.h"
+#include "session/Session.h"
+#include "tests/support/KeptState.h"
+
+namespace trunc32 {
 
 // A session as the window starts it, with a view that keeps what the window's fields would show:
 // the I field (a probe's or a kernel's result, Develop's), the Benchmark field (the last score)
@@ -77,3 +79,5 @@ protected:
     RecordedSession recorded;
     Session& session = recorded.session;
 };
+
+} // namespace trunc32

@@ -2,7 +2,9 @@
 
 #include <functional>
 
-#include "Selections.h"
+#include "fpcontrol/Selections.h"
+
+namespace trunc32 {
 
 // Runs body under each of the twelve selections, in the window's order, then puts the start-up
 // selection ("Extended", "rmNearest") back.
@@ -21,3 +23,5 @@ inline void ForEachSetting(const std::function<void(const Setting&)>& body)
         body(setting);
     }
 }
+
+} // namespace trunc32

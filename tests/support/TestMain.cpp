@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FaultRecovery.h"
+#include "fpcontrol/FaultRecovery.h"
+
+using namespace trunc32;
 
 int main(int argc, char** argv)
 {

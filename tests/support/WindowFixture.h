@@ -9,13 +9,15 @@
 #include <cstdint>
 #include <string>
 
-#include "ActiveCandidates.h"
-#include "ControlWord.h"
-#include "ErrorBox.h"
-#include "KeptState.h"
-#include "MainUnit.h"
-#include "QtPrinting.h"
-#include "RadioGroup.h"
+#include "candidates/ActiveCandidates.h"
+#include "fpcontrol/ControlWord.h"
+#include "mainwindow/ErrorBox.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/RadioGroup.h"
+#include "tests/support/KeptState.h"
+#include "tests/support/QtPrinting.h"
+
+namespace trunc32 {
 
 // A window as at start-up, with the error box replaced by a recorder, and the control word and
 // the slots put back afterwards.
@@ -51,3 +53,5 @@ private:
 protected:
     TMainForm form;
 };
+
+} // namespace trunc32

@@ -1,4 +1,4 @@
-#include "AsmLeaf.inc"
+#include "fpcontrol/AsmLeaf.inc"
 
 /* LeavesInvalidPending: the square root of -1 under an unmasked IM, and no wait before returning. */
 LEAF(LeavesInvalidPending)

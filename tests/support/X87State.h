@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "StackDepth.h"
+#include "fpcontrol/StackDepth.h"
+
+namespace trunc32 {
 
 extern "C" {
 
@@ -10,3 +12,5 @@ extern "C" {
 // register occupied) when it returns, as a faulty candidate might.
 std::int32_t LeavesInvalidPending(double x);
 }
+
+} // namespace trunc32

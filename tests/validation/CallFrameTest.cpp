@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "CallFrame.h"
-#include "ConventionBreakers.h"
-#include "Trunc32MWTUnit.h"
-#include "ValidationFixture.h"
-#include "VectorFiles.h"
-#include "WideValidation.h"
+#include "candidates/CallFrame.h"
+#include "candidates/Trunc32MWTUnit.h"
+#include "tests/validation/ConventionBreakers.h"
+#include "tests/validation/ValidationFixture.h"
+#include "validation/VectorFiles.h"
+#include "validation/WideValidation.h"
+
+using namespace trunc32;
 
 namespace {
 

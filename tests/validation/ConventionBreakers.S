@@ -1,6 +1,6 @@
 /* Routines that truncate a single correctly by FISTTP but break the calling convention, each in
  * one way, and one that keeps it while leaving the status flags and its argument changed. */
-#include "Trunc32Leaf.inc"
+#include "candidates/Trunc32Leaf.inc"
 
 #define ONE_INPUT 0x449A522B      /* 1234.56775 */
 #define ONE_REFUSED 0x4F000020    /* in the middle of a walk segment of refused patterns */

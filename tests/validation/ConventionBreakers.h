@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace trunc32 {
+
 extern "C" {
 // Correct truncations that break the calling convention, each in one way.
 std::int32_t BreakerSingleClobbersRbx(float x);                  // its result left in rbx
@@ -18,3 +20,5 @@ std::int32_t BreakerDoubleLeavesDirectionSet(double x);
 std::int32_t KeeperSingleRaisesInexact(float x);
 std::int32_t KeeperExtendedChangesItsArgument(long double x);
 }
+
+} // namespace trunc32

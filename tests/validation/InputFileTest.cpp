@@ -13,9 +13,11 @@
 #include <fstream>
 #include <thread>
 
-#include "Exception.h"
-#include "InputFile.h"
-#include "VectorFiles.h"
+#include "fpcontrol/Exception.h"
+#include "validation/InputFile.h"
+#include "validation/VectorFiles.h"
+
+using namespace trunc32;
 
 namespace {
 

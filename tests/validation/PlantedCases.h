@@ -5,10 +5,12 @@
 #include <functional>
 #include <ostream>
 
-#include "ActiveCandidates.h"
-#include "InputTypes.h"
-#include "PlantedRoutines.h"
-#include "SelectedSetting.h"
+#include "candidates/ActiveCandidates.h"
+#include "candidates/InputTypes.h"
+#include "tests/validation/PlantedRoutines.h"
+#include "tests/validation/SelectedSetting.h"
+
+namespace trunc32 {
 
 // A faulty routine of the tests' own, and the one check of its suite that must reject it. The
 // window's tests run the same table through its handlers.
@@ -65,3 +67,5 @@ inline const PlantedCase plantedCases[] = {
         "CheckSingleGeometric under Extended/rmNearest: input 3.27680547e+04 (0x4700000E), expected 32768, got Invalid "
         "floating point operation; x87 stack depth 0 after the recovery; 20477994 values passed before it"},
 };
+
+} // namespace trunc32

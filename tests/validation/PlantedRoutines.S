@@ -1,6 +1,6 @@
 /* The tests' own routines: faulty candidates, each wrong in one way, and recording candidates
  * that count and keep their arguments before truncating as a correct candidate does. */
-#include "Trunc32Leaf.inc"
+#include "candidates/Trunc32Leaf.inc"
 
 /* PlantedExtendedRoundsByControlWord: FISTP under the caller's word, so it rounds by RC. */
 LEAF(PlantedExtendedRoundsByControlWord)

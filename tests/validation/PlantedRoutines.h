@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "Trunc32Types.h"
+#include "candidates/Trunc32Types.h"
+
+namespace trunc32 {
 
 extern "C" {
 // Faulty candidates, each wrong in one way.
@@ -34,3 +36,5 @@ extern std::uint64_t RecordedCallCount;
 extern RecordedArgument RecordedFirstArguments[8];
 extern RecordedArgument RecordedLastArgument;
 }
+
+} // namespace trunc32

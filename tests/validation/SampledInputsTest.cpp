@@ -6,7 +6,9 @@
 #include <vector>
 #include <utility>
 
-#include "SampledInputs.h"
+#include "validation/SampledInputs.h"
+
+using namespace trunc32;
 
 namespace {
 

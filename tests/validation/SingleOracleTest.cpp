@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "ControlWord.h"
-#include "MaskedCalls.h"
-#include "Settings.h"
-#include "SingleOracle.h"
+#include "fpcontrol/ControlWord.h"
+#include "tests/support/Settings.h"
+#include "validation/MaskedCalls.h"
+#include "validation/SingleOracle.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,6 +1,6 @@
 /* Candidates that are right but for one call: counted, then on to the correct truncation with the
  * argument untouched, except at the spoilt call, which calls it and returns one more. */
-#include "Trunc32Leaf.inc"
+#include "candidates/Trunc32Leaf.inc"
 
     .bss
     .p2align 3

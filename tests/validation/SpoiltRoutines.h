@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace trunc32 {
+
 extern "C" {
 // Correct candidates (a GYB routine each), but for the call numbered SpoiltCallNumber, whose
 // result is one more than the truncation. SpoiltCallCount counts every call.
@@ -11,3 +13,5 @@ std::int32_t SpoiltSingle(float x);
 extern std::uint64_t SpoiltCallCount;
 extern std::uint64_t SpoiltCallNumber;
 }
+
+} // namespace trunc32

@@ -5,10 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "Exception.h"
-#include "SpoiltRoutines.h"
-#include "ValidationFixture.h"
-#include "X87State.h"
+#include "fpcontrol/Exception.h"
+#include "tests/support/X87State.h"
+#include "tests/validation/SpoiltRoutines.h"
+#include "tests/validation/ValidationFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include <chrono>
 #include <tuple>
 
-#include "Exception.h"
-#include "ValidationFixture.h"
-#include "X87State.h"
+#include "fpcontrol/Exception.h"
+#include "tests/support/X87State.h"
+#include "tests/validation/ValidationFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include <functional>
 
-#include "PlantedCases.h"
-#include "X87State.h"
-#include "ValidationFixture.h"
+#include "tests/support/X87State.h"
+#include "tests/validation/PlantedCases.h"
+#include "tests/validation/ValidationFixture.h"
+
+using namespace trunc32;
 
 namespace {
 

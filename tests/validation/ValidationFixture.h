@@ -12,15 +12,17 @@
 #include <variant>
 #include <vector>
 
-#include "AllCandidates.h"
-#include "ControlWord.h"
-#include "SelectedSetting.h"
-#include "Selections.h"
-#include "SessionFixture.h"
-#include "Pause.h"
-#include "PlantedRoutines.h"
-#include "Progress.h"
-#include "ValidationChecks.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Selections.h"
+#include "report/Progress.h"
+#include "tests/support/AllCandidates.h"
+#include "tests/support/SessionFixture.h"
+#include "tests/validation/PlantedRoutines.h"
+#include "tests/validation/SelectedSetting.h"
+#include "validation/Pause.h"
+#include "validation/ValidationChecks.h"
+
+namespace trunc32 {
 
 // One pause as the recording sleep saw it: how long, and what was selected and in force.
 struct RecordedPause {
@@ -127,3 +129,5 @@ inline void PutInSlot(const CandidateUnderTest& candidate)
             Trunc32SingleFunction = routine;
     }, candidate.routine);
 }
+
+} // namespace trunc32

@@ -6,11 +6,13 @@
 #include <sstream>
 #include <thread>
 
-#include "Exception.h"
-#include "InputChecks.h"
-#include "ValidationFixture.h"
-#include "VectorFiles.h"
-#include "WideValidation.h"
+#include "fpcontrol/Exception.h"
+#include "tests/validation/ValidationFixture.h"
+#include "validation/InputChecks.h"
+#include "validation/VectorFiles.h"
+#include "validation/WideValidation.h"
+
+using namespace trunc32;
 
 namespace {
 
