@@ -1,12 +1,15 @@
 // The batch runner's entry: the window's commands without a display, for scripts and CI.
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <unistd.h>
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchRunner.h"
+#include "batch/CheckedOutput.h"
 #include "session/ProgramStart.h"
 #include "session/Session.h"
 
@@ -22,9 +25,8 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext& /*context*/, const QS
         std::cerr << message.toLocal8Bit().constData() << '\n';
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The run, its output to out.
+int Run(int argc, char** argv, std::ostream& out)
 try {
     const auto parsed = ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
@@ -34,13 +36,14 @@ try {
             std::cerr << "trunc32bench-batch: " << usage->message << "\nTry 'trunc32bench-batch --help'.\n";
         return ExitUsage;
     }
-    const auto& options = std::get<BatchOptions>(parsed);
+    BatchOptions options = std::get<BatchOptions>(parsed);
     switch (options.info) {
-    case BatchOptions::Info::Help: std::cout << BatchUsage(); return ExitPassed;
-    case BatchOptions::Info::Version: std::cout << BatchVersion(); return ExitPassed;
-    case BatchOptions::Info::List: PrintCatalogue(std::cout); return ExitPassed;
+    case BatchOptions::Info::Help: out << BatchUsage(); return ExitPassed;
+    case BatchOptions::Info::Version: out << BatchVersion(); return ExitPassed;
+    case BatchOptions::Info::List: PrintCatalogue(out); return ExitPassed;
     case BatchOptions::Info::None: break;
     }
+    options.terminal = isatty(STDERR_FILENO) == 1;
 
     // No display is needed: nothing is shown, and the plot draws on Qt's offscreen platform.
     qInstallMessageHandler(KeepQtQuiet);
@@ -48,9 +51,27 @@ try {
     const auto application = StartGuiApplication(qtArgc, argv, Platform::Offscreen);
     Session session;
     session.Start();
-    return RunBatch(session, options, std::cout, std::cerr);
+    return RunBatch(session, options, out, std::cerr);
 } catch (const std::bad_alloc&) {
     // Under a small address-space limit the start-up itself may not fit.
     std::cerr << "trunc32bench-batch: out of memory: " << std::strerror(ENOMEM) << '\n';
     return ExitError;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A reader that went away, or a file size limit, is then a failed write with its reason, and
+    // the run's status says so, instead of a silent death by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    CheckedOutput standardOutput(STDOUT_FILENO);
+    std::ostream out(&standardOutput);
+    const int status = Run(argc, argv, out);
+    if (!standardOutput.Close()) {
+        std::cerr << "trunc32bench-batch: standard output: " << standardOutput.Failure() << std::endl;
+        return ExitError;
+    }
+    return status;
 }

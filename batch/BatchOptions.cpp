@@ -51,7 +51,7 @@ QString FormatDescription()
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
-    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Info, Format, Cpu, Plot, Compare, Threshold, Wide };
+    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Info, Format, Cpu, Plot, Compare, Threshold, Wide };
     QString name;
     Role role;
     QString valueName;   // empty: the option takes no value
@@ -93,13 +93,14 @@ const std::vector<OptionRow>& OptionTable()
         {"max-disagreements", Role::Wide, "n", {},
             "Stops a candidate's wide check under a setting once its n lowest inputs disagree (1000 by default; 0: never)."},
         {"repeat", Role::Repeat, "n", {}, "Runs the whole list n times."},
-        {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output."},
+        {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output; - is standard output."},
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
         {"no-pause", Role::NoPause, {}, {}, "Skips those pauses (the default)."},
         {"quiet", Role::Quiet, {}, {}, "Prints no progress on standard error."},
+        {"strict", Role::Strict, {}, {}, "Counts the failures by the checks' design (Failed* in the grid) in the exit status."},
         {"format", Role::Format, "format", FormatNames(), FormatDescription()},
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
-        {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file."},
+        {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file; - is standard output."},
         {"compare", Role::Compare, "file", {},
             "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands. "
             "Files up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB."},
@@ -226,6 +227,9 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         case OptionRow::Role::Quiet:
             options.quiet = true;
             break;
+        case OptionRow::Role::Strict:
+            options.strict = true;
+            break;
         case OptionRow::Role::Info:
             if (options.info == BatchOptions::Info::None)
                 options.info = row.info;
@@ -263,6 +267,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare runs no command: give it only files (and --threshold)"};
     if (!options.compare.empty() && options.compare.size() < 2)
         return UsageError{"--compare needs two files or more"};
+    if (options.plot == "-" && (!options.output || options.output == "-"))
+        return UsageError{"--plot - takes standard output for the picture: give --output a file for the report"};
     if (std::count(options.compare.begin(), options.compare.end(), "-") > 1)
         return UsageError{"--compare reads standard input (-) for one file only"};
     if (options.threshold && options.compare.empty())
@@ -281,14 +287,19 @@ std::string BatchUsage()
     QString text = parser.helpText();
     text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: trunc32bench-batch [options]"));
     text += QStringLiteral(
+        "\nWith --format json or csv, standard output holds the document alone (every\n"
+        "result is in it); progress, summaries and the grid go to standard error. A write\n"
+        "that fails, to standard output or to a file, is an error.\n"
         "\nExit status:\n"
-        "  0  every candidate the run validated passed, and nothing went wrong\n"
+        "  0  every candidate the run validated passed, and nothing went wrong; a failure\n"
+        "     by the checks' design (Failed* in the grid: the probe value is in range under\n"
+        "     the setting and the candidate returned its truncation) passes unless --strict\n"
         "  1  a candidate failed (a \"Failed\" line was written, or --exhaustive, --sample\n"
         "     or --vectors found a disagreement), or a comparison with --threshold found a\n"
         "     candidate slower by more than the threshold\n"
-        "  2  bad usage\n"
-        "  3  any other error: a file could not be written, or a command raised an error\n"
-        "     (also when a candidate failed as well)\n");
+        "  2  bad usage, also a --develop value that does not convert\n"
+        "  3  any other error: a write to standard output or to a file failed, or a command\n"
+        "     raised an error (also when a candidate failed as well)\n");
     return text.toStdString();
 }
 

@@ -34,14 +34,16 @@ struct BatchOptions {
     int repeat = 1;
     bool pause = false;                  // the 400 ms pauses between settings, for a watching person
     bool quiet = false;
-    std::optional<std::string> output;   // the file name's bytes, exactly as given
+    bool strict = false;                 // a failure by the checks' design counts as a failure
+    bool terminal = false;               // standard error is a terminal (not an option: the runner's entry sets it)
+    std::optional<std::string> output;   // the file name's bytes, exactly as given; "-" is standard output
     // --precision all, --round all: the list runs under each precision, each rounding, or both.
     bool everyPrecision = false;
     bool everyRounding = false;
     Info info = Info::None;
     const Reporter* reporter = &Reporters().front();   // what goes to the output (--format)
     std::optional<int> cpu;              // the processor the timing commands are pinned to
-    std::optional<std::string> plot;     // the SVG file's name, as bytes
+    std::optional<std::string> plot;     // the SVG file's name, as bytes; "-" is standard output
     std::vector<std::string> compare;    // JSON files to compare, instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
     WideRunSettings wide;

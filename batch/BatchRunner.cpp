@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
 #include "fpcontrol/Selections.h"
+#include "report/LocaleNumbers.h"
 #include "report/Progress.h"
 #include "report/ReportFile.h"
 #include "results/Comparison.h"
@@ -35,6 +37,9 @@ namespace trunc32 {
 namespace {
 
 using Kind = BatchStep::Kind;
+
+// What begins every line of the runner's own on standard error.
+constexpr const char* Program = "trunc32bench-batch: ";
 
 // The session's group that a selection step selects in.
 std::optional<SelectionGroup> GroupFor(Kind kind)
@@ -91,24 +96,42 @@ Setting CurrentSetting(const Session& session)
     return {precision, rounding < 0 ? (word >> 10) & 3 : rounding};
 }
 
-// The run's progress lines on err: a candidate started, and ended with its outcome and seconds.
+// The run's progress lines on err: a candidate started, and ended with its outcome and seconds;
+// with --repeat, the round of the total before each, and from the second round on the time the
+// setting's pass has left at the pace of its rounds done.
 class ProgressPrinter {
 public:
-    explicit ProgressPrinter(std::ostream& err) : err_(err) {}
+    ProgressPrinter(std::ostream& err, int rounds) : err_(err), rounds_(rounds) { run_.start(); }
 
-    void operator()(const ProgressEvent& event)
+    void operator()(const ProgressEvent& event, int round)
     {
         const std::string name = event.candidate.toStdString();
+        std::string where;
+        if (rounds_ > 1) {
+            if (round != round_) {
+                round_ = round;
+                roundStarted_ = run_.elapsed();
+                if (round == 0)   // the next setting's pass
+                    passStarted_ = roundStarted_;
+            }
+            where = "round " + std::to_string(round + 1) + " of " + std::to_string(rounds_);
+            if (round > 0) {
+                const double perRound = static_cast<double>(roundStarted_ - passStarted_) / 1000.0 / round;
+                const double left = std::max(0.0, perRound * (rounds_ - round) - static_cast<double>(run_.elapsed() - roundStarted_) / 1000.0);
+                where += ", about " + QString::number(left, 'f', 0).toStdString() + " s left";
+            }
+            where += ": ";
+        }
         switch (event.kind) {
         case ProgressEvent::Kind::CandidateStarted:
             started_[name].start();
-            err_ << name << ": started\n";
+            err_ << where << name << ": started\n";
             break;
         case ProgressEvent::Kind::CheckReached:
             break;
         case ProgressEvent::Kind::CandidateEnded: {
             const double seconds = started_[name].isValid() ? started_[name].elapsed() / 1000.0 : 0.0;
-            err_ << name << ": " << event.detail.toStdString() << " (" << QString::number(seconds, 'f', 1).toStdString() << " s)\n";
+            err_ << where << name << ": " << event.detail.toStdString() << " (" << QString::number(seconds, 'f', 1).toStdString() << " s)\n";
             PrintDiagnosis(err_, event);
             break;
         }
@@ -118,6 +141,11 @@ public:
 
 private:
     std::ostream& err_;
+    int rounds_;
+    int round_ = 0;
+    QElapsedTimer run_;
+    qint64 passStarted_ = 0;    // ms into the run
+    qint64 roundStarted_ = 0;
     std::map<std::string, QElapsedTimer> started_;
 };
 
@@ -128,18 +156,18 @@ int RunComparison(const BatchOptions& options, std::ostream& out, std::ostream& 
     try {
         for (const std::string& name : options.compare) {
             const std::string shown = name == "-" ? std::string("standard input") : ShownBytes(name);
-            const auto waiting = [&] { err << "trunc32bench-batch: " << shown << ": waiting for a writer\n" << std::flush; };
+            const auto waiting = [&] { err << Program << shown << ": waiting for a writer\n" << std::flush; };
             const std::string json = ReadWholeInput(name, CompareFileLimit, waiting);
             files.push_back(ReadComparedFile(ArgumentToText(name == "-" ? "standard input" : name),
                 QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size()))));
             for (const QString& refused : files.back().refused)
-                err << "trunc32bench-batch: " << refused.toStdString() << '\n';
+                err << Program << refused.toStdString() << '\n';
         }
     } catch (const std::bad_alloc&) {
         err << "trunc32bench-batch: out of memory reading the files to compare\n";
         return ExitError;
     } catch (const std::exception& error) {
-        err << "trunc32bench-batch: " << ShownBytes(error.what()) << '\n';
+        err << Program << ShownBytes(error.what()) << '\n';
         return ExitError;
     }
     const std::vector<ComparedRow> rows = Compare(files);
@@ -182,39 +210,55 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
 {
     if (!options.compare.empty())
         return RunComparison(options, out, err);
+    // With a document or the picture on standard output, a person's lines go to standard error.
+    const bool document = !options.reporter->followsTheReport;
+    std::ostream& human = document || options.plot == "-" ? err : out;
+    const auto toFile = [](const std::optional<std::string>& name) { return name && *name != "-"; };
     bool errorRaised = false;
     bool failedWritten = false;
     // What the window's error box would show.
     const auto guarded = [&err, &errorRaised](const std::function<void()>& command) {
         const std::optional<QString> error = CommandError(command);
         if (error) {
-            err << error->toStdString() << '\n';
+            err << Program << error->toStdString() << '\n';
             errorRaised = true;
         }
-        return !error;
+        return error;
     };
 
+    // A value --develop cannot convert is bad usage, found before any command runs.
+    for (const BatchStep& step : options.steps) {
+        if (step.kind != Kind::Develop)
+            continue;
+        try {
+            TextToExtended(QString::fromStdString(step.value));
+        } catch (const Exception& error) {
+            err << Program << "bad value for --develop: " << error.Message() << "\nTry 'trunc32bench-batch --help'.\n";
+            return ExitUsage;
+        }
+    }
     // A file that cannot be written fails the run before its commands, not after them.
     for (const auto* target : {&options.output, &options.plot}) {
-        if (!*target)
+        if (!toFile(*target))
             continue;
         try {
             CheckReportTarget(QByteArray::fromStdString(**target));
         } catch (const std::exception& error) {
-            err << error.what() << '\n';
+            err << Program << error.what() << '\n';
             return ExitError;
         }
     }
     if (options.cpu && !CpuAllowed(*options.cpu)) {
-        err << "trunc32bench-batch: processor " << *options.cpu << " is not one this run may use\n";
+        err << Program << "processor " << *options.cpu << " is not one this run may use\n";
         return ExitUsage;
     }
 
     // Progress is printed unless --quiet, but the reasons for a failure always are.
-    ProgressPrinter printer(err);
+    ProgressPrinter printer(err, options.repeat);
+    int round = 0;
     const auto progress = ProgressHook().Replace([&](const ProgressEvent& event) {
         if (!options.quiet) {
-            printer(event);
+            printer(event, round);
         } else if (!event.diagnosis.isEmpty()) {
             err << event.candidate.toStdString() << ": " << event.detail.toStdString() << '\n';
             PrintDiagnosis(err, event);
@@ -226,21 +270,23 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
 
     // The results as data, beside the report's lines; a validation over several settings also
     // goes into the grid, under the pass's setting (a failing check may leave another selected).
+    // A failure by the checks' design is kept and marked, and counts only with --strict.
     const bool overSettings = options.everyPrecision || options.everyRounding;
     RunRecord record;
     ValidationGrid grid;
     Setting passSetting{};
-    int round = 0;
     const auto benchmarks = BenchmarkResultSink().Replace([&](const BenchmarkResult& r) { record.runs.push_back({round, r}); });
     const auto failedRuns = FailedBenchmarkSink().Replace([&](const FailedBenchmarkRun&) { failedWritten = true; });
     const auto validations = ValidationResultSink().Replace([&](const ValidationResult& r) {
-        record.validations.push_back(r);
-        failedWritten = failedWritten || r.outcome != QLatin1String("Passed");
+        record.validations.push_back({round, r});
+        const bool passed = r.outcome == QLatin1String("Passed");
+        const bool byDesign = !passed && r.failure && r.failure->byDesign;
+        failedWritten = failedWritten || (!passed && (!byDesign || options.strict));
         if (overSettings)
-            grid.Record(r.candidate, passSetting, r.outcome == QLatin1String("Passed"), r.failure && r.failure->byDesign);
+            grid.Record(r.candidate, passSetting, passed, byDesign);
     });
 
-    WideCommands wide(options.wide, out, err, options.quiet, session.Cells());
+    WideCommands wide(options.wide, human, err, options.quiet, options.terminal, session.Cells(), record.wide);
     for (const Setting& setting : SettingsToRun(options, session)) {
         passSetting = setting;
         if (overSettings) {
@@ -248,6 +294,7 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
             guarded([&] { session.Select(SelectionGroup::Rounding, setting.rounding); });
         }
         for (round = 0; round < options.repeat; ++round) {
+            wide.SetRound(round, options.repeat);
             for (const BatchStep& step : options.steps) {
                 const CpuPin pin(options.cpu && Timing(step.kind) ? *options.cpu : -1);
                 if (wide.Takes(step, CurrentSetting(session))) {
@@ -258,8 +305,14 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
                     guarded([&] { session.Select(*group, index); });
                 } else if (step.kind == Kind::Develop) {
                     std::int32_t result = 0;
-                    if (guarded([&] { result = session.Develop(QString::fromStdString(step.value)); }))
-                        out << result << '\n';
+                    DevelopRecord develop{round, step.value, std::nullopt, {}};
+                    if (const std::optional<QString> error = guarded([&] { result = session.Develop(QString::fromStdString(step.value)); })) {
+                        develop.error = error->toStdString();
+                    } else {
+                        develop.result = result;
+                        human << result << '\n';
+                    }
+                    record.develops.push_back(std::move(develop));
                 } else {
                     guarded([&] { RunCommand(session, step.kind, step.value); });
                 }
@@ -271,40 +324,44 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
     // A pipeline may start the reader of a FIFO late: the runner waits for it, and says so.
     SaveOptions saveOptions;
     saveOptions.waiting = [&err](const QString& note) {
-        err << "trunc32bench-batch: " << note.toStdString() << std::endl;
+        err << Program << note.toStdString() << std::endl;
     };
     saveOptions.leftover = saveOptions.waiting;
     const auto write = [&](const std::optional<std::string>& name, const auto& writer) {
         try {
             writer(QByteArray::fromStdString(*name));
         } catch (const std::exception& error) {
-            err << error.what() << '\n';
+            err << Program << error.what() << '\n';
             errorRaised = true;
         }
     };
     const QStringList lines = session.Report().Lines();
-    if (!options.reporter->followsTheReport) {
+    if (document) {
         const QByteArray bytes = options.reporter->format(record);
-        if (options.output)
+        if (toFile(options.output))
             write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes, saveOptions); });
         else
-            out << bytes.toStdString();
+            out.write(bytes.constData(), bytes.size());
     } else {
-        if (options.output)
+        if (toFile(options.output))
             write(options.output, [&](const QByteArray& name) { WriteReportFile(name, lines, saveOptions); });
         else
             for (const QString& line : lines)
                 out << line.toStdString() << '\n';
         // The statistics beside the report, whose lines stay the window's.
         if (!record.runs.empty())
-            out << '\n' << options.reporter->format(record).toStdString();
+            human << '\n' << options.reporter->format(record).toStdString();
     }
-    if (overSettings && !grid.IsEmpty() && options.reporter->followsTheReport) {
-        out << '\n';
-        grid.Print(out);
+    if (overSettings && !grid.IsEmpty()) {
+        human << '\n';
+        grid.Print(human);
     }
-    if (options.plot)
+    if (toFile(options.plot)) {
         write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record), saveOptions); });
+    } else if (options.plot) {
+        const QByteArray svg = PlotReport(record);
+        out.write(svg.constData(), svg.size());
+    }
     out.flush();
     errorRaised = errorRaised || wide.errorRaised();
     failedWritten = failedWritten || wide.failed();

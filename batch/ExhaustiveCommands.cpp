@@ -9,6 +9,7 @@
 #include <xmmintrin.h>
 
 #include "batch/ArgumentText.h"
+#include "benchmark/RunContext.h"
 #include "candidates/CandidateRegistry.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
@@ -86,27 +87,6 @@ std::string Duration(double seconds)
     return text;
 }
 
-WideOptions OptionsFor(const Setting& current, const WideRunSettings& settings, bool quiet, std::ostream& err)
-{
-    WideOptions options;
-    options.settings = {current};
-    options.threads = settings.threads;
-    options.maxDisagreements = settings.maxDisagreements;
-    options.baseWord = Default8087CW;
-    options.mxcsr = _mm_getcsr();
-    if (!quiet)
-        options.progress = [&err](const NamedRoutine& candidate, const Setting& setting, const WideProgress& progress) {
-            const double fraction = progress.total == 0 ? 1.0 : static_cast<double>(progress.done) / static_cast<double>(progress.total);
-            const double rate = progress.seconds > 0 ? static_cast<double>(progress.done) / progress.seconds : 0.0;
-            const double left = rate > 0 ? static_cast<double>(progress.total - progress.done) / rate : 0.0;
-            char text[160];
-            std::snprintf(text, sizeof text, "%s %s: %.1f%%, %.0f inputs/s, %s left\n", candidate.name.c_str(),
-                SettingName(setting).c_str(), 100.0 * fraction, rate, Duration(left).c_str());
-            err << text << std::flush;
-        };
-    return options;
-}
-
 // Per candidate and setting: the counts, then the first disagreements with their diagnosis.
 bool PrintResults(const std::vector<WideResult>& results, const char* whereWord, std::ostream& out, std::ostream& err)
 {
@@ -129,7 +109,7 @@ bool PrintResults(const std::vector<WideResult>& results, const char* whereWord,
             out << d.inputBits << " (" << d.input << "): expected " << d.expected << ", got " << d.got << '\n';
         }
         if (!result.error.empty()) {
-            err << result.candidate << ' ' << SettingName(result.setting) << ": " << result.error << '\n';
+            err << "trunc32bench-batch: " << result.candidate << ' ' << SettingName(result.setting) << ": " << result.error << '\n';
             error = true;
         }
     }
@@ -205,8 +185,9 @@ std::optional<std::string> CheckWideStep(const BatchStep& step)
     return std::nullopt;
 }
 
-WideCommands::WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, RoutineCells cells)
-    : settings_(settings), out_(out), err_(err), quiet_(quiet), cells_(cells)
+WideCommands::WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, bool terminal,
+    RoutineCells cells, std::vector<WideCheck>& checks)
+    : settings_(settings), out_(out), err_(err), quiet_(quiet), progress_(err, terminal), cells_(cells), checks_(checks)
 {
     // More threads than processors give the same results; far more only cost memory.
     const unsigned most = 4 * UsableProcessors();
@@ -215,6 +196,35 @@ WideCommands::WideCommands(const WideRunSettings& settings, std::ostream& out, s
              << " processors this run may use; running " << most << " threads\n";
         settings_.threads = most;
     }
+}
+
+WideOptions WideCommands::OptionsFor(const Setting& current)
+{
+    WideOptions options;
+    options.settings = {current};
+    options.threads = settings_.threads != 0 ? settings_.threads : static_cast<unsigned>(UsableProcessors());
+    options.maxDisagreements = settings_.maxDisagreements;
+    options.baseWord = Default8087CW;
+    options.mxcsr = _mm_getcsr();
+    if (!quiet_)
+        options.progress = [this](const NamedRoutine& candidate, const Setting& setting, const WideProgress& progress) {
+            const double fraction = progress.total == 0 ? 1.0 : static_cast<double>(progress.done) / static_cast<double>(progress.total);
+            const double rate = progress.seconds > 0 ? static_cast<double>(progress.done) / progress.seconds : 0.0;
+            const double left = rate > 0 ? static_cast<double>(progress.total - progress.done) / rate : 0.0;
+            // Each candidate and setting ends its own line.
+            const std::string subject = candidate.name + ' ' + SettingName(setting);
+            if (subject != progressOf_)
+                progress_.Finish();
+            progressOf_ = subject;
+            char round[48] = "";
+            if (rounds_ > 1)
+                std::snprintf(round, sizeof round, "round %d of %d, ", round_ + 1, rounds_);
+            char text[200];
+            std::snprintf(text, sizeof text, "%s%s %s: %.1f%%, %.0f inputs/s, %s left", round, candidate.name.c_str(),
+                SettingName(setting).c_str(), 100.0 * fraction, rate, Duration(left).c_str());
+            progress_.Show(text);
+        };
+    return options;
 }
 
 bool WideCommands::Takes(const BatchStep& step, const Setting& current)
@@ -251,9 +261,15 @@ void WideCommands::Exhaustive(const Setting& current)
     std::snprintf(range, sizeof range, "0x%08llX to 0x%08llX", static_cast<unsigned long long>(settings_.first),
         static_cast<unsigned long long>(settings_.last));
     out_ << "Every single from " << range << " against " << InputTypeRow<float>::ReferenceName << '\n';
-    const auto results = ValidateSingles(candidates, settings_.first, settings_.last, OptionsFor(current, settings_, quiet_, err_));
+    const auto results = ValidateSingles(candidates, settings_.first, settings_.last, OptionsFor(current));
+    progress_.Finish();
     errorRaised_ = !PrintResults(results, "", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
+    WideCheck made;
+    made.mode = WideCheck::Mode::Exhaustive;
+    made.first = settings_.first;
+    made.last = settings_.last;
+    Keep(results, made);
 }
 
 void WideCommands::Sample(const std::string& value, const Setting& current)
@@ -265,9 +281,14 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
          << " edge values, seed " << seed << '\n';
     const NamedRoutine candidate = ActiveRoutineOf(cells_, request.type);
     const auto results = ValidateSample(request.type, std::span(&candidate, 1), request.count, seed,
-        OptionsFor(current, settings_, quiet_, err_));
+        OptionsFor(current));
+    progress_.Finish();
     errorRaised_ = !PrintResults(results, "input", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
+    WideCheck made;
+    made.mode = WideCheck::Mode::Sample;
+    made.seed = seed;
+    Keep(results, made);
 }
 
 void WideCommands::Vectors(const std::string& fileName, const Setting& current)
@@ -289,9 +310,25 @@ void WideCommands::Vectors(const std::string& fileName, const Setting& current)
     }
     out_ << "Vector file " << shown << ": " << cases.size() << ' ' << WordOf(cases.front().type) << " cases\n";
     const NamedRoutine candidate = ActiveRoutineOf(cells_, cases.front().type);
-    const auto results = ValidateVectors(cases, std::span(&candidate, 1), OptionsFor(current, settings_, quiet_, err_));
+    const auto results = ValidateVectors(cases, std::span(&candidate, 1), OptionsFor(current));
+    progress_.Finish();
     errorRaised_ = !PrintResults(results, "line", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
+    WideCheck made;
+    made.mode = WideCheck::Mode::Vectors;
+    made.file = fileName;
+    Keep(results, made);
+}
+
+void WideCommands::Keep(const std::vector<WideResult>& results, const WideCheck& made)
+{
+    for (const WideResult& result : results) {
+        WideCheck check = made;
+        check.round = round_;
+        check.threads = settings_.threads != 0 ? settings_.threads : static_cast<unsigned>(UsableProcessors());
+        check.result = result;
+        checks_.push_back(std::move(check));
+    }
 }
 
 } // namespace trunc32

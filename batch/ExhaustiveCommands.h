@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "batch/BatchOptions.h"
+#include "batch/ProgressLine.h"
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Selections.h"
+#include "results/RunRecord.h"
 
 namespace trunc32 {
 
@@ -27,9 +29,19 @@ std::optional<std::string> CheckWideStep(const BatchStep& step);
 
 class WideCommands {
 public:
-    // The active candidates are the ones in cells. A --threads above 4 x the processors this run
-    // may use is cut to that, with a note on err.
-    WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, RoutineCells cells);
+    // The active candidates are the ones in cells. The summaries and disagreements print to out
+    // and go into checks, under the round set last. The progress goes to err, redrawn in place
+    // when err is a terminal. A --threads above 4 x the processors this run may use is cut to
+    // that, with a note on err.
+    WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, bool terminal, RoutineCells cells,
+        std::vector<WideCheck>& checks);
+
+    // The round from 0, of rounds (--repeat).
+    void SetRound(int round, int rounds)
+    {
+        round_ = round;
+        rounds_ = rounds;
+    }
 
     // Whether the step is one of these commands (or "--single all"); then it has been run.
     bool Takes(const BatchStep& step, const Setting& current);
@@ -41,12 +53,20 @@ private:
     void Exhaustive(const Setting& current);
     void Sample(const std::string& value, const Setting& current);
     void Vectors(const std::string& fileName, const Setting& current);
+    // Keeps the results as checks of the mode, made like the given one.
+    void Keep(const std::vector<WideResult>& results, const WideCheck& made);
+    WideOptions OptionsFor(const Setting& current);
 
     WideRunSettings settings_;
     std::ostream& out_;
     std::ostream& err_;
     bool quiet_;
+    ProgressLine progress_;
+    std::string progressOf_;   // the candidate and setting the progress line is about
     RoutineCells cells_;
+    std::vector<WideCheck>& checks_;
+    int round_ = 0;
+    int rounds_ = 1;
     bool allSingles_ = false;
     bool failed_ = false;
     bool errorRaised_ = false;

@@ -68,7 +68,8 @@ void ValidationGrid::Print(std::ostream& out) const
     }
     const bool byDesign = std::any_of(outcomes_.begin(), outcomes_.end(), [](const auto& cell) { return cell.second == Outcome::FailedByDesign; });
     if (byDesign)
-        out << "* fails by the design of the checks: every correct routine fails there (see the diagnosis)\n";
+        out << "* fails by the design of the checks: every correct routine fails there (see the diagnosis);\n"
+               "  not counted in the exit status unless --strict\n";
 }
 
 } // namespace trunc32

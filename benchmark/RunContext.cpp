@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -95,7 +97,7 @@ RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu
     context.date = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
     context.hostName = QSysInfo::machineHostName();
     context.executable = executable;
-    context.numCpus = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    context.numCpus = static_cast<int>(UsableProcessors());
     context.pinnedCpu = pinnedCpu;
     context.processor = ParseCpuInfo(ReadFile(QStringLiteral("/proc/cpuinfo")));
     context.caches = Caches();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "report/Processors.h"
 #include "report/SettingNames.h"
 
 namespace trunc32 {
@@ -51,6 +52,7 @@ struct RunContext {
 ProcessorInfo ParseCpuInfo(const QByteArray& text);
 
 // The context now, for a run pinned to pinnedCpu (or not) with or without pauses.
+
 RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu, bool pauses);
 
 // The tool's version, from the build.

@@ -25,21 +25,62 @@ QString Row(const QStringList& fields)
 
 QString Number(double value) { return QString::number(value, 'g', 10); }
 
+
+// The fields after the benchmark's: what a validation checked and, on a failure, why.
+const QStringList ValidationFields{"values_checked", "check", "input_bits", "input", "expected", "got", "passed_before", "by_design",
+    "disagreements", "where", "line"};
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+QString ItemText(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
 } // namespace
 
 QByteArray CsvReport(const RunRecord& record)
 {
-    QString text = Row({"kind", "round", "name", "candidate", "type", "reference", "precision", "rounding", "steps", "score",
-        "seconds", "cpu_seconds", "real_time_ns", "cpu_time_ns", "outcome"});
+    QString text = Row(QStringList{"kind", "round", "name", "candidate", "type", "reference", "precision", "rounding", "steps", "score",
+        "seconds", "cpu_seconds", "real_time_ns", "cpu_time_ns", "outcome"} + ValidationFields);
+    const QStringList noValidation(ValidationFields.size());
     for (const RoundResult& round : record.runs) {
         const BenchmarkResult& r = round.result;
-        text += Row({"benchmark", QString::number(round.round + 1), RunName(r.candidate, r.setting), r.candidate, TypeName(r.type),
+        text += Row(QStringList{"benchmark", QString::number(round.round + 1), RunName(r.candidate, r.setting), r.candidate, TypeName(r.type),
             r.reference ? "true" : "false", r.setting.precision, r.setting.rounding, QString::number(r.steps), Number(r.score),
-            Number(r.seconds), Number(r.cpuSeconds), Number(NsPerStep(r.seconds, r.steps)), Number(NsPerStep(r.cpuSeconds, r.steps)), {}});
+            Number(r.seconds), Number(r.cpuSeconds), Number(NsPerStep(r.seconds, r.steps)), Number(NsPerStep(r.cpuSeconds, r.steps)), {}}
+            + noValidation);
     }
-    for (const ValidationResult& v : record.validations)
-        text += Row({"validation", {}, RunName(v.candidate, v.setting), v.candidate, TypeName(v.type), "false", v.setting.precision,
-            v.setting.rounding, {}, {}, {}, {}, {}, {}, v.outcome});
+    for (const RoundValidation& rv : record.validations) {
+        const ValidationResult& v = rv.result;
+        QStringList fields{"validation", QString::number(rv.round + 1), RunName(v.candidate, v.setting), v.candidate, TypeName(v.type), "false",
+            v.setting.precision, v.setting.rounding, {}, {}, {}, {}, {}, {}, v.outcome, QString::number(v.valuesChecked)};
+        if (const auto& d = v.failure)
+            fields << Text(d->check) << Text(d->inputBits) << Text(d->input) << Text(d->expected) << Text(d->got)
+                   << (d->passedBefore ? QString::number(*d->passedBefore) : QString()) << (d->byDesign ? "true" : "false");
+        else
+            fields << QString() << QString() << QString() << QString() << QString() << QString() << "false";
+        text += Row(fields << QString() << QString() << QString());
+    }
+    // A wide check's row with its counts, then a row for each of its first disagreements.
+    static const char* const modes[] = {"exhaustive", "sample", "vectors"};
+    for (const WideCheck& w : record.wide) {
+        const WideResult& r = w.result;
+        const SettingNames setting{ItemText(PrecisionItems[static_cast<std::size_t>(r.setting.precision)].text),
+            ItemText(RoundingItems[static_cast<std::size_t>(r.setting.rounding)].text)};
+        const QString where = w.mode == WideCheck::Mode::Exhaustive
+            ? QStringLiteral("0x%1:0x%2").arg(QString::number(w.first, 16).toUpper(), 8, u'0').arg(QString::number(w.last, 16).toUpper(), 8, u'0')
+            : w.mode == WideCheck::Mode::Sample ? "seed " + QString::number(w.seed) : Text(w.file);
+        const QStringList lead{QString::number(w.round + 1), RunName(Text(r.candidate), setting), Text(r.candidate), TypeName(r.type), "false",
+            setting.precision, setting.rounding, {}, {}, {}, {}, {}, {}};
+        text += Row(QStringList{modes[static_cast<int>(w.mode)]} + lead
+            + QStringList{r.disagreements == 0 && r.error.empty() ? "Passed" : "Failed", QString::number(r.checked), {}, {}, {}, {}, {},
+                {}, "false", QString::number(r.disagreements), where, {}});
+        for (const Disagreement& d : r.first)
+            text += Row(QStringList{"disagreement"} + lead
+                + QStringList{"Failed", {}, {}, Text(d.inputBits), Text(d.input), Text(d.expected), Text(d.got), {}, "false", {}, where,
+                    w.mode == WideCheck::Mode::Vectors ? QString::number(d.where) : QString()});
+    }
+    for (const DevelopRecord& d : record.develops)
+        text += Row(QStringList{"develop", QString::number(d.round + 1)} + QStringList(12) + QStringList{d.error.empty() ? "Passed" : "Error",
+            {}, {}, {}, Text(d.input), {}, d.result ? QString::number(*d.result) : Text(d.error), {}, {}, {}, {}, {}});
     return text.toUtf8();
 }
 

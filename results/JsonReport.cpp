@@ -60,13 +60,17 @@ QJsonObject Entry(const CandidateSummary& s, const QString& name, const char* ru
     return entry;
 }
 
-// One candidate under one setting; a failure with its diagnosis.
-QJsonObject ValidationObject(const ValidationResult& v)
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+// One candidate's suite under one setting; a failure with its diagnosis.
+QJsonObject ValidationObject(const RoundValidation& rv)
 {
-    QJsonObject object{{"candidate", v.candidate}, {"type", TypeName(v.type)}, {"precision", v.setting.precision},
-        {"rounding", v.setting.rounding}, {"outcome", v.outcome}, {"values_checked", static_cast<qint64>(v.valuesChecked)}};
+    const ValidationResult& v = rv.result;
+    QJsonObject object{{"mode", "suite"}, {"round", rv.round + 1}, {"candidate", v.candidate}, {"type", TypeName(v.type)},
+        {"precision", v.setting.precision}, {"rounding", v.setting.rounding}, {"outcome", v.outcome},
+        {"values_checked", static_cast<qint64>(v.valuesChecked)}};
     if (const auto& d = v.failure) {
-        const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+        const auto text = Text;
         object["check"] = text(d->check);
         object["input_bits"] = text(d->inputBits);
         object["input"] = text(d->input);
@@ -78,12 +82,56 @@ QJsonObject ValidationObject(const ValidationResult& v)
     return object;
 }
 
+QString Hex32(std::uint64_t bits) { return QStringLiteral("0x%1").arg(QString::number(bits, 16).toUpper(), 8, u'0'); }
+
+QString ItemText(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A wide check of one candidate under one setting, with its first disagreements.
+QJsonObject WideObject(const WideCheck& w)
+{
+    const WideResult& r = w.result;
+    static const char* const modes[] = {"exhaustive", "sample", "vectors"};
+    QJsonObject object{{"mode", modes[static_cast<int>(w.mode)]}, {"round", w.round + 1}, {"candidate", Text(r.candidate)},
+        {"type", TypeName(r.type)},
+        {"precision", ItemText(PrecisionItems[static_cast<std::size_t>(r.setting.precision)].text)},
+        {"rounding", ItemText(RoundingItems[static_cast<std::size_t>(r.setting.rounding)].text)},
+        {"outcome", r.disagreements == 0 && r.error.empty() ? "Passed" : "Failed"}, {"values_checked", static_cast<qint64>(r.checked)},
+        {"refused", static_cast<qint64>(r.refused)}, {"refusals_by_design", static_cast<qint64>(r.refusalsByDesign)},
+        {"disagreements", static_cast<qint64>(r.disagreements)}, {"threads", static_cast<int>(w.threads)}};
+    switch (w.mode) {
+    case WideCheck::Mode::Exhaustive: object["range"] = QJsonObject{{"first", Hex32(w.first)}, {"last", Hex32(w.last)}}; break;
+    // As text: a seed from the clock has more digits than a JSON reader's double keeps.
+    case WideCheck::Mode::Sample: object["seed"] = QString::number(w.seed); break;
+    case WideCheck::Mode::Vectors: object["file"] = Text(w.file); break;
+    }
+    QJsonArray first;
+    for (const Disagreement& d : r.first) {
+        QJsonObject entry{{"input_bits", Text(d.inputBits)}, {"input", Text(d.input)}, {"expected", Text(d.expected)}, {"got", Text(d.got)}};
+        if (w.mode == WideCheck::Mode::Vectors)
+            entry["line"] = static_cast<qint64>(d.where);
+        first.append(entry);
+    }
+    object["first_disagreements"] = first;
+    if (!r.error.empty())
+        object["error"] = Text(r.error);
+    return object;
+}
+
+QJsonObject DevelopObject(const DevelopRecord& d)
+{
+    QJsonObject object{{"round", d.round + 1}, {"input", Text(d.input)}, {"result", d.result ? QJsonValue(*d.result) : QJsonValue()}};
+    if (!d.error.empty())
+        object["error"] = Text(d.error);
+    return object;
+}
+
 } // namespace
 
 QByteArray JsonReport(const RunRecord& record)
 {
     QJsonArray benchmarks;
-    for (const CandidateSummary& s : Summarise(record.runs)) {
+    const std::vector<CandidateSummary> summaries = Summarise(record.runs);
+    for (const CandidateSummary& s : summaries) {
         const QString runName = RunName(s.candidate, s.setting);
         for (std::size_t i = 0; i < s.runs.size(); ++i) {
             const BenchmarkResult& run = s.runs[i];
@@ -118,9 +166,15 @@ QByteArray JsonReport(const RunRecord& record)
         }
     }
     QJsonArray validations;
-    for (const ValidationResult& v : record.validations)
+    for (const RoundValidation& v : record.validations)
         validations.append(ValidationObject(v));
-    const QJsonObject root{{"context", ContextObject(record.context)}, {"benchmarks", benchmarks}, {"validations", validations}};
+    for (const WideCheck& w : record.wide)
+        validations.append(WideObject(w));
+    QJsonArray develops;
+    for (const DevelopRecord& d : record.develops)
+        develops.append(DevelopObject(d));
+    const QJsonObject root{{"context", ContextObject(record.context)}, {"benchmarks", benchmarks}, {"validations", validations},
+        {"develop", develops}, {"warnings", QJsonArray::fromStringList(RunWarnings(summaries))}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -1,18 +1,53 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "benchmark/BenchmarkStatistics.h"
 #include "benchmark/RunContext.h"
 #include "validation/ValidationResults.h"
+#include "validation/WideValidation.h"
 
 namespace trunc32 {
+
+// A validation suite's outcome and the round it ran in, counted from 0.
+struct RoundValidation {
+    int round;
+    ValidationResult result;
+};
+
+// A wide check of one candidate under one setting: every pattern of a range, a sample, or a
+// vector file, with the first disagreements.
+struct WideCheck {
+    enum class Mode { Exhaustive, Sample, Vectors };
+    int round = 0;
+    Mode mode = Mode::Exhaustive;
+    std::uint64_t first = 0;   // Exhaustive: the range of bit patterns
+    std::uint64_t last = 0;
+    std::uint64_t seed = 0;    // Sample
+    std::string file;          // Vectors: the file's name as given
+    unsigned threads = 0;      // the worker threads it ran on
+    WideResult result;
+};
+
+// A --develop conversion: the text, and the result or the error box's text.
+struct DevelopRecord {
+    int round = 0;
+    std::string input;
+    std::optional<std::int32_t> result;
+    std::string error;
+};
 
 // Everything a run produced, as its reporters take it: text, JSON, CSV and the plot.
 struct RunRecord {
     RunContext context;
     std::vector<RoundResult> runs;
-    std::vector<ValidationResult> validations;
+    std::vector<RoundValidation> validations;
+    std::vector<WideCheck> wide;
+    std::vector<DevelopRecord> develops;
+    bool strict = false;   // failures by design count as failures
 };
 
 } // namespace trunc32

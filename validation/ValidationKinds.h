@@ -231,7 +231,8 @@ template <class T, class Bound> bool StepSweep(const CheckContext& context, cons
 
 // Passes when the candidate refuses the probe's value by raising, whatever it raises; a value it
 // returns is shown as the probe's result and fails the probe. Where the value itself lies in range
-// under the setting in force, every correct routine returns it.
+// under the setting in force, every correct routine returns its truncation: only that answer fails
+// by design.
 template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOperands<T>& operands)
 {
     T value;
@@ -244,7 +245,7 @@ template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOp
         const std::int64_t reference = RtlTrunc(value);
         const bool inRange = reference >= INT32_MIN && reference <= INT32_MAX;
         NoteFailure(context, value, "a refusal (the value is out of range)", std::to_string(result), std::nullopt,
-            inRange ? std::optional<std::string>("the probe value is in range under this setting (it truncates to "
+            inRange && result == reference ? std::optional<std::string>("the probe value is in range under this setting (it truncates to "
                           + std::to_string(reference) + "); every correct routine fails here")
                     : std::nullopt);
         return false;

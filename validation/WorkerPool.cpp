@@ -103,15 +103,6 @@ unsigned ThreadCount(unsigned asked, std::uint64_t chunks)
 
 } // namespace
 
-unsigned UsableProcessors()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&allowed));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting)
 {
     const std::uint16_t pc = PrecisionControlFor(setting.precision).value_or((baseWord >> 8) & 3);

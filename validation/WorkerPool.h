@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "report/Processors.h"
 #include "validation/WideValidation.h"
 
 namespace trunc32 {
@@ -28,9 +29,6 @@ struct WorkerControl {
     std::uint16_t unmaskedWord;
     std::uint32_t mxcsr;
 };
-
-// The processors this process may run on (its affinity mask).
-unsigned UsableProcessors();
 
 // The work of one chunk [begin, end) of the run's inputs, run on a worker under control's words
 // as the unit stores them.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <dirent.h>
+#include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +79,10 @@ TEST(BatchRunner, BenchmarkSingleWritesTheWindowsLineForTheSelectedCandidate)
     const QRegularExpression benchmarkLine(QStringLiteral("^Trunc32SingleGYB1SSE3\\tSingle\\t-?\\d+$"));
     ASSERT_GE(batch.out.size(), 1);
     // After the report line, the summary: its context and the candidate's statistics.
-    EXPECT_TRUE(batch.out.contains(QStringLiteral("Processors: %1, not pinned (use --cpu N)").arg(sysconf(_SC_NPROCESSORS_ONLN))));
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_TRUE(batch.out.contains(QStringLiteral("Processors: %1, not pinned (use --cpu N)").arg(CPU_COUNT(&allowed))))
+        << "the processors this run may use";
     EXPECT_TRUE(batch.out.filter(QRegularExpression(QStringLiteral("^Trunc32SingleGYB1SSE3/Extended/rmNearest +1 "))).size() == 1)
         << batch.out.join(u'\n').toStdString();
     ASSERT_EQ(window.ReportRichEdit->Count(), 1);
@@ -88,13 +92,36 @@ TEST(BatchRunner, BenchmarkSingleWritesTheWindowsLineForTheSelectedCandidate)
     EXPECT_NE(batch.err.find("Trunc32SingleGYB1SSE3"), std::string::npos) << "progress names the candidate";
 }
 
-TEST(BatchRunner, ASettingThatMakesACandidateFailGivesStatusOne)
+// Under rmUp the low probe hands -2147483648.0 to the x87 routine, which converts it: its
+// truncation, as every correct routine gives, so the failure is by design and passes unless
+// --strict; a routine that returns another value there fails for real.
+TEST(BatchRunner, AFailureByDesignPassesUnlessStrictAndAWrongValueThereFails)
 {
-    // Under rmUp the low probe hands -2147483648.0 to the x87 routine, which converts it.
-    RecordedSession runner;
-    const BatchResult batch = RunOn(runner.session, {"--round", "rmUp", "--validate", "single", "--no-pause", "--quiet"});
-    EXPECT_EQ(batch.out, QStringList{QStringLiteral("Trunc32SingleRVN1\tFailed")});
-    EXPECT_EQ(batch.status, 1);
+    const std::vector<std::string> rmUp{"--round", "rmUp", "--validate", "single", "--no-pause", "--quiet"};
+    const struct {
+        const char* name;
+        TTrunc32SingleFunction planted;   // none keeps the built-in
+        bool strict;
+        int status;
+        bool byDesign;
+    } cases[] = {
+        {"the built-in", nullptr, false, 0, true},
+        {"the built-in, --strict", nullptr, true, 1, true},
+        {"2147483647 at -2^31", PlantedSingleWrongAtMinus2To31, false, 1, false},
+    };
+    for (const auto& c : cases) {
+        RecordedSession runner;
+        if (c.planted)
+            Trunc32SingleFunction = c.planted;
+        std::vector<std::string> arguments = rmUp;
+        if (c.strict)
+            arguments.push_back("--strict");
+        const BatchResult batch = RunOn(runner.session, arguments);
+        EXPECT_EQ(batch.out.value(0).section(u'\t', 1, 1), QStringLiteral("Failed")) << c.name << ": it stays Failed in the report";
+        EXPECT_EQ(batch.status, c.status) << c.name << '\n' << batch.err;
+        EXPECT_NE(batch.err.find("CheckSingleOverflowLow under Extended/rmUp"), std::string::npos) << c.name << '\n' << batch.err;
+        EXPECT_EQ(batch.err.find("every correct routine fails here") != std::string::npos, c.byDesign) << c.name << '\n' << batch.err;
+    }
 }
 
 TEST(BatchRunner, RoundAllRunsTheListUnderEachRoundingAndEndsWithTheGrid)
@@ -107,12 +134,15 @@ TEST(BatchRunner, RoundAllRunsTheListUnderEachRoundingAndEndsWithTheGrid)
         "                          Extended   Extended   Extended   Extended",
         "                          rmNearest  rmDown     rmUp       rmTruncate",
         "Trunc32SingleRVN1         Passed     Passed     Failed*    Failed*",
-        "* fails by the design of the checks: every correct routine fails there (see the diagnosis)"};
+        "* fails by the design of the checks: every correct routine fails there (see the diagnosis);",
+        "  not counted in the exit status unless --strict"};
     EXPECT_EQ(QString::fromStdString(batch.rawOut), expected.join(u'\n') + u'\n');
-    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.status, 0);
     EXPECT_EQ(runner.session.SelectedText(SelectionGroup::Rounding), "rmTruncate");
 }
 
+// Text that does not convert is bad usage, found before any command runs; a value the candidate
+// refuses is the error box's text and status 3.
 TEST(BatchRunner, DevelopPrintsTheIFieldOrTheErrorBoxText)
 {
     RecordedSession runner;
@@ -120,11 +150,17 @@ TEST(BatchRunner, DevelopPrintsTheIFieldOrTheErrorBoxText)
     EXPECT_EQ(good.out, (QStringList{QStringLiteral("-2"), QStringLiteral("2147483647")}));
     EXPECT_EQ(good.status, 0);
 
-    const BatchResult bad = RunOn(runner.session, {"--develop", "12x"});
-    EXPECT_TRUE(bad.out.isEmpty());
-    EXPECT_EQ(bad.err, "'12x' is not a valid floating point value.\n");
-    EXPECT_EQ(bad.status, ExitError);
+    const BatchResult bad = RunOn(runner.session, {"--develop", "1.5", "--develop", "12x"});
+    EXPECT_TRUE(bad.out.isEmpty()) << "not even the first value's result";
+    EXPECT_EQ(bad.err, "trunc32bench-batch: bad value for --develop: '12x' is not a valid floating point value\n"
+                       "Try 'trunc32bench-batch --help'.\n");
+    EXPECT_EQ(bad.status, ExitUsage);
     EXPECT_EQ(runner.resultField, QStringLiteral("2147483647"));
+
+    const BatchResult refused = RunOn(runner.session, {"--develop", "1e10"});
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_EQ(refused.err, "trunc32bench-batch: Invalid floating point operation.\n");
+    EXPECT_EQ(refused.status, ExitError);
 }
 
 // The executable itself: usage errors, and the information options.
@@ -201,8 +237,9 @@ TEST(BatchExecutable, DevelopTakesTheWholeValueHoweverLong)
     const QString invalid = '7' + QString(40'000, u' ') + 'x';
     const BatchResult bad = RunExecutable({QStringLiteral("--develop"), invalid});
     EXPECT_TRUE(bad.out.isEmpty());
-    EXPECT_EQ(QString::fromStdString(bad.err), "'" + invalid + "' is not a valid floating point value.\n");
-    EXPECT_EQ(bad.status, 3);
+    EXPECT_EQ(QString::fromStdString(bad.err),
+        "trunc32bench-batch: bad value for --develop: '" + invalid + "' is not a valid floating point value\nTry 'trunc32bench-batch --help'.\n");
+    EXPECT_EQ(bad.status, 2);
 }
 
 TEST(BatchExecutable, NoWordsAtAllPrintsTheUsageOnStandardErrorAndExitsWithTwo)
@@ -240,7 +277,7 @@ TEST(BatchExecutable, OutputNameIsUsedAsTheBytesGiven)
     const std::string missing = folder + "/missing/r\xe9sum\xe9.txt";
     const ChildResult failed = RunChild({TRUNC32_BATCH_EXECUTABLE, "--clear", "--output", missing});
     EXPECT_EQ(failed.status, 3);
-    const std::string message = "Cannot create file " + missing + ": No such file or directory\n";
+    const std::string message = "trunc32bench-batch: Cannot create file " + missing + ": No such file or directory\n";
     EXPECT_EQ(failed.err, message);
 }
 
@@ -292,7 +329,7 @@ TEST(BatchExecutable, AnOutputThatCannotBeWrittenFailsBeforeAnyCommandRuns)
             : RunChild({TRUNC32_BATCH_EXECUTABLE, "--clear", "--output", c.output});
         if (c.refused) {
             EXPECT_EQ(run.status, 3) << c.output;
-            EXPECT_EQ(run.err, "Cannot create file " + c.output + ": " + c.reason + "\n");
+            EXPECT_EQ(run.err, "trunc32bench-batch: Cannot create file " + c.output + ": " + c.reason + "\n");
             EXPECT_LT(clock.elapsed(), 5'000) << "the check comes before the commands";
         } else {
             EXPECT_EQ(run.status, 0) << c.output << ": " << run.err;
@@ -306,8 +343,9 @@ TEST(BatchExecutable, AnOutputThatCannotBeWrittenFailsBeforeAnyCommandRuns)
 
 } // namespace
 
-// The exit status comes from the run's results; it is what the rule over the report's text gave:
-// 1 when a line the run wrote has "Failed" for its second field.
+// The exit status comes from the run's results; where no failure is by design (those are pinned
+// above), it is what the rule over the report's text gave: 1 when a line the run wrote has
+// "Failed" for its second field.
 struct StatusCase {
     const char* name;
     TTrunc32ExtendedFunction planted;   // in the Extended slot before the run; none keeps the built-in

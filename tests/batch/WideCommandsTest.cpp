@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include "batch/BatchRunner.h"
 #include "fpcontrol/ControlWord.h"
 #include "tests/support/SessionFixture.h"
+#include "tests/validation/PlantedRoutines.h"
 
 using namespace trunc32;
 
@@ -79,6 +83,70 @@ TEST(WideCommands, AVectorFileWithAnAlteredLineExitsWithOneAndNamesThatLine)
     EXPECT_TRUE(Holds(run.out, ", 1 disagreement\n  line 77: 0x")) << run.out;
     EXPECT_TRUE(Holds(run.out, "expected 5, got ")) << run.out;
     std::remove(altered.c_str());
+}
+
+// With a document on standard output, the summaries go to standard error and the results into
+// the document: each disagreement with its bits, decimal, expected, got and the vector's line.
+TEST(WideCommands, TheDisagreementsGoIntoTheJsonAndTheCsvAndTheSummariesToStandardError)
+{
+    std::ifstream original(std::string(TRUNC32_TEST_DATA_DIR) + "/testfloat/f64_to_i32_minMag_level2.txt");
+    const std::string altered = testing::TempDir() + "altered_f64_vectors_doc.txt";
+    std::ofstream copy(altered);
+    std::string line;
+    for (int number = 1; std::getline(original, line); ++number)
+        copy << (number == 77 ? line.substr(0, 17) + "00000005 00" : line) << '\n';
+    copy.close();
+
+    const WideRun json = RunBatchOn({"--double", "Trunc32DoubleGYBSSE3", "--vectors", altered, "--quiet", "--format", "json"});
+    EXPECT_EQ(json.status, ExitFailed);
+    EXPECT_TRUE(Holds(json.err, "26112 Double cases")) << json.err;
+    const QJsonArray validations = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object()["validations"].toArray();
+    ASSERT_EQ(validations.size(), 1) << json.out;
+    const QJsonObject entry = validations[0].toObject();
+    EXPECT_EQ(entry["mode"], "vectors");
+    EXPECT_EQ(entry["file"].toString().toStdString(), altered);
+    EXPECT_EQ(entry["candidate"], "Trunc32DoubleGYBSSE3");
+    EXPECT_EQ(entry["outcome"], "Failed");
+    EXPECT_EQ(entry["values_checked"].toInt(), 26112);
+    EXPECT_EQ(entry["disagreements"].toInt(), 1);
+    const QJsonObject first = entry["first_disagreements"][0].toObject();
+    EXPECT_EQ(first["line"].toInt(), 77);
+    EXPECT_EQ(first["expected"], "5");
+    EXPECT_TRUE(first["input_bits"].toString().startsWith("0x")) << json.out;
+    EXPECT_FALSE(first["input"].toString().isEmpty());
+    EXPECT_FALSE(first["got"].toString().isEmpty());
+
+    const WideRun csv = RunBatchOn({"--double", "Trunc32DoubleGYBSSE3", "--vectors", altered, "--quiet", "--format", "csv"});
+    EXPECT_EQ(csv.status, ExitFailed);
+    const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << csv.out;
+    const QStringList header = rows[0].split(u',');
+    const QStringList summary = rows[1].split(u',');
+    const QStringList disagreement = rows[2].split(u',');
+    const auto field = [&](const QStringList& row, const char* name) { return row.value(static_cast<int>(header.indexOf(QLatin1String(name)))); };
+    EXPECT_EQ(field(summary, "kind"), "vectors");
+    EXPECT_EQ(field(summary, "disagreements"), "1");
+    EXPECT_EQ(field(disagreement, "kind"), "disagreement");
+    EXPECT_EQ(field(disagreement, "line"), "77");
+    EXPECT_EQ(field(disagreement, "expected"), "5");
+    EXPECT_EQ(field(disagreement, "input_bits"), first["input_bits"].toString());
+    std::remove(altered.c_str());
+}
+
+// A planted routine, one too many at one single: found by --exhaustive and written whole.
+TEST(WideCommands, AnExhaustiveRunsDisagreementIsInTheJson)
+{
+    const auto parsed = ParseBatchOptions({"--exhaustive", "single", "--range", "449A5200:449A52FF", "--quiet", "--format", "json"});
+    RecordedSession runner;
+    Trunc32SingleFunction = PlantedSingleWrongAtOneInput;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBatch(runner.session, std::get<BatchOptions>(parsed), out, err), ExitFailed);
+    const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object()["validations"][0].toObject();
+    EXPECT_EQ(entry["mode"], "exhaustive");
+    EXPECT_EQ(entry["range"].toObject(), (QJsonObject{{"first", "0x449A5200"}, {"last", "0x449A52FF"}}));
+    EXPECT_EQ(entry["values_checked"].toInt(), 256);
+    EXPECT_EQ(entry["first_disagreements"].toArray(), QJsonArray({QJsonObject{{"input_bits", "0x449A522B"}, {"input", "1.23456775e+03"},
+        {"expected", "1234"}, {"got", "1235"}}})) << out.str();
 }
 
 TEST(WideCommands, AnUnreadableVectorFileIsAnErrorWithStatusThree)

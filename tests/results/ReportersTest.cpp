@@ -40,10 +40,10 @@ TEST(JsonReport, HasGoogleBenchmarksLayoutWithOurFieldsBesideAndValidationsApart
 {
     RunRecord record = ScriptedRecord(TwoRounds);
     record.context = GatherContext("/bin/trunc32bench-batch", 2, false);
-    record.validations.push_back({"Trunc32DoubleRVN1", InputType::Double, {"Double", "rmUp"}, "Passed", 60'000'000});
-    record.validations.push_back({"Trunc32DoubleMWT", InputType::Double, {"Single", "rmNearest"}, "Failed", 7,
+    record.validations.push_back({0, {"Trunc32DoubleRVN1", InputType::Double, {"Double", "rmUp"}, "Passed", 60'000'000}});
+    record.validations.push_back({1, {"Trunc32DoubleMWT", InputType::Double, {"Single", "rmNearest"}, "Failed", 7,
         Diagnosis{"CheckDoubleOverflowLow", Setting{0, 0}, InputType::Double, "0xC1E0000000000000", "-2.1474836480000000e+09",
-            "a refusal (the value is out of range)", "-2147483648", std::nullopt, "every correct routine fails here"}});
+            "a refusal (the value is out of range)", "-2147483648", std::nullopt, "every correct routine fails here"}}});
     const QJsonObject root = JsonOf(record);
     using T = QJsonValue::Type;
 
@@ -87,9 +87,9 @@ TEST(JsonReport, HasGoogleBenchmarksLayoutWithOurFieldsBesideAndValidationsApart
     EXPECT_DOUBLE_EQ(median["real_time"].toDouble(), 7);
     EXPECT_DOUBLE_EQ(median["ratio_to_reference"].toDouble(), 1.55);   // rounds 6/4 and 8/5
 
-    EXPECT_EQ(root.value("validations").toArray(), QJsonArray({QJsonObject{{"candidate", "Trunc32DoubleRVN1"},
+    EXPECT_EQ(root.value("validations").toArray(), QJsonArray({QJsonObject{{"mode", "suite"}, {"round", 1}, {"candidate", "Trunc32DoubleRVN1"},
         {"type", "Double"}, {"precision", "Double"}, {"rounding", "rmUp"}, {"outcome", "Passed"}, {"values_checked", 60'000'000}},
-        QJsonObject{{"candidate", "Trunc32DoubleMWT"}, {"type", "Double"}, {"precision", "Single"}, {"rounding", "rmNearest"},
+        QJsonObject{{"mode", "suite"}, {"round", 2}, {"candidate", "Trunc32DoubleMWT"}, {"type", "Double"}, {"precision", "Single"}, {"rounding", "rmNearest"},
             {"outcome", "Failed"}, {"values_checked", 7}, {"check", "CheckDoubleOverflowLow"}, {"input_bits", "0xC1E0000000000000"},
             {"input", "-2.1474836480000000e+09"}, {"expected", "a refusal (the value is out of range)"}, {"got", "-2147483648"},
             {"passed_before", QJsonValue()}, {"by_design", "every correct routine fails here"}}}));
@@ -98,15 +98,15 @@ TEST(JsonReport, HasGoogleBenchmarksLayoutWithOurFieldsBesideAndValidationsApart
 TEST(CsvReport, OneRowPerRunAfterTheHeader)
 {
     RunRecord record = ScriptedRecord(TwoRounds);
-    record.validations.push_back({"Trunc32DoubleRVN1", InputType::Double, {"Extended", "rmNearest"}, "Failed"});
+    record.validations.push_back({1, {"Trunc32DoubleRVN1", InputType::Double, {"Extended", "rmNearest"}, "Failed"}});
     const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 1 + 4 + 1);
     EXPECT_TRUE(rows[0].startsWith("kind,round,name,candidate,type,reference,precision,rounding,steps,score,seconds"));
     EXPECT_TRUE(rows[4].startsWith("benchmark,2,Trunc32DoubleRVN1/Extended/rmNearest,Trunc32DoubleRVN1,Double,false,Extended,rmNearest,"
         + QString::number(ScriptedSteps) + ",")) << rows[4].toStdString();
     EXPECT_TRUE(rows[4].contains(",8,7.92,")) << "ns per step, real and cpu: " << rows[4].toStdString();
-    EXPECT_TRUE(rows[5].startsWith("validation,,Trunc32DoubleRVN1/Extended/rmNearest")) << rows[5].toStdString();
-    EXPECT_TRUE(rows[5].endsWith(",Failed"));
+    EXPECT_TRUE(rows[5].startsWith("validation,2,Trunc32DoubleRVN1/Extended/rmNearest")) << rows[5].toStdString();
+    EXPECT_TRUE(rows[5].contains(",Failed,")) << rows[5].toStdString();
 }
 
 // The plot's bars by colour with their place, and its texts with theirs.

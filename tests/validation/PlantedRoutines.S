@@ -81,6 +81,15 @@ LEAF(PlantedSingleWrongAtOneInput)
 1:  ret
 END_LEAF(PlantedSingleWrongAtOneInput)
 
+/* PlantedSingleWrongAtMinus2To31: Trunc32SingleRVN1, but 2147483647 for the single -2^31 alone. */
+LEAF(PlantedSingleWrongAtMinus2To31)
+    movd    %xmm0, %ecx
+    cmpl    $0xCF000000, %ecx
+    jne     Trunc32SingleRVN1@PLT
+    movl    $0x7FFFFFFF, %eax
+    ret
+END_LEAF(PlantedSingleWrongAtMinus2To31)
+
 /* PlantedSingleRoundsUnderSingleDown: FISTTP, but FISTP under the caller's word when that word is
  * Single/rmDown, so it floors negative fractions there and only there. */
 LEAF(PlantedSingleRoundsUnderSingleDown)

@@ -15,6 +15,7 @@ std::int32_t PlantedDoubleUnmasksInexact(double x);               // clears PM, 
 std::int32_t PlantedDoubleFloors(double x);                       // wrong for negative fractions only
 std::int32_t PlantedSingleStoresSixteenBits(float x);             // faults from 32768 up
 std::int32_t PlantedSingleWrongAtOneInput(float x);               // one too many at 0x449A522B only
+std::int32_t PlantedSingleWrongAtMinus2To31(float x);           // 2147483647 at -2^31 only
 std::int32_t PlantedSingleRoundsUnderSingleDown(float x);         // floors under Single/rmDown only
 std::int32_t PlantedSingleUnmasksInexact(float x);                // clears PM and keeps it; fractions fault
 std::int32_t PlantedSingleSilentIndefinite(float x);              // returns 0x80000000 without refusing

@@ -1,0 +1,383 @@
+// The runner's output as a script meets it: a write that did not happen is status 3 with the
+// stream and the reason; with --format json or csv standard output is the document alone, valid
+// against the schema; the progress fits where it goes; the thread count follows the affinity mask.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <optional>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "batch/ProgressLine.h"
+#include "tests/support/ChildProcess.h"
+
+using namespace trunc32;
+
+namespace {
+
+const std::string Batch = TRUNC32_BATCH_EXECUTABLE;
+const std::string Python = "/usr/bin/python3";
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Where the child's standard output goes.
+enum class Sink { DevFull, ClosedPipe, FileOverSizeLimit };
+
+struct Ran {
+    int status;
+    std::string err;
+};
+
+// Runs the runner with its standard output on the sink and its standard error read; a file
+// size limit of 20 bytes makes a longer output a short write, then EFBIG.
+Ran RunInto(Sink sink, std::vector<std::string> arguments, const std::string& file)
+{
+    int errPipe[2];
+    int outPipe[2] = {-1, -1};
+    if (pipe(errPipe) != 0 || (sink == Sink::ClosedPipe && pipe(outPipe) != 0))
+        return {-1, "pipe failed"};
+    if (sink == Sink::ClosedPipe)
+        close(outPipe[0]);   // no reader, before the child starts
+    arguments.insert(arguments.begin(), Batch);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int out = sink == Sink::DevFull ? open("/dev/full", O_WRONLY)
+            : sink == Sink::ClosedPipe  ? outPipe[1]
+                                        : open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (sink == Sink::FileOverSizeLimit) {
+            const rlimit limit{20, 20};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        dup2(out, STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        close(errPipe[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+    if (sink == Sink::ClosedPipe)
+        close(outPipe[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t got; (got = read(errPipe[0], buffer, sizeof buffer)) != 0;)
+        if (got > 0)
+            err.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), err};
+}
+
+TEST(BatchWrites, AFailedOrShortWriteToStandardOutputIsStatusThreeWithTheReason)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string file = QFile::encodeName(folder.filePath("out")).toStdString();
+    const std::vector<std::vector<std::string>> commands = {
+        {"--list"}, {"--help"}, {"--version"}, {"--develop", "1.5"}, {"--develop", "1.5", "--format", "json"},
+        {"--develop", "1.5", "--format", "csv", "--output", "-"}, {"--validate", "single", "--quiet"}};
+    const struct {
+        Sink sink;
+        const char* reason;
+    } sinks[] = {{Sink::DevFull, "No space left on device"}, {Sink::ClosedPipe, "Broken pipe"}, {Sink::FileOverSizeLimit, "File too large"}};
+    for (const auto& sink : sinks) {
+        for (const auto& command : commands) {
+            std::string words;
+            for (const std::string& word : command)
+                words += word + ' ';
+            // The result alone fits the size limit.
+            if (sink.sink == Sink::FileOverSizeLimit && command.size() == 2 && command[0] == "--develop")
+                continue;
+            const Ran run = RunInto(sink.sink, command, file);
+            EXPECT_EQ(run.status, 3) << words << sink.reason << '\n' << run.err;
+            EXPECT_TRUE(Holds(run.err, std::string("trunc32bench-batch: standard output: ") + sink.reason + '\n')) << words << run.err;
+        }
+    }
+}
+
+TEST(BatchWrites, AReportFileOverTheSizeLimitIsStatusThreeWithTheReason)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string report = QFile::encodeName(folder.filePath("report.json")).toStdString();
+    const Ran run = RunInto(Sink::FileOverSizeLimit, {"--develop", "1.5", "--format", "json", "--output", report},
+        QFile::encodeName(folder.filePath("out")).toStdString());
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: ")) << run.err;
+    EXPECT_TRUE(Holds(run.err, report)) << run.err;
+    EXPECT_TRUE(Holds(run.err, "File too large")) << run.err;
+}
+
+// Validates the document against the schema in docs/, or says why not; exit 77 without the module.
+ChildResult ValidateAgainstSchema(const std::string& documentFile)
+{
+    static const std::string script = R"(import json, sys
+try:
+    import jsonschema
+except ImportError:
+    sys.exit(77)
+with open(sys.argv[1]) as f:
+    schema = json.load(f)
+jsonschema.Draft202012Validator.check_schema(schema)
+with open(sys.argv[2]) as f:
+    document = json.load(f)
+errors = sorted(jsonschema.Draft202012Validator(schema).iter_errors(document), key=str)
+for error in errors[:5]:
+    print(list(error.absolute_path), error.message)
+sys.exit(1 if errors else 0)
+)";
+    return RunChild({Python, "-c", script, TRUNC32_SOURCE_DIR "/docs/trunc32bench-results.schema.json", documentFile});
+}
+
+bool SchemaCheckerMissing()
+{
+    return RunChild({Python, "-c", "import jsonschema"}).status != 0;
+}
+
+struct DocumentCase {
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> modes;   // the validations' modes, in order
+    int develops;
+};
+
+std::string Words(const std::vector<std::string>& arguments)
+{
+    std::string words;
+    for (const std::string& word : arguments)
+        words += word + ' ';
+    return words;
+}
+
+TEST(BatchDocument, EveryCommandsJsonIsTheWholeStandardOutputAndValidatesAgainstTheSchema)
+{
+    if (SchemaCheckerMissing()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "python3-jsonschema is missing";
+        GTEST_SKIP() << "python3-jsonschema is missing";
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string vectors = TRUNC32_TEST_DATA_DIR "/testfloat/f32_to_i32_minMag_level2.txt";
+    const DocumentCase cases[] = {
+        {{"--develop", "2.5", "--develop", "-7.9"}, 0, {}, 2},
+        {{"--validate", "single", "--quiet"}, 0, {"suite"}, 0},
+        // Under rmUp the Single probe fails by design: marked, and status 0.
+        {{"--round", "all", "--validate", "single", "--quiet"}, 0, {"suite", "suite", "suite", "suite"}, 0},
+        {{"--exhaustive", "single", "--range", "CEFFFF00:CF0000FF"}, 0, {"exhaustive"}, 0},
+        {{"--sample", "double", "1000", "--seed", "18446744073709551615"}, 0, {"sample"}, 0},
+        {{"--vectors", vectors, "--repeat", "2"}, 0, {"vectors", "vectors"}, 0},
+        {{"--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single", "--quiet"}, 0, {}, 0},
+        {{"--develop", "3", "--output", "-"}, 0, {}, 1},
+    };
+    for (const DocumentCase& c : cases) {
+        std::vector<std::string> arguments{Batch};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.insert(arguments.end(), {"--format", "json"});
+        const ChildResult run = RunChild(arguments);
+        const std::string words = Words(c.arguments);
+        EXPECT_EQ(run.status, c.status) << words << run.err;
+        QJsonParseError parseError;
+        const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &parseError).object();
+        ASSERT_EQ(parseError.error, QJsonParseError::NoError) << words << "standard output is the document alone:\n" << run.out.substr(0, 300);
+
+        const QString file = folder.filePath("run.json");
+        QFile document(file);
+        ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+        ASSERT_EQ(document.write(run.out.data(), static_cast<qint64>(run.out.size())), static_cast<qint64>(run.out.size()));
+        document.close();
+        const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(file).toStdString());
+        EXPECT_EQ(valid.status, 0) << words << valid.out << valid.err;
+
+        std::vector<std::string> modes;
+        for (const QJsonValue& entry : root["validations"].toArray())
+            modes.push_back(entry["mode"].toString().toStdString());
+        EXPECT_EQ(modes, c.modes) << words;
+        EXPECT_EQ(root["develop"].toArray().size(), c.develops) << words;
+    }
+}
+
+TEST(BatchDocument, RoundsAndFailuresByDesignAreMarkedInTheJsonAndTheCsv)
+{
+    const ChildResult json = RunChild({Batch, "--round", "all", "--validate", "single", "--repeat", "2", "--quiet", "--format", "json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const QJsonArray validations = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object()["validations"].toArray();
+    ASSERT_EQ(validations.size(), 8);
+    QStringList seen;
+    for (const QJsonValue& v : validations)
+        seen.append(QStringLiteral("%1 %2 %3 %4").arg(v["rounding"].toString()).arg(v["round"].toInt()).arg(v["outcome"].toString())
+                        .arg(v["by_design"].isString() ? "by design" : v["by_design"].isBool() ? "real" : "-"));
+    EXPECT_EQ(seen, QStringList({"rmNearest 1 Passed -", "rmNearest 2 Passed -", "rmDown 1 Passed -", "rmDown 2 Passed -",
+        "rmUp 1 Failed by design", "rmUp 2 Failed by design", "rmTruncate 1 Failed by design", "rmTruncate 2 Failed by design"}));
+    EXPECT_TRUE(Holds(json.err, "Failed*")) << "the grid goes to standard error: " << json.err;
+
+    const ChildResult csv = RunChild({Batch, "--round", "rmUp", "--validate", "single", "--repeat", "2", "--quiet", "--format", "csv"});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << csv.out;
+    const QStringList header = rows[0].split(u',');
+    for (const int round : {1, 2}) {
+        const QStringList row = rows[round].split(u',');
+        ASSERT_EQ(row.size(), header.size()) << rows[round].toStdString();
+        const auto field = [&](const char* name) { return row.value(static_cast<int>(header.indexOf(QLatin1String(name)))); };
+        EXPECT_EQ(field("round"), QString::number(round));
+        EXPECT_EQ(field("outcome"), "Failed");
+        EXPECT_EQ(field("check"), "CheckSingleOverflowLow");
+        EXPECT_EQ(field("input_bits"), "0xCF000000");
+        EXPECT_EQ(field("got"), "-2147483648");
+        EXPECT_EQ(field("by_design"), "true");
+    }
+}
+
+// "-" is standard output: for the report, and for the picture when the report goes to a file.
+TEST(BatchDocument, AMinusIsStandardOutputForTheReportAndThePlot)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const ChildResult report = RunChild({Batch, "--develop", "2.5", "--output", "-"});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(report.out, "2\n");
+    EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
+
+    const std::string file = QFile::encodeName(folder.filePath("report.txt")).toStdString();
+    const ChildResult plot = RunChild({Batch, "--develop", "2.5", "--output", file, "--plot", "-"});
+    EXPECT_EQ(plot.status, 0) << plot.err;
+    EXPECT_TRUE(plot.out.starts_with("<?xml")) << plot.out.substr(0, 100);
+    EXPECT_TRUE(Holds(plot.out, "</svg>")) << "the whole picture";
+
+    // Both on standard output would mix them.
+    for (const std::vector<std::string>& words : {std::vector<std::string>{Batch, "--develop", "2.5", "--plot", "-"},
+             std::vector<std::string>{Batch, "--develop", "2.5", "--output", "-", "--plot", "-"}}) {
+        const ChildResult both = RunChild(words);
+        EXPECT_EQ(both.status, 2) << both.err;
+        EXPECT_TRUE(Holds(both.err, "--plot -")) << both.err;
+        EXPECT_EQ(both.out, "");
+    }
+}
+
+// The README's grid: every failure of the built-ins under the twelve settings is by design, so
+// the run passes (and --strict fails it, as the in-process tests show on one such cell). One
+// precision a case, so that the three run side by side.
+struct GridCase {
+    const char* precision;
+    int byDesign;   // of its 4 x 11 cells
+};
+
+class GridOfTheBuiltIns : public testing::TestWithParam<GridCase> {};
+
+TEST_P(GridOfTheBuiltIns, UnderEveryRoundingExitsWithZeroAndEveryFailureIsByDesign)
+{
+    const GridCase& c = GetParam();
+    const ChildResult run = RunChild({Batch, "--precision", c.precision, "--round", "all", "--validate", "all", "--quiet", "--format", "json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    int byDesign = 0, passed = 0, other = 0;
+    for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object()["validations"].toArray())
+        (v["outcome"] == "Passed" ? passed : v["by_design"].isString() ? byDesign : other) += 1;
+    EXPECT_EQ(byDesign, c.byDesign);
+    EXPECT_EQ(passed, 44 - c.byDesign);
+    EXPECT_EQ(other, 0);
+}
+
+// 36 by design in all, as the README's grid shows them.
+INSTANTIATE_TEST_SUITE_P(BatchDocument, GridOfTheBuiltIns,
+    testing::Values(GridCase{"Single", 24}, GridCase{"Double", 6}, GridCase{"Extended", 6}),
+    [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.precision); });
+
+// The progress line against a clock the test moves: each case shows states at the seconds
+// given, then finishes.
+TEST(BatchProgress, TheLineTakesAStateAtMostEveryFiveSecondsInAFileAndEveryStateOnATerminal)
+{
+    const struct {
+        bool terminal;
+        std::vector<int> seconds;
+        std::string written;
+    } cases[] = {
+        {false, {0, 1, 4, 5, 6, 11}, "s0\ns5\ns11\n"},           // the last state taken already
+        {false, {0, 1, 2}, "s0\ns2\n"},                            // the last state at the finish
+        {false, {}, ""},
+        {true, {0, 1, 2}, "\rs0\x1b[K\rs1\x1b[K\rs2\x1b[K\rs2\x1b[K\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        std::chrono::steady_clock::time_point now{};
+        ProgressLine line(err, c.terminal, [&now] { return now; });
+        for (const int second : c.seconds) {
+            now = std::chrono::steady_clock::time_point{} + std::chrono::seconds(second);
+            line.Show(QStringLiteral("s%1").arg(second).toStdString());
+        }
+        line.Finish();
+        EXPECT_EQ(err.str(), c.written) << (c.terminal ? "terminal" : "file") << ' ' << c.seconds.size();
+    }
+}
+
+// On a terminal one line redrawn in place; into a file a line at most every five seconds.
+TEST(BatchProgress, OnATerminalOneLineIsRedrawnInPlace)
+{
+    // script gives the runner a pseudo-terminal for its standard error and copies what it wrote.
+    const std::string command = Batch + " --exhaustive single --range 0:3FFFFFFF --threads 2 >/dev/null";
+    const ChildResult run = RunChild({"script", "-qec", command, "/dev/null"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& shown = run.out;
+    EXPECT_TRUE(Holds(shown, "\r")) << shown;
+    EXPECT_TRUE(Holds(shown, "\x1b[K")) << shown;
+    // The terminal shows each line end as CR LF: the progress is one line, drawn over and over.
+    const QStringList lines = QString::fromStdString(shown).split(u'\n').filter(QStringLiteral("inputs/s"));
+    ASSERT_EQ(lines.size(), 1) << shown;
+    EXPECT_GE(lines[0].count(QStringLiteral("\r")), 2) << shown;
+    EXPECT_EQ(lines[0].count(QStringLiteral("inputs/s")), lines[0].count(QStringLiteral("\x1b[K"))) << "each state clears the rest";
+    const QString text = lines[0];
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("100\\.0%, \\d+ inputs/s, 0:00 left")))) << shown;
+}
+
+TEST(BatchProgress, IntoAFileALineAtMostEveryFiveSeconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run = RunChild({Batch, "--exhaustive", "single", "--range", "0:7FFFFFFF", "--threads", "2"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(Holds(run.err, "\r")) << run.err;
+    const auto lines = QString::fromStdString(run.err).count(QStringLiteral("inputs/s"));
+    EXPECT_GE(lines, 1) << run.err;
+    // The first state, one every five seconds after it, and the last.
+    EXPECT_LE(lines, 2 + static_cast<int>(seconds / 5)) << seconds << " s\n" << run.err;
+    EXPECT_TRUE(Holds(run.err, "100.0%")) << "the last state: " << run.err;
+}
+
+// The default thread count and the context's processor count come from the affinity mask.
+TEST(BatchProcessors, TheDefaultThreadsAndTheContextFollowANarrowedAffinityMask)
+{
+    // Two processors of those this test may use.
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 3)
+        GTEST_SKIP() << "too few processors for a narrower mask of two";
+    std::vector<int> two;
+    for (int cpu = 0; cpu < CPU_SETSIZE && two.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            two.push_back(cpu);
+    const std::string list = std::to_string(two[0]) + ',' + std::to_string(two[1]);
+    const ChildResult run = RunChild({"taskset", "-c", list, Batch, "--exhaustive", "single", "--range", "0:FFFF", "--format", "json", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+    EXPECT_EQ(root["context"]["num_cpus"].toInt(), 2) << run.out;
+    EXPECT_EQ(root["validations"][0]["threads"].toInt(), 2) << run.out;
+}
+
+} // namespace
