@@ -326,6 +326,7 @@ void WideCommands::Keep(const std::vector<WideResult>& results, const WideCheck&
         WideCheck check = made;
         check.round = round_;
         check.threads = settings_.threads != 0 ? settings_.threads : static_cast<unsigned>(UsableProcessors());
+        check.maxDisagreements = settings_.maxDisagreements;
         check.result = result;
         checks_.push_back(std::move(check));
     }

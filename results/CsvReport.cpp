@@ -28,7 +28,7 @@ QString Number(double value) { return QString::number(value, 'g', 10); }
 
 // The fields after the benchmark's: what a validation checked and, on a failure, why.
 const QStringList ValidationFields{"values_checked", "check", "input_bits", "input", "expected", "got", "passed_before", "by_design",
-    "disagreements", "where", "line"};
+    "disagreements", "where", "line", "stopped_at_maximum"};
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -57,7 +57,7 @@ QByteArray CsvReport(const RunRecord& record)
                    << (d->passedBefore ? QString::number(*d->passedBefore) : QString()) << (d->byDesign ? "true" : "false");
         else
             fields << QString() << QString() << QString() << QString() << QString() << QString() << "false";
-        text += Row(fields << QString() << QString() << QString());
+        text += Row(fields << QString() << QString() << QString() << QString());
     }
     // A wide check's row with its counts, then a row for each of its first disagreements.
     static const char* const modes[] = {"exhaustive", "sample", "vectors"};
@@ -72,11 +72,11 @@ QByteArray CsvReport(const RunRecord& record)
             setting.precision, setting.rounding, {}, {}, {}, {}, {}, {}};
         text += Row(QStringList{modes[static_cast<int>(w.mode)]} + lead
             + QStringList{r.disagreements == 0 && r.error.empty() ? "Passed" : "Failed", QString::number(r.checked), {}, {}, {}, {}, {},
-                {}, "false", QString::number(r.disagreements), where, {}});
+                {}, "false", QString::number(r.disagreements), where, {}, r.stoppedAtMaximum ? "true" : "false"});
         for (const Disagreement& d : r.first)
             text += Row(QStringList{"disagreement"} + lead
                 + QStringList{"Failed", {}, {}, Text(d.inputBits), Text(d.input), Text(d.expected), Text(d.got), {}, "false", {}, where,
-                    w.mode == WideCheck::Mode::Vectors ? QString::number(d.where) : QString()});
+                    w.mode == WideCheck::Mode::Vectors ? QString::number(d.where) : QString(), {}});
     }
     for (const DevelopRecord& d : record.develops)
         text += Row(QStringList{"develop", QString::number(d.round + 1)} + QStringList(12) + QStringList{d.error.empty() ? "Passed" : "Error",

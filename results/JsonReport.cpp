@@ -97,7 +97,8 @@ QJsonObject WideObject(const WideCheck& w)
         {"rounding", ItemText(RoundingItems[static_cast<std::size_t>(r.setting.rounding)].text)},
         {"outcome", r.disagreements == 0 && r.error.empty() ? "Passed" : "Failed"}, {"values_checked", static_cast<qint64>(r.checked)},
         {"refused", static_cast<qint64>(r.refused)}, {"refusals_by_design", static_cast<qint64>(r.refusalsByDesign)},
-        {"disagreements", static_cast<qint64>(r.disagreements)}, {"threads", static_cast<int>(w.threads)}};
+        {"disagreements", static_cast<qint64>(r.disagreements)}, {"threads", static_cast<int>(w.threads)},
+        {"max_disagreements", static_cast<qint64>(w.maxDisagreements)}, {"stopped_at_maximum", r.stoppedAtMaximum}};
     switch (w.mode) {
     case WideCheck::Mode::Exhaustive: object["range"] = QJsonObject{{"first", Hex32(w.first)}, {"last", Hex32(w.last)}}; break;
     // As text: a seed from the clock has more digits than a JSON reader's double keeps.

@@ -29,6 +29,7 @@ struct WideCheck {
     std::uint64_t seed = 0;    // Sample
     std::string file;          // Vectors: the file's name as given
     unsigned threads = 0;      // the worker threads it ran on
+    std::uint64_t maxDisagreements = 0;   // where it stops (--max-disagreements); 0: never
     WideResult result;
 };
 

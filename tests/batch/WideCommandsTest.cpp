@@ -11,6 +11,7 @@
 
 #include "batch/BatchRunner.h"
 #include "fpcontrol/ControlWord.h"
+#include "tests/support/KeptState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/validation/PlantedRoutines.h"
 
@@ -147,6 +148,41 @@ TEST(WideCommands, AnExhaustiveRunsDisagreementIsInTheJson)
     EXPECT_EQ(entry["values_checked"].toInt(), 256);
     EXPECT_EQ(entry["first_disagreements"].toArray(), QJsonArray({QJsonObject{{"input_bits", "0x449A522B"}, {"input", "1.23456775e+03"},
         {"expected", "1234"}, {"got", "1235"}}})) << out.str();
+}
+
+// A walk that stops at --max-disagreements says so in both documents: at least that many, the
+// rest of the range unchecked.
+TEST(WideCommands, AWalkStoppedAtTheMaximumSaysSoInTheJsonAndTheCsv)
+{
+    const std::vector<std::string> walk{"--precision", "Single", "--round", "rmDown", "--exhaustive", "single", "--range",
+        "BF000000:BF7FFFFF", "--max-disagreements", "5", "--threads", "3", "--quiet", "--format"};
+    for (const char* format : {"json", "csv"}) {
+        std::vector<std::string> arguments = walk;
+        arguments.push_back(format);
+        const auto parsed = ParseBatchOptions(arguments);
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+        RecordedSession runner;
+        const KeptState kept;
+        Trunc32SingleFunction = PlantedSingleRoundsUnderSingleDown;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunBatch(runner.session, std::get<BatchOptions>(parsed), out, err), ExitFailed) << err.str();
+        if (std::string(format) == "json") {
+            const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object()["validations"][0].toObject();
+            EXPECT_EQ(entry["max_disagreements"].toInt(), 5);
+            EXPECT_EQ(entry["stopped_at_maximum"], true);
+            EXPECT_GE(entry["disagreements"].toInt(), 5);
+            EXPECT_LT(entry["values_checked"].toInteger(), 0x800000) << "the rest of the range is unchecked";
+            EXPECT_EQ(entry["first_disagreements"].toArray().size(), 10);
+        } else {
+            const QStringList rows = QString::fromStdString(out.str()).split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_GE(rows.size(), 2);
+            const QStringList header = rows[0].split(u',');
+            const QStringList wide = rows[1].split(u',');
+            ASSERT_EQ(wide.size(), header.size()) << rows[1].toStdString();
+            EXPECT_EQ(wide[header.indexOf("kind")], "exhaustive");
+            EXPECT_EQ(wide[header.indexOf("stopped_at_maximum")], "true");
+        }
+    }
 }
 
 TEST(WideCommands, AnUnreadableVectorFileIsAnErrorWithStatusThree)
