@@ -244,7 +244,7 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
         try {
             CheckReportTarget(QByteArray::fromStdString(**target));
         } catch (const std::exception& error) {
-            err << Program << error.what() << '\n';
+            err << Program << ShownBytes(error.what()) << '\n';
             return ExitError;
         }
     }
@@ -331,7 +331,7 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
         try {
             writer(QByteArray::fromStdString(*name));
         } catch (const std::exception& error) {
-            err << Program << error.what() << '\n';
+            err << Program << ShownBytes(error.what()) << '\n';
             errorRaised = true;
         }
     };

@@ -99,6 +99,10 @@ TEST_F(HostileInputs, VectorsAndCompareOpenTheBytesGivenNotTheFileNamedWithTheRe
     const ChildResult missing = RunChild({Batch, "--vectors", folder_ + "/w" + NotUtf8 + ".txt", "--quiet"});
     EXPECT_EQ(missing.status, 3);
     EXPECT_TRUE(Holds(missing.err, "trunc32bench-batch: " + folder_ + "/w\\xff.txt: No such file or directory")) << missing.err;
+
+    const ChildResult output = RunChild({Batch, "--develop", "1", "--output", folder_ + "/n" + NotUtf8 + "/report.txt"});
+    EXPECT_EQ(output.status, 3);
+    EXPECT_TRUE(Holds(output.err, "Cannot create file " + folder_ + "/n\\xff/report.txt: No such file or directory")) << output.err;
 }
 
 TEST_F(HostileInputs, ADashReadsStandardInputForVectorsAndForOneCompareFile)
