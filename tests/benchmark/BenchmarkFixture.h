@@ -16,6 +16,7 @@
 #include "fpcontrol/Exception.h"
 #include "report/Progress.h"
 #include "tests/benchmark/SweepRoutines.h"
+#include "tests/support/RecordedProgress.h"
 #include "tests/support/SessionFixture.h"
 
 namespace trunc32 {
@@ -31,7 +32,7 @@ constexpr double Reading(int hours, int minutes, int seconds, int milliseconds)
 
 // A session as at start-up, the progress recorded, the counter emptied, the clock and the control
 // word put back afterwards.
-class BenchmarkTest : public SessionTest {
+class BenchmarkTest : public SessionTest, protected RecordedProgress {
 protected:
     BenchmarkTest() { CountedCalls = 0; }
 
@@ -70,21 +71,10 @@ protected:
     // recorded.resultTexts holds every text IEdit takes from now on.
     void RecordResultField() { recorded.resultTexts.clear(); }
 
-    std::vector<ProgressEvent> EventsOf(ProgressEvent::Kind kind) const
-    {
-        std::vector<ProgressEvent> selected;
-        for (const ProgressEvent& event : events)
-            if (event.kind == kind)
-                selected.push_back(event);
-        return selected;
-    }
 
-    std::vector<ProgressEvent> events;
     QStringList resultFieldAtReadings;   // IEdit's text at each reading of a scripted clock
 
 private:
-    const Seam<void(const ProgressEvent&)>::Override progress_ =
-        ProgressHook().Replace([this](const ProgressEvent& event) { events.push_back(event); });
     std::optional<Seam<double()>::Override> clock_;
 };
 

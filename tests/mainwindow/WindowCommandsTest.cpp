@@ -16,6 +16,7 @@
 #include "mainwindow/ReportView.h"
 #include "report/Progress.h"
 #include "tests/benchmark/BuiltinRuns.h"
+#include "tests/support/RecordedProgress.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/X87State.h"
 #include "tests/validation/ConventionBreakers.h"
@@ -46,7 +47,7 @@ int PrecisionControl(std::uint16_t word) { return (word >> 8) & 3; }
 int RoundingControl(std::uint16_t word) { return (word >> 10) & 3; }
 
 // A window as at start-up, with a sleep that does not sleep and the progress recorded.
-class WindowCommandTest : public WindowTest {
+class WindowCommandTest : public WindowTest, protected RecordedProgress {
 protected:
     // Selects the items with these texts, as a user's clicks would.
     void Select(const SelectedSetting& setting)
@@ -61,24 +62,7 @@ protected:
             form.SetRoundModeRadioGroup->SelectedText().toStdString()};
     }
 
-    // The checks the commands reached, in order.
-    QStringList ChecksReached() const
-    {
-        QStringList checks;
-        for (const ProgressEvent& event : events)
-            if (event.kind == ProgressEvent::Kind::CheckReached)
-                checks.append(event.detail);
-        return checks;
-    }
 
-    std::vector<ProgressEvent> EventsOf(ProgressEvent::Kind kind) const
-    {
-        std::vector<ProgressEvent> selected;
-        for (const ProgressEvent& event : events)
-            if (event.kind == kind)
-                selected.push_back(event);
-        return selected;
-    }
 
     QColor ErrorFieldColour() const { return form.ErrorEdit->palette().color(QPalette::Base); }
 
@@ -88,12 +72,9 @@ protected:
         clock_.emplace(TimeOfDayClock(), []() -> double { throw Exception("The clock has stopped"); });
     }
 
-    std::vector<ProgressEvent> events;
 
 private:
     const Seam<void(std::chrono::milliseconds)>::Override sleep_ = PauseSleep().Replace([](std::chrono::milliseconds) {});
-    const Seam<void(const ProgressEvent&)>::Override progress_ =
-        ProgressHook().Replace([this](const ProgressEvent& event) { events.push_back(event); });
     std::optional<Seam<double()>::Override> clock_;
 };
 

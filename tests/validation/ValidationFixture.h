@@ -16,6 +16,7 @@
 #include "fpcontrol/Selections.h"
 #include "report/Progress.h"
 #include "tests/support/AllCandidates.h"
+#include "tests/support/RecordedProgress.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/validation/PlantedRoutines.h"
 #include "tests/validation/SelectedSetting.h"
@@ -33,7 +34,7 @@ struct RecordedPause {
 
 // A session as at start-up, with a sleep that records instead of sleeping, the progress recorded,
 // the recording candidates' record emptied, and the control word put back afterwards.
-class ValidationTest : public SessionTest {
+class ValidationTest : public SessionTest, protected RecordedProgress {
 protected:
     ValidationTest() { RecordedCallCount = 0; }
 
@@ -50,25 +51,13 @@ protected:
             session.SelectedText(SelectionGroup::Rounding).toStdString()};
     }
 
-    // The checks the commands reached, in order.
-    QStringList ChecksReached() const
-    {
-        QStringList checks;
-        for (const ProgressEvent& event : events)
-            if (event.kind == ProgressEvent::Kind::CheckReached)
-                checks.append(event.detail);
-        return checks;
-    }
 
     std::vector<RecordedPause> pauses;
-    std::vector<ProgressEvent> events;
     const Seam<void(std::chrono::milliseconds)>::Function productionSleep = PauseSleep().Current();   // in force before the test
 
 private:
     const Seam<void(std::chrono::milliseconds)>::Override sleep_ = PauseSleep().Replace(
         [this](std::chrono::milliseconds duration) { pauses.push_back({duration, Selected(), Get8087CW()}); });
-    const Seam<void(const ProgressEvent&)>::Override progress_ =
-        ProgressHook().Replace([this](const ProgressEvent& event) { events.push_back(event); });
 };
 
 // The twelve settings in the order the checks step through them, as the items name them.
