@@ -277,7 +277,8 @@ TEST(BatchExecutable, OutputNameIsUsedAsTheBytesGiven)
     const std::string missing = folder + "/missing/r\xe9sum\xe9.txt";
     const ChildResult failed = RunChild({TRUNC32_BATCH_EXECUTABLE, "--clear", "--output", missing});
     EXPECT_EQ(failed.status, 3);
-    const std::string message = "trunc32bench-batch: Cannot create file " + missing + ": No such file or directory\n";
+    // The message shows the bytes that are not UTF-8 escaped, the file name as given otherwise.
+    const std::string message = "trunc32bench-batch: Cannot create file " + folder + "/missing/r\\xe9sum\\xe9.txt: No such file or directory\n";
     EXPECT_EQ(failed.err, message);
 }
 
