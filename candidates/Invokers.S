@@ -56,12 +56,7 @@
 CANARY0 = \canary
 CANARY1 = \canary + 8
 LEAF(\name)
-    SAVE    rbx
-    SAVE    rbp
-    SAVE    r12
-    SAVE    r13
-    SAVE    r14
-    SAVE    r15
+    SAVE_CALLEE_SAVED
     subq    $FRAME, %rsp
     .cfi_adjust_cfa_offset FRAME
     \copy
@@ -126,12 +121,7 @@ LEAF(\name)
     .cfi_remember_state
     addq    $FRAME, %rsp
     .cfi_adjust_cfa_offset -FRAME
-    RESTORE r15
-    RESTORE r14
-    RESTORE r13
-    RESTORE r12
-    RESTORE rbp
-    RESTORE rbx
+    RESTORE_CALLEE_SAVED
     ret
     .cfi_restore_state
 9:  /* Broken: everything into the report, the caller's state back, then the throw. */

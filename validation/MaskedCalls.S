@@ -207,12 +207,7 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
 .endm
 
 LEAF(WalkSingle)
-    SAVE    rbx
-    SAVE    rbp
-    SAVE    r12
-    SAVE    r13
-    SAVE    r14
-    SAVE    r15
+    SAVE_CALLEE_SAVED
     subq    $W_FRAME, %rsp
     .cfi_adjust_cfa_offset W_FRAME
     movq    %rdi, W_WALK
@@ -312,12 +307,7 @@ LEAF(WalkSingle)
     .cfi_remember_state
     addq    $W_FRAME, %rsp
     .cfi_adjust_cfa_offset -W_FRAME
-    RESTORE r15
-    RESTORE r14
-    RESTORE r13
-    RESTORE r12
-    RESTORE rbp
-    RESTORE rbx
+    RESTORE_CALLEE_SAVED
     ret
     .cfi_restore_state
 

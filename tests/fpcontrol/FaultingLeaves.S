@@ -11,12 +11,7 @@ END_LEAF(SseDivideFirst)
 /* SseDivideAfterSaves(a, b): keeps and spoils every callee-saved register, then divides right
  * after a push, where the row of the byte before the fault is not the fault's. */
 LEAF(SseDivideAfterSaves)
-    SAVE    rbx
-    SAVE    rbp
-    SAVE    r12
-    SAVE    r13
-    SAVE    r14
-    SAVE    r15
+    SAVE_CALLEE_SAVED
     movq    $-1, %rbx
     movq    %rbx, %rbp
     movq    %rbx, %r12
@@ -28,12 +23,7 @@ LEAF(SseDivideAfterSaves)
     divss   %xmm1, %xmm0
     popq    %rax
     .cfi_adjust_cfa_offset -8
-    RESTORE r15
-    RESTORE r14
-    RESTORE r13
-    RESTORE r12
-    RESTORE rbp
-    RESTORE rbx
+    RESTORE_CALLEE_SAVED
     cvttss2si %xmm0, %eax
     ret
 END_LEAF(SseDivideAfterSaves)
