@@ -58,26 +58,6 @@ constexpr Slice HalfRefused{"half refused", 0x4EE00000, 0x4F1FFFFF};
     return disagreements;
 }
 
-// The processor the figures were taken on, from /proc/cpuinfo.
-std::string Processor()
-{
-    std::FILE* file = std::fopen("/proc/cpuinfo", "r");
-    if (!file)
-        return "processor unknown";
-    std::string family, model;
-    char line[256];
-    while (std::fgets(line, sizeof line, file) && (family.empty() || model.empty())) {
-        const std::string text(line);
-        const auto value = [&text] { return text.substr(text.find(':') + 2, text.find('\n') - text.find(':') - 2); };
-        if (text.rfind("cpu family", 0) == 0)
-            family = value();
-        else if (text.rfind("model\t", 0) == 0)
-            model = value();
-    }
-    std::fclose(file);
-    return "family " + family + ", model " + model;
-}
-
 WideOptions OnThreads(unsigned threads)
 {
     WideOptions options;
@@ -135,7 +115,7 @@ void CompareWithBareLoop(const NamedRoutine& candidate, const Slice& slice, int 
     std::printf("%-24s %-12s one thread: %6.1f M inputs/s; bare loop %6.1f M/s (ratio %.3f); framed loop %6.1f M/s (ratio %.3f, "
                 "goal at most 1.3) [%s]\n",
         candidate.name.c_str(), slice.name, Median(engine) / 1e6, Median(bare) / 1e6, Median(ratios), Median(framed) / 1e6,
-        Median(framedRatios), Processor().c_str());
+        Median(framedRatios), ProcessorText().c_str());
 }
 
 void Scaling(const NamedRoutine& candidate, unsigned maxThreads, int runs)
