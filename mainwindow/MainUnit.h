@@ -121,8 +121,6 @@ public:
     Session& Model() { return session_; }
 
 private:
-    friend struct TMainFormTestAccess;
-
     Session session_;
 
     // The two ordering passes that "Benchmark All" runs after each candidate's line.
