@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "candidates/Contract.h"
 #include "candidates/InputTypes.h"
 #include "candidates/Trunc32Types.h"
 
@@ -13,10 +15,24 @@ namespace trunc32 {
 // The candidates the tool knows at run time: the built-ins first, in the order of their table,
 // then whatever joins while it runs. The selection groups, the runner's list and the "All"
 // commands read it.
+struct CodeRange {
+    std::uintptr_t begin;
+    std::uintptr_t end;   // one past the last byte
+};
+
 struct Candidate {
     std::string name;
     AnyRoutine routine;
     std::string origin;   // "built-in", or where a loaded routine came from
+    Contract contract = RaiseContract();   // what it gives where the reference refuses
+    // A loaded routine's file as the user named it, its symbol as the object exports it (mangled,
+    // for C++; the name is the demangled one) and its object's executable segments. Empty for a
+    // built-in.
+    std::string file{};
+    std::string symbol{};
+    std::vector<CodeRange> code{};
+
+    bool Loaded() const { return !file.empty(); }
 };
 
 inline constexpr std::string_view BuiltinOrigin = "built-in";

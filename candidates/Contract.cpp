@@ -1,0 +1,119 @@
+#include "candidates/Contract.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+namespace trunc32 {
+
+namespace {
+
+constexpr std::int32_t Minimum32 = static_cast<std::int32_t>(0x80000000u);
+constexpr std::int32_t Maximum32 = 0x7FFFFFFF;
+
+constexpr Outcome Raise{OutcomeRule::Raise, 0};
+constexpr Outcome Wrap{OutcomeRule::Wrap, 0};
+constexpr Outcome Any{OutcomeRule::Any, 0};
+constexpr Outcome ValueOf(std::int32_t value) { return {OutcomeRule::Value, value}; }
+
+struct Preset {
+    std::string_view name;
+    Outcome positive, negative, nan;
+};
+
+constexpr std::array<Preset, 5> Presets{{
+    {"raise", Raise, Raise, Raise},
+    {"indefinite", ValueOf(Minimum32), ValueOf(Minimum32), ValueOf(Minimum32)},
+    {"saturate", ValueOf(Maximum32), ValueOf(Minimum32), ValueOf(0)},
+    {"wrap", Wrap, Wrap, Wrap},
+    {"any", Any, Any, Any},
+}};
+
+// An integer that fits 32 bits, signed or as its unsigned pattern.
+std::optional<std::int32_t> ParseValue(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.front() == '-' || text.front() == '+')
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (negative)
+        return magnitude <= 0x80000000u ? std::optional(static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)))
+                                        : std::nullopt;
+    if (magnitude > 0xFFFFFFFFu)
+        return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+}
+
+std::optional<Outcome> ParseOutcome(std::string_view text)
+{
+    if (text == "raise")
+        return Raise;
+    if (text == "wrap")
+        return Wrap;
+    if (text == "any")
+        return Any;
+    if (const auto value = ParseValue(text))
+        return ValueOf(*value);
+    return std::nullopt;
+}
+
+} // namespace
+
+const Outcome& Contract::For(Refusal refusal) const
+{
+    switch (refusal) {
+    case Refusal::PositiveOverflow: return positiveOverflow;
+    case Refusal::NegativeOverflow: return negativeOverflow;
+    case Refusal::NotANumber: break;
+    }
+    return notANumber;
+}
+
+Contract RaiseContract()
+{
+    return {"raise", Raise, Raise, Raise};
+}
+
+std::optional<Contract> ParseContract(std::string_view text)
+{
+    for (const Preset& preset : Presets)
+        if (text == preset.name)
+            return Contract{std::string(preset.name), preset.positive, preset.negative, preset.nan};
+    const auto first = text.find('/');
+    const auto second = first == std::string_view::npos ? first : text.find('/', first + 1);
+    if (second == std::string_view::npos || text.find('/', second + 1) != std::string_view::npos)
+        return std::nullopt;
+    const auto positive = ParseOutcome(text.substr(0, first));
+    const auto negative = ParseOutcome(text.substr(first + 1, second - first - 1));
+    const auto nan = ParseOutcome(text.substr(second + 1));
+    if (!positive || !negative || !nan)
+        return std::nullopt;
+    return Contract{std::string(text), *positive, *negative, *nan};
+}
+
+std::string OutcomeText(const Outcome& outcome)
+{
+    switch (outcome.rule) {
+    case OutcomeRule::Raise: return "raise";
+    case OutcomeRule::Wrap: return "wrap";
+    case OutcomeRule::Any: return "any";
+    case OutcomeRule::Value: break;
+    }
+    if (outcome.value == Minimum32)
+        return "0x80000000";
+    return std::to_string(outcome.value);
+}
+
+} // namespace trunc32

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trunc32 {
+
+// What a routine promises where the reference refuses an input. The built-ins raise; many real
+// routines return a value instead, or wrap, or promise nothing.
+enum class OutcomeRule {
+    Raise,   // an x87 or SSE invalid-operation fault, or the integer-overflow error
+    Value,   // exactly this value, without a fault
+    Wrap,    // the truncation modulo 2^32; 0 for NaN, infinities and refused encodings
+    Any,     // not judged
+};
+
+struct Outcome {
+    OutcomeRule rule = OutcomeRule::Raise;
+    std::int32_t value = 0;   // for OutcomeRule::Value
+    bool operator==(const Outcome&) const = default;
+};
+
+// The three kinds of input the reference refuses.
+enum class Refusal {
+    PositiveOverflow,   // truncates above INT32_MAX, +infinity included
+    NegativeOverflow,   // truncates below INT32_MIN, -infinity included
+    NotANumber,         // a NaN, or an Extended encoding the reference refuses
+};
+
+struct Contract {
+    std::string name;   // a preset's name, or the three outcomes as written
+    Outcome positiveOverflow;
+    Outcome negativeOverflow;
+    Outcome notANumber;
+
+    const Outcome& For(Refusal refusal) const;
+    bool operator==(const Contract&) const = default;
+};
+
+// The preset every built-in keeps.
+Contract RaiseContract();
+
+// A preset (raise, indefinite, saturate, wrap, any) or three outcomes separated by '/', for a
+// positive overflow, a negative overflow and a NaN: each "raise", "wrap", "any" or an integer
+// (decimal, or hex with 0x; -0x80000000 and 0x80000000 are both INT32_MIN). None when the text is
+// neither.
+std::optional<Contract> ParseContract(std::string_view text);
+
+// The presets' names, for messages and help.
+inline constexpr std::string_view ContractPresets = "raise, indefinite, saturate, wrap, any";
+
+// One outcome as the contract and the diagnosis write it: "raise", "0x80000000", "wrap", "any".
+std::string OutcomeText(const Outcome& outcome);
+
+} // namespace trunc32
