@@ -25,4 +25,11 @@ public:
     using Exception::Exception;
 };
 
+// A routine under test that crashed or did not return, its message saying how ("crashed: SIGSEGV
+// at FILE+0x1a2"): a failure wherever it happens, never a refusal.
+class RoutineCrashed : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace trunc32
