@@ -88,16 +88,19 @@ template <> struct KernelOf<Extended> {
     static constexpr auto& Set = ExtendedAccumulators;
     static constexpr auto Candidate = SweepExtendedCandidate;
     static constexpr auto Reference = SweepExtendedReference;
+    static constexpr auto Check = CheckExtendedSweep;
 };
 template <> struct KernelOf<double> {
     static constexpr auto& Set = DoubleAccumulators;
     static constexpr auto Candidate = SweepDoubleCandidate;
     static constexpr auto Reference = SweepDoubleReference;
+    static constexpr auto Check = CheckDoubleSweep;
 };
 template <> struct KernelOf<float> {
     static constexpr auto& Set = SingleAccumulators;
     static constexpr auto Candidate = SweepSingleCandidate;
     static constexpr auto Reference = SweepSingleReference;
+    static constexpr auto Check = CheckSingleSweep;
 };
 
 } // namespace
@@ -113,6 +116,14 @@ template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult
     return RunKernel(showResult, KernelOf<T>::Set, KernelOf<T>::Reference);
 }
 
+template <class T> void CheckCandidateKernel(RoutineOf<T>* cell)
+{
+    auto& set = KernelOf<T>::Set;
+    set.fill(StartValue<T>());
+    SweepResults results{1, 2};
+    KernelOf<T>::Check(set.data(), &results, cell);
+}
+
 template <class T> double RunCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult)
 {
     return TimeCandidateKernel<T>(cell, showResult).score;
@@ -125,6 +136,9 @@ template KernelRun TimeCandidateKernel<float>(RoutineOf<float>*, const ResultDis
 template KernelRun TimeReferenceKernel<Extended>(const ResultDisplay&);
 template KernelRun TimeReferenceKernel<double>(const ResultDisplay&);
 template KernelRun TimeReferenceKernel<float>(const ResultDisplay&);
+template void CheckCandidateKernel<Extended>(RoutineOf<Extended>*);
+template void CheckCandidateKernel<double>(RoutineOf<double>*);
+template void CheckCandidateKernel<float>(RoutineOf<float>*);
 template double RunCandidateKernel<Extended>(RoutineOf<Extended>*, const ResultDisplay&);
 template double RunCandidateKernel<double>(RoutineOf<double>*, const ResultDisplay&);
 template double RunCandidateKernel<float>(RoutineOf<float>*, const ResultDisplay&);

@@ -39,6 +39,12 @@ void SweepSingleCandidate(float* set, SweepResults* results, const TTrunc32Singl
 void SweepExtendedReference(Extended* set, SweepResults* results);
 void SweepDoubleReference(double* set, SweepResults* results);
 void SweepSingleReference(float* set, SweepResults* results);
+// The untimed pass of a loaded routine: the first element's sweep (the seven make the same values),
+// each call of the routine in *slot through its type's invoker, which raises CallFrameBroken on
+// the first call that broke the calling convention.
+void CheckExtendedSweep(Extended* set, SweepResults* results, const TTrunc32ExtendedFunction* slot);
+void CheckDoubleSweep(double* set, SweepResults* results, const TTrunc32DoubleFunction* slot);
+void CheckSingleSweep(float* set, SweepResults* results, const TTrunc32SingleFunction* slot);
 }
 
 } // namespace trunc32

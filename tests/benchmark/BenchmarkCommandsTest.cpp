@@ -4,7 +4,10 @@
 #include "tests/benchmark/BenchmarkFixture.h"
 
 #include <stdexcept>
+#include <string>
 
+#include "benchmark/BenchmarkResults.h"
+#include "candidates/CandidateRegistry.h"
 #include "report/ReportLines.h"
 #include "tests/benchmark/BuiltinRuns.h"
 
@@ -102,6 +105,102 @@ TEST_F(BenchmarkTest, AReferenceCommandLetsItsErrorThroughWithoutALine)
     EXPECT_EQ(session.Report().Count(), 0);
     EXPECT_EQ(recorded.scoreField, "earlier score");
 }
+
+// A routine in the registry after the built-ins, with a file named as a loaded one has (or none,
+// as a built-in), selected in its group; removed again at the end.
+class RegisteredRoutine {
+public:
+    RegisteredRoutine(Session& session, std::string name, AnyRoutine routine, bool loaded) : name_(std::move(name))
+    {
+        const InputType type = TypeOf(routine);
+        Candidates().Add({name_, routine, loaded ? "routine.so" : std::string(BuiltinOrigin), RaiseContract(),
+            loaded ? "routine.so" : "", loaded ? name_ : ""});
+        session.Select(GroupOf(type), static_cast<int>(Candidates().Of(type).size()) - 1);
+    }
+    ~RegisteredRoutine() { Candidates().Remove(name_); }
+    RegisteredRoutine(const RegisteredRoutine&) = delete;
+    RegisteredRoutine& operator=(const RegisteredRoutine&) = delete;
+
+private:
+    std::string name_;
+};
+
+// One routine that counts its calls, and the steps of one sweep of its kernel at the start-up setting.
+struct CountedRoutine {
+    const char* name;
+    AnyRoutine routine;
+    bool loaded;
+    std::int64_t stepsOfSweep;
+};
+
+void PrintTo(const CountedRoutine& routine, std::ostream* os) { *os << routine.name; }
+
+class TimedRoutineTest : public BenchmarkTest, public testing::WithParamInterface<CountedRoutine> {
+protected:
+    // The failed runs the commands hand on.
+    std::vector<FailedBenchmarkRun> failedRuns;
+
+private:
+    const Seam<void(const FailedBenchmarkRun&)>::Override sink_ =
+        FailedBenchmarkSink().Replace([this](const FailedBenchmarkRun& run) { failedRuns.push_back(run); });
+};
+
+TEST_P(TimedRoutineTest, ALoadedRoutineIsTimedAfterOneUntimedSweepAndABuiltInWithoutIt)
+{
+    const CountedRoutine& routine = GetParam();
+    const RegisteredRoutine registered(session, routine.name, routine.routine, routine.loaded);
+    const InputType type = TypeOf(routine.routine);
+    ScriptClock(TwelveSeconds);
+
+    session.Benchmark(type);
+
+    // The untimed pass makes one sweep's calls; the clock brackets the seven timed sweeps alone.
+    const std::int64_t untimed = routine.loaded ? 2 * routine.stepsOfSweep : 0;
+    EXPECT_EQ(CountedCalls, CallsOfRun(routine.stepsOfSweep) + static_cast<std::uint64_t>(untimed));
+    EXPECT_EQ(session.Report().Lines(), QStringList{QString(routine.name) + "\t" + WordOf(type).data() + "\t370"});
+    EXPECT_TRUE(failedRuns.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, TimedRoutineTest, testing::Values(
+    CountedRoutine{"LoadedExtended", CountingExtended, true, NearestSteps},
+    CountedRoutine{"LoadedDouble", CountingDouble, true, NearestSteps},
+    CountedRoutine{"LoadedSingle", CountingSingle, true, SingleNearestSteps},
+    CountedRoutine{"BuiltInDouble", CountingDouble, false, NearestSteps}),
+    [](const testing::TestParamInfo<CountedRoutine>& info) { return std::string(info.param.name); });
+
+class BrokenFrameTest : public TimedRoutineTest {};
+
+TEST_P(BrokenFrameTest, ALoadedRoutineThatChangesRbxFailsWithTheChecksDiagnosisAndIsNeverTimed)
+{
+    const CountedRoutine& routine = GetParam();
+    const RegisteredRoutine registered(session, routine.name, routine.routine, routine.loaded);
+    const InputType type = TypeOf(routine.routine);
+    recorded.resultField = "earlier result";
+    recorded.scoreField = "earlier score";
+    ScriptClock({});   // any reading fails the test: the timed sweeps never start
+
+    session.Benchmark(type);
+
+    const QString why = "rbx changed from 0xB0B0B0B01B1B1B1B to 0x0000000000000000";
+    EXPECT_EQ(CountedCalls, 1u) << "the untimed pass stops at its first call";
+    EXPECT_EQ(session.Report().Lines(), QStringList{QString(routine.name) + "\tFailed\t999"});
+    ASSERT_EQ(failedRuns.size(), 1u);
+    EXPECT_EQ(failedRuns[0].candidate, routine.name);
+    EXPECT_EQ(failedRuns[0].type, type);
+    EXPECT_EQ(failedRuns[0].why, why);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, ProgressEvent::Kind::CandidateEnded);
+    EXPECT_EQ(events.back().detail, "Failed");
+    EXPECT_EQ(events.back().diagnosis, why);
+    EXPECT_EQ(recorded.resultField, "earlier result");
+    EXPECT_EQ(recorded.scoreField, "earlier score");
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, BrokenFrameTest, testing::Values(
+    CountedRoutine{"ClobbersRbxExtended", ClobbersRbxExtended, true, NearestSteps},
+    CountedRoutine{"ClobbersRbxDouble", ClobbersRbxDouble, true, NearestSteps},
+    CountedRoutine{"ClobbersRbxSingle", ClobbersRbxSingle, true, SingleNearestSteps}),
+    [](const testing::TestParamInfo<CountedRoutine>& info) { return std::string(info.param.name); });
 
 TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScoreLineAlone)
 {
