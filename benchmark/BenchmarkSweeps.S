@@ -72,16 +72,16 @@
     call    *(%r14)
 .endm
 
-/* The untimed pass of a loaded routine: the same values through the invoker of its type, inside
+/* The untimed pass of a loaded routine: the same values through an invoker of its type, inside
  * the calling convention's frame, the value from the element itself and its negation from a copy
  * at the stack pointer. */
-.macro CHECK_EXTENDED_VALUE
+.macro CHECK_EXTENDED_VALUE invoker
     movq    (%r14), %rdi
     movq    %rbx, %rsi
-    call    InvokeExtended
+    call    \invoker
 .endm
 
-.macro CHECK_EXTENDED_NEGATION
+.macro CHECK_EXTENDED_NEGATION invoker
     movq    (%rbx), %rax
     movq    %rax, (%rsp)
     movzwl  8(%rbx), %eax
@@ -89,37 +89,37 @@
     movq    %rax, 8(%rsp)
     movq    (%r14), %rdi
     movq    %rsp, %rsi
-    call    InvokeExtended
+    call    \invoker
 .endm
 
-.macro CHECK_DOUBLE_VALUE
+.macro CHECK_DOUBLE_VALUE invoker
     movq    (%r14), %rdi
     movq    %rbx, %rsi
-    call    InvokeDouble
+    call    \invoker
 .endm
 
-.macro CHECK_DOUBLE_NEGATION
+.macro CHECK_DOUBLE_NEGATION invoker
     movq    (%rbx), %rax
     btcq    $63, %rax
     movq    %rax, (%rsp)
     movq    (%r14), %rdi
     movq    %rsp, %rsi
-    call    InvokeDouble
+    call    \invoker
 .endm
 
-.macro CHECK_SINGLE_VALUE
+.macro CHECK_SINGLE_VALUE invoker
     movq    (%r14), %rdi
     movq    %rbx, %rsi
-    call    InvokeSingle
+    call    \invoker
 .endm
 
-.macro CHECK_SINGLE_NEGATION
+.macro CHECK_SINGLE_NEGATION invoker
     movl    (%rbx), %eax
     xorl    $0x80000000, %eax
     movl    %eax, (%rsp)
     movq    (%r14), %rdi
     movq    %rsp, %rsi
-    call    InvokeSingle
+    call    \invoker
 .endm
 
 /* The reference core takes its argument from st(0): the value is the one the compare left
@@ -192,9 +192,13 @@ SWEEP_LEAF SweepSingleCandidate,    4,  8, flds, fstps, 0, 0, CALL_SINGLE_VALUE,
 SWEEP_LEAF SweepExtendedReference, 16,  8, fldt, fstpt, 1, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldt"
 SWEEP_LEAF SweepDoubleReference,    8,  8, fldl, fstpl, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldl"
 SWEEP_LEAF SweepSingleReference,    4,  8, flds, fstps, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION flds"
-/* The seven sweeps make the same values, so the untimed pass sweeps the first element alone. */
-SWEEP_LEAF CheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, CHECK_EXTENDED_VALUE, CHECK_EXTENDED_NEGATION, 1
-SWEEP_LEAF CheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, CHECK_DOUBLE_VALUE,   CHECK_DOUBLE_NEGATION,   1
-SWEEP_LEAF CheckSingleSweep,    4,  8, flds, fstps, 0, 0, CHECK_SINGLE_VALUE,   CHECK_SINGLE_NEGATION,   1
+/* The seven sweeps make the same values, so the untimed pass sweeps the first element alone: with
+ * the fast invokers, or with the full ones to find the call that changed MXCSR or the tag word. */
+SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeFastExtended", "CHECK_EXTENDED_NEGATION InvokeFastExtended", 1
+SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeFastDouble",     "CHECK_DOUBLE_NEGATION InvokeFastDouble",     1
+SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeFastSingle",     "CHECK_SINGLE_NEGATION InvokeFastSingle",     1
+SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeExtended",     "CHECK_EXTENDED_NEGATION InvokeExtended",     1
+SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeDouble",         "CHECK_DOUBLE_NEGATION InvokeDouble",         1
+SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeSingle",         "CHECK_SINGLE_NEGATION InvokeSingle",         1
 
 END_OF_ASM_UNIT

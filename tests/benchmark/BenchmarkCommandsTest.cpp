@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <xmmintrin.h>
+
 #include "benchmark/BenchmarkResults.h"
 #include "candidates/CandidateRegistry.h"
 #include "report/ReportLines.h"
@@ -135,7 +137,8 @@ struct CountedRoutine {
 
 void PrintTo(const CountedRoutine& routine, std::ostream* os) { *os << routine.name; }
 
-class TimedRoutineTest : public BenchmarkTest, public testing::WithParamInterface<CountedRoutine> {
+// The failed runs recorded too.
+class LoadedRoutineTest : public BenchmarkTest {
 protected:
     // The failed runs the commands hand on.
     std::vector<FailedBenchmarkRun> failedRuns;
@@ -144,6 +147,8 @@ private:
     const Seam<void(const FailedBenchmarkRun&)>::Override sink_ =
         FailedBenchmarkSink().Replace([this](const FailedBenchmarkRun& run) { failedRuns.push_back(run); });
 };
+
+class TimedRoutineTest : public LoadedRoutineTest, public testing::WithParamInterface<CountedRoutine> {};
 
 TEST_P(TimedRoutineTest, ALoadedRoutineIsTimedAfterOneUntimedSweepAndABuiltInWithoutIt)
 {
@@ -168,39 +173,57 @@ INSTANTIATE_TEST_SUITE_P(Routines, TimedRoutineTest, testing::Values(
     CountedRoutine{"BuiltInDouble", CountingDouble, false, NearestSteps}),
     [](const testing::TestParamInfo<CountedRoutine>& info) { return std::string(info.param.name); });
 
-class BrokenFrameTest : public TimedRoutineTest {};
+// A loaded routine that breaks the calling convention, what the check says and how many of its
+// calls it takes to say it.
+struct BrokenRoutine {
+    const char* name;
+    AnyRoutine routine;
+    const char* why;
+    std::uint64_t calls;
+};
 
-TEST_P(BrokenFrameTest, ALoadedRoutineThatChangesRbxFailsWithTheChecksDiagnosisAndIsNeverTimed)
+void PrintTo(const BrokenRoutine& routine, std::ostream* os) { *os << routine.name; }
+
+class BrokenRoutineTest : public LoadedRoutineTest, public testing::WithParamInterface<BrokenRoutine> {};
+
+TEST_P(BrokenRoutineTest, FailsWithTheChecksDiagnosisBeforeItsKernelIsTimed)
 {
-    const CountedRoutine& routine = GetParam();
-    const RegisteredRoutine registered(session, routine.name, routine.routine, routine.loaded);
+    const BrokenRoutine& routine = GetParam();
+    const RegisteredRoutine registered(session, routine.name, routine.routine, true);
     const InputType type = TypeOf(routine.routine);
+    const std::uint32_t mxcsr = _mm_getcsr();
     recorded.resultField = "earlier result";
     recorded.scoreField = "earlier score";
     ScriptClock({});   // any reading fails the test: the timed sweeps never start
 
     session.Benchmark(type);
 
-    const QString why = "rbx changed from 0xB0B0B0B01B1B1B1B to 0x0000000000000000";
-    EXPECT_EQ(CountedCalls, 1u) << "the untimed pass stops at its first call";
+    EXPECT_EQ(CountedCalls, routine.calls);
     EXPECT_EQ(session.Report().Lines(), QStringList{QString(routine.name) + "\tFailed\t999"});
     ASSERT_EQ(failedRuns.size(), 1u);
     EXPECT_EQ(failedRuns[0].candidate, routine.name);
     EXPECT_EQ(failedRuns[0].type, type);
-    EXPECT_EQ(failedRuns[0].why, why);
+    EXPECT_EQ(failedRuns[0].why, routine.why);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, ProgressEvent::Kind::CandidateEnded);
     EXPECT_EQ(events.back().detail, "Failed");
-    EXPECT_EQ(events.back().diagnosis, why);
+    EXPECT_EQ(events.back().diagnosis, routine.why);
     EXPECT_EQ(recorded.resultField, "earlier result");
     EXPECT_EQ(recorded.scoreField, "earlier score");
+    EXPECT_EQ(_mm_getcsr(), mxcsr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Routines, BrokenFrameTest, testing::Values(
-    CountedRoutine{"ClobbersRbxExtended", ClobbersRbxExtended, true, NearestSteps},
-    CountedRoutine{"ClobbersRbxDouble", ClobbersRbxDouble, true, NearestSteps},
-    CountedRoutine{"ClobbersRbxSingle", ClobbersRbxSingle, true, SingleNearestSteps}),
-    [](const testing::TestParamInfo<CountedRoutine>& info) { return std::string(info.param.name); });
+const char* const RbxZeroed = "rbx changed from 0xB0B0B0B01B1B1B1B to 0x0000000000000000";
+
+// An rbx changed stops the pass at its first call; MXCSR, read once after the sweep, is found again
+// call by call, at the first call of a second sweep.
+INSTANTIATE_TEST_SUITE_P(Routines, BrokenRoutineTest, testing::Values(
+    BrokenRoutine{"ClobbersRbxExtended", ClobbersRbxExtended, RbxZeroed, 1},
+    BrokenRoutine{"ClobbersRbxDouble", ClobbersRbxDouble, RbxZeroed, 1},
+    BrokenRoutine{"ClobbersRbxSingle", ClobbersRbxSingle, RbxZeroed, 1},
+    BrokenRoutine{"ChangesMxcsrDouble", ChangesMxcsrDouble, "MXCSR rounding changed from nearest to down",
+        2 * NearestSteps + 1}),
+    [](const testing::TestParamInfo<BrokenRoutine>& info) { return std::string(info.param.name); });
 
 TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScoreLineAlone)
 {

@@ -35,6 +35,15 @@ CLOBBERING_LEAF ClobbersRbxExtended, Trunc32ExtendedGYBSSE3_1
 CLOBBERING_LEAF ClobbersRbxDouble,   Trunc32DoubleGYBSSE3
 CLOBBERING_LEAF ClobbersRbxSingle,   Trunc32SingleGYB1SSE3
 
+/* ChangesMxcsrDouble: counts the call, sets MXCSR's rounding to down and truncates correctly. */
+LEAF(ChangesMxcsrDouble)
+    incq    CountedCalls(%rip)
+    stmxcsr -4(%rsp)
+    orl     $0x2000, -4(%rsp)
+    ldmxcsr -4(%rsp)
+    jmp     Trunc32DoubleGYBSSE3
+END_LEAF(ChangesMxcsrDouble)
+
 /* SwitchesToCountingSingle: puts CountingSingle into the Single slot, then truncates, so a
  * kernel that reads the slot at every call calls CountingSingle from the next call on. */
 LEAF(SwitchesToCountingSingle)

@@ -16,6 +16,8 @@ extern std::uint64_t CountedCalls;
 std::int32_t ClobbersRbxExtended(long double x);
 std::int32_t ClobbersRbxDouble(double x);
 std::int32_t ClobbersRbxSingle(float x);
+// The same, leaving MXCSR's rounding set to down instead.
+std::int32_t ChangesMxcsrDouble(double x);
 
 // A correct candidate that puts CountingSingle into Trunc32SingleFunction.
 std::int32_t SwitchesToCountingSingle(float x);
