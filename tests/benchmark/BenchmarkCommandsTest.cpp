@@ -1,5 +1,6 @@
-// The benchmark commands: what each appends and shows, the guard around candidate runs alone,
-// and Benchmark All's run through every catalogue entry with the report kept ordered.
+// The benchmark commands: what each appends and shows, the guard around candidate runs alone, the
+// untimed pass that a loaded routine must pass before it is timed, and Benchmark All's run
+// through every catalogue entry with the report kept ordered.
 
 #include "tests/benchmark/BenchmarkFixture.h"
 
@@ -137,10 +138,9 @@ struct CountedRoutine {
 
 void PrintTo(const CountedRoutine& routine, std::ostream* os) { *os << routine.name; }
 
-// The failed runs recorded too.
+// A benchmark test that keeps the failed runs the commands hand on.
 class LoadedRoutineTest : public BenchmarkTest {
 protected:
-    // The failed runs the commands hand on.
     std::vector<FailedBenchmarkRun> failedRuns;
 
 private:
