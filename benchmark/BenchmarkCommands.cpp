@@ -1,5 +1,6 @@
 // The seven benchmark commands. A candidate's run is guarded: any error gives the candidate its
-// failed line and goes no further. A reference run is not: its error reaches the error box.
+// failed line, its reason to the failed run's sink and to the run's end, and goes no further. A
+// reference run is not: its error reaches the error box.
 
 #include "benchmark/BenchmarkCommands.h"
 
@@ -8,6 +9,7 @@
 #include "benchmark/BenchmarkResults.h"
 #include "benchmark/KernelTable.h"
 #include "benchmark/SweepSteps.h"
+#include "candidates/CandidateRegistry.h"
 #include "report/Progress.h"
 #include "report/ReportLines.h"
 
@@ -33,11 +35,20 @@ QString WhyFailed(const std::exception_ptr& error)
     }
 }
 
-// The failed line, and the failed run to its sink.
-void AppendFailed(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name, const std::exception_ptr& error)
+// The failed line, and the failed run to its sink; returns why it failed.
+QString AppendFailed(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name, const std::exception_ptr& error)
 {
+    const QString why = WhyFailed(error);
     frontEnd.report.append(FailedBenchmarkLine(name));
-    ReportFailedBenchmark({name, type, WhyFailed(error)});
+    ReportFailedBenchmark({name, type, why});
+    return why;
+}
+
+// Whether the registry's candidate of that name is a loaded routine: its code is a stranger's.
+bool IsLoaded(const QString& name)
+{
+    const Candidate* candidate = Candidates().Find(name.toLatin1().toStdString());
+    return candidate && candidate->Loaded();
 }
 
 // Hands a run's result to the sink; the setting is read before the caller's report work.
@@ -50,7 +61,12 @@ void Record(InputType type, const QString& name, bool reference, const KernelRun
 QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name)
 {
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
-    const KernelRun run = KernelFor(type, false).time(frontEnd.cells, frontEnd.showResult);
+    const KernelRow& kernel = KernelFor(type, false);
+    // A loaded routine is timed only once it has kept the calling convention on every value the
+    // kernel hands it: the timed sweeps call it bare.
+    if (IsLoaded(name))
+        kernel.check(frontEnd.cells);
+    const KernelRun run = kernel.time(frontEnd.cells, frontEnd.showResult);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
     Record(type, name, false, run);
@@ -67,6 +83,7 @@ void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, InputType type)
         // The entry's own text names the failed line should its selection fail.
         QString name = catalogue.entryName(type, i);
         QString outcome = FailedOutcome;
+        QString why;
         try {
             catalogue.select(type, i);
             name = catalogue.selectedName(type);
@@ -75,10 +92,10 @@ void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, InputType type)
             frontEnd.report.repaint();
             outcome = scoreText;
         } catch (...) {
-            AppendFailed(frontEnd, type, name, std::current_exception());
+            why = AppendFailed(frontEnd, type, name, std::current_exception());
             frontEnd.report.repaint();
         }
-        ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome);
+        ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome, why);
     }
 }
 
@@ -88,13 +105,14 @@ void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, InputType type)
 {
     QString name;
     QString outcome = FailedOutcome;
+    QString why;
     try {
         name = frontEnd.catalogue.selectedName(type);
         outcome = TimeCandidate(frontEnd, type, name);
     } catch (...) {
-        AppendFailed(frontEnd, type, name, std::current_exception());
+        why = AppendFailed(frontEnd, type, name, std::current_exception());
     }
-    ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome);
+    ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome, why);
 }
 
 void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type)

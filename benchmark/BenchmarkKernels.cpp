@@ -6,11 +6,16 @@
 #include <bit>
 #include <type_traits>
 
+#include <xmmintrin.h>
+
 #include "benchmark/BenchmarkSweeps.h"
 #include "benchmark/IntegerDivision.h"
 #include "benchmark/ThreadClock.h"
 #include "benchmark/TimeOfDay.h"
+#include "candidates/CallFrame.h"
 #include "candidates/InputTypes.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/StackDepth.h"
 #include "fpcontrol/X87Arithmetic.h"
 
 namespace trunc32 {
@@ -88,16 +93,51 @@ template <> struct KernelOf<Extended> {
     static constexpr auto& Set = ExtendedAccumulators;
     static constexpr auto Candidate = SweepExtendedCandidate;
     static constexpr auto Reference = SweepExtendedReference;
+    static constexpr auto Check = CheckExtendedSweep;
+    static constexpr auto FullCheck = FullCheckExtendedSweep;
 };
 template <> struct KernelOf<double> {
     static constexpr auto& Set = DoubleAccumulators;
     static constexpr auto Candidate = SweepDoubleCandidate;
     static constexpr auto Reference = SweepDoubleReference;
+    static constexpr auto Check = CheckDoubleSweep;
+    static constexpr auto FullCheck = FullCheckDoubleSweep;
 };
 template <> struct KernelOf<float> {
     static constexpr auto& Set = SingleAccumulators;
     static constexpr auto Candidate = SweepSingleCandidate;
     static constexpr auto Reference = SweepSingleReference;
+    static constexpr auto Check = CheckSingleSweep;
+    static constexpr auto FullCheck = FullCheckSingleSweep;
+};
+
+// One untimed sweep of the set's first element with the leaf's invoker.
+template <class T, class Leaf> void CheckSweep(Leaf leaf, RoutineOf<T>* cell)
+{
+    auto& set = KernelOf<T>::Set;
+    set.fill(StartValue<T>());
+    SweepResults results{1, 2};
+    leaf(set.data(), &results, cell);
+}
+
+// Whether MXCSR's control bits are as they were and the x87 registers empty.
+bool StateKept(std::uint32_t mxcsr)
+{
+    constexpr std::uint32_t Control = 0xFFC0;
+    return ((_mm_getcsr() ^ mxcsr) & Control) == 0 && X87StackDepth() == 0;
+}
+
+// MXCSR put back as it was on every way out: the fast invokers leave it to their caller.
+class KeptMxcsr {
+public:
+    KeptMxcsr() : mxcsr_(_mm_getcsr()) {}
+    ~KeptMxcsr() { _mm_setcsr(mxcsr_); }
+    KeptMxcsr(const KeptMxcsr&) = delete;
+    KeptMxcsr& operator=(const KeptMxcsr&) = delete;
+    std::uint32_t Value() const { return mxcsr_; }
+
+private:
+    std::uint32_t mxcsr_;
 };
 
 } // namespace
@@ -113,6 +153,20 @@ template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult
     return RunKernel(showResult, KernelOf<T>::Set, KernelOf<T>::Reference);
 }
 
+template <class T> void CheckCandidateKernel(RoutineOf<T>* cell)
+{
+    const KeptMxcsr kept;
+    // Comparing MXCSR and the tag word at every call costs ten times the sweep: they are read once,
+    // and the full invokers find the call that changed them.
+    CheckSweep<T>(KernelOf<T>::Check, cell);
+    if (StateKept(kept.Value()))
+        return;
+    _mm_setcsr(kept.Value());
+    Reinit8087();
+    CheckSweep<T>(KernelOf<T>::FullCheck, cell);
+    throw CallFrameBroken("MXCSR or the x87 registers changed during the sweep, on no call when swept again");
+}
+
 template <class T> double RunCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult)
 {
     return TimeCandidateKernel<T>(cell, showResult).score;
@@ -125,6 +179,9 @@ template KernelRun TimeCandidateKernel<float>(RoutineOf<float>*, const ResultDis
 template KernelRun TimeReferenceKernel<Extended>(const ResultDisplay&);
 template KernelRun TimeReferenceKernel<double>(const ResultDisplay&);
 template KernelRun TimeReferenceKernel<float>(const ResultDisplay&);
+template void CheckCandidateKernel<Extended>(RoutineOf<Extended>*);
+template void CheckCandidateKernel<double>(RoutineOf<double>*);
+template void CheckCandidateKernel<float>(RoutineOf<float>*);
 template double RunCandidateKernel<Extended>(RoutineOf<Extended>*, const ResultDisplay&);
 template double RunCandidateKernel<double>(RoutineOf<double>*, const ResultDisplay&);
 template double RunCandidateKernel<float>(RoutineOf<float>*, const ResultDisplay&);

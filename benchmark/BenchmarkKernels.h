@@ -29,6 +29,11 @@ struct KernelRun {
 };
 
 template <class T> KernelRun TimeCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult);
+
+// The untimed pass a loaded routine makes before it is timed: the candidate kernel's values, each
+// call inside the calling convention's frame. Raises CallFrameBroken, naming what changed, at the
+// first call that broke it (and whatever else the routine raises); shows nothing.
+template <class T> void CheckCandidateKernel(RoutineOf<T>* cell);
 template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult);
 
 } // namespace trunc32

@@ -72,6 +72,56 @@
     call    *(%r14)
 .endm
 
+/* The untimed pass of a loaded routine: the same values through an invoker of its type, inside
+ * the calling convention's frame, the value from the element itself and its negation from a copy
+ * at the stack pointer. */
+.macro CHECK_EXTENDED_VALUE invoker
+    movq    (%r14), %rdi
+    movq    %rbx, %rsi
+    call    \invoker
+.endm
+
+.macro CHECK_EXTENDED_NEGATION invoker
+    movq    (%rbx), %rax
+    movq    %rax, (%rsp)
+    movzwl  8(%rbx), %eax
+    xorl    $0x8000, %eax
+    movq    %rax, 8(%rsp)
+    movq    (%r14), %rdi
+    movq    %rsp, %rsi
+    call    \invoker
+.endm
+
+.macro CHECK_DOUBLE_VALUE invoker
+    movq    (%r14), %rdi
+    movq    %rbx, %rsi
+    call    \invoker
+.endm
+
+.macro CHECK_DOUBLE_NEGATION invoker
+    movq    (%rbx), %rax
+    btcq    $63, %rax
+    movq    %rax, (%rsp)
+    movq    (%r14), %rdi
+    movq    %rsp, %rsi
+    call    \invoker
+.endm
+
+.macro CHECK_SINGLE_VALUE invoker
+    movq    (%r14), %rdi
+    movq    %rbx, %rsi
+    call    \invoker
+.endm
+
+.macro CHECK_SINGLE_NEGATION invoker
+    movl    (%rbx), %eax
+    xorl    $0x80000000, %eax
+    movl    %eax, (%rsp)
+    movq    (%r14), %rdi
+    movq    %rsp, %rsi
+    call    \invoker
+.endm
+
 /* The reference core takes its argument from st(0): the value is the one the compare left
  * there, the negation is loaded afresh at the element's own width. */
 .macro CALL_REFERENCE_VALUE
@@ -84,17 +134,17 @@
     call    RtlTrunc
 .endm
 
-/* name(set, results, slot): the seven sweeps over set, elements width bytes apart. The compare
- * ends each step, so it also comes before the first; "ja" goes on while the bound lies above the
+/* name(set, results, slot): one sweep over each of the set's first elements (seven), width
+ * bytes apart. The compare ends each step, so it also comes before the first; "ja" goes on while the bound lies above the
  * element. exact: the store keeps the product unchanged (Extended), so the product stays in st(0)
  * for the compare; reloading 80 bits just stored would wait for the store, a tenth of an Extended
  * kernel's time. A Double or Single store rounds, so the compare loads what was stored.
  * reference: the compared element stays in st(0) as the reference core's argument. */
-.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation
+.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation, elements=7
 LEAF(\name)
     SAVE_REGISTERS \frame
     movq    %rdi, %rbx
-    leaq    7*\width(%rdi), %r12
+    leaq    \elements*\width(%rdi), %r12
     movq    %rsi, %r13
     movq    %rdx, %r14
 1:  /* a sweep */
@@ -142,5 +192,13 @@ SWEEP_LEAF SweepSingleCandidate,    4,  8, flds, fstps, 0, 0, CALL_SINGLE_VALUE,
 SWEEP_LEAF SweepExtendedReference, 16,  8, fldt, fstpt, 1, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldt"
 SWEEP_LEAF SweepDoubleReference,    8,  8, fldl, fstpl, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldl"
 SWEEP_LEAF SweepSingleReference,    4,  8, flds, fstps, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION flds"
+/* The seven sweeps make the same values, so the untimed pass sweeps the first element alone: with
+ * the fast invokers, or with the full ones to find the call that changed MXCSR or the tag word. */
+SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeFastExtended", "CHECK_EXTENDED_NEGATION InvokeFastExtended", 1
+SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeFastDouble",     "CHECK_DOUBLE_NEGATION InvokeFastDouble",     1
+SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeFastSingle",     "CHECK_SINGLE_NEGATION InvokeFastSingle",     1
+SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeExtended",     "CHECK_EXTENDED_NEGATION InvokeExtended",     1
+SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeDouble",         "CHECK_DOUBLE_NEGATION InvokeDouble",         1
+SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeSingle",         "CHECK_SINGLE_NEGATION InvokeSingle",         1
 
 END_OF_ASM_UNIT

@@ -15,6 +15,9 @@ struct KernelRow {
     bool reference;           // the type's reference; else the routine in the type's cell
     std::string_view name;    // the name the report gives the run; empty: the selected candidate's
     KernelRun (*time)(const RoutineCells& cells, const ResultDisplay& showResult);
+    // The untimed pass of a loaded routine before its timing (CheckCandidateKernel); none for a
+    // reference.
+    void (*check)(const RoutineCells& cells);
 };
 
 // The six kernels: the candidates' in the order of InputTypes, then the references' in that order.

@@ -12,7 +12,7 @@ struct ProgressEvent {
     Kind kind;
     QString candidate;   // the candidate's (or reference's) name
     QString detail;      // the check reached, or the outcome: "Passed", "Failed" or the score text
-    QString diagnosis;   // why a candidate failed its validation, when it did
+    QString diagnosis;   // why a candidate failed its validation or its timing, when it did
 };
 
 // Where progress goes: nowhere by default (an empty hook ignores everything).

@@ -1,10 +1,16 @@
-// The benchmark commands: what each appends and shows, the guard around candidate runs alone,
-// and Benchmark All's run through every catalogue entry with the report kept ordered.
+// The benchmark commands: what each appends and shows, the guard around candidate runs alone, the
+// untimed pass that a loaded routine must pass before it is timed, and Benchmark All's run
+// through every catalogue entry with the report kept ordered.
 
 #include "tests/benchmark/BenchmarkFixture.h"
 
 #include <stdexcept>
+#include <string>
 
+#include <xmmintrin.h>
+
+#include "benchmark/BenchmarkResults.h"
+#include "candidates/CandidateRegistry.h"
 #include "report/ReportLines.h"
 #include "tests/benchmark/BuiltinRuns.h"
 
@@ -102,6 +108,122 @@ TEST_F(BenchmarkTest, AReferenceCommandLetsItsErrorThroughWithoutALine)
     EXPECT_EQ(session.Report().Count(), 0);
     EXPECT_EQ(recorded.scoreField, "earlier score");
 }
+
+// A routine in the registry after the built-ins, with a file named as a loaded one has (or none,
+// as a built-in), selected in its group; removed again at the end.
+class RegisteredRoutine {
+public:
+    RegisteredRoutine(Session& session, std::string name, AnyRoutine routine, bool loaded) : name_(std::move(name))
+    {
+        const InputType type = TypeOf(routine);
+        Candidates().Add({name_, routine, loaded ? "routine.so" : std::string(BuiltinOrigin), RaiseContract(),
+            loaded ? "routine.so" : "", loaded ? name_ : ""});
+        session.Select(GroupOf(type), static_cast<int>(Candidates().Of(type).size()) - 1);
+    }
+    ~RegisteredRoutine() { Candidates().Remove(name_); }
+    RegisteredRoutine(const RegisteredRoutine&) = delete;
+    RegisteredRoutine& operator=(const RegisteredRoutine&) = delete;
+
+private:
+    std::string name_;
+};
+
+// One routine that counts its calls, and the steps of one sweep of its kernel at the start-up setting.
+struct CountedRoutine {
+    const char* name;
+    AnyRoutine routine;
+    bool loaded;
+    std::int64_t stepsOfSweep;
+};
+
+void PrintTo(const CountedRoutine& routine, std::ostream* os) { *os << routine.name; }
+
+// A benchmark test that keeps the failed runs the commands hand on.
+class LoadedRoutineTest : public BenchmarkTest {
+protected:
+    std::vector<FailedBenchmarkRun> failedRuns;
+
+private:
+    const Seam<void(const FailedBenchmarkRun&)>::Override sink_ =
+        FailedBenchmarkSink().Replace([this](const FailedBenchmarkRun& run) { failedRuns.push_back(run); });
+};
+
+class TimedRoutineTest : public LoadedRoutineTest, public testing::WithParamInterface<CountedRoutine> {};
+
+TEST_P(TimedRoutineTest, ALoadedRoutineIsTimedAfterOneUntimedSweepAndABuiltInWithoutIt)
+{
+    const CountedRoutine& routine = GetParam();
+    const RegisteredRoutine registered(session, routine.name, routine.routine, routine.loaded);
+    const InputType type = TypeOf(routine.routine);
+    ScriptClock(TwelveSeconds);
+
+    session.Benchmark(type);
+
+    // The untimed pass makes one sweep's calls; the clock brackets the seven timed sweeps alone.
+    const std::int64_t untimed = routine.loaded ? 2 * routine.stepsOfSweep : 0;
+    EXPECT_EQ(CountedCalls, CallsOfRun(routine.stepsOfSweep) + static_cast<std::uint64_t>(untimed));
+    EXPECT_EQ(session.Report().Lines(), QStringList{QString(routine.name) + "\t" + WordOf(type).data() + "\t370"});
+    EXPECT_TRUE(failedRuns.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, TimedRoutineTest, testing::Values(
+    CountedRoutine{"LoadedExtended", CountingExtended, true, NearestSteps},
+    CountedRoutine{"LoadedDouble", CountingDouble, true, NearestSteps},
+    CountedRoutine{"LoadedSingle", CountingSingle, true, SingleNearestSteps},
+    CountedRoutine{"BuiltInDouble", CountingDouble, false, NearestSteps}),
+    [](const testing::TestParamInfo<CountedRoutine>& info) { return std::string(info.param.name); });
+
+// A loaded routine that breaks the calling convention, what the check says and how many of its
+// calls it takes to say it.
+struct BrokenRoutine {
+    const char* name;
+    AnyRoutine routine;
+    const char* why;
+    std::uint64_t calls;
+};
+
+void PrintTo(const BrokenRoutine& routine, std::ostream* os) { *os << routine.name; }
+
+class BrokenRoutineTest : public LoadedRoutineTest, public testing::WithParamInterface<BrokenRoutine> {};
+
+TEST_P(BrokenRoutineTest, FailsWithTheChecksDiagnosisBeforeItsKernelIsTimed)
+{
+    const BrokenRoutine& routine = GetParam();
+    const RegisteredRoutine registered(session, routine.name, routine.routine, true);
+    const InputType type = TypeOf(routine.routine);
+    const std::uint32_t mxcsr = _mm_getcsr();
+    recorded.resultField = "earlier result";
+    recorded.scoreField = "earlier score";
+    ScriptClock({});   // any reading fails the test: the timed sweeps never start
+
+    session.Benchmark(type);
+
+    EXPECT_EQ(CountedCalls, routine.calls);
+    EXPECT_EQ(session.Report().Lines(), QStringList{QString(routine.name) + "\tFailed\t999"});
+    ASSERT_EQ(failedRuns.size(), 1u);
+    EXPECT_EQ(failedRuns[0].candidate, routine.name);
+    EXPECT_EQ(failedRuns[0].type, type);
+    EXPECT_EQ(failedRuns[0].why, routine.why);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, ProgressEvent::Kind::CandidateEnded);
+    EXPECT_EQ(events.back().detail, "Failed");
+    EXPECT_EQ(events.back().diagnosis, routine.why);
+    EXPECT_EQ(recorded.resultField, "earlier result");
+    EXPECT_EQ(recorded.scoreField, "earlier score");
+    EXPECT_EQ(_mm_getcsr(), mxcsr);
+}
+
+const char* const RbxZeroed = "rbx changed from 0xB0B0B0B01B1B1B1B to 0x0000000000000000";
+
+// An rbx changed stops the pass at its first call; MXCSR, read once after the sweep, is found again
+// call by call, at the first call of a second sweep.
+INSTANTIATE_TEST_SUITE_P(Routines, BrokenRoutineTest, testing::Values(
+    BrokenRoutine{"ClobbersRbxExtended", ClobbersRbxExtended, RbxZeroed, 1},
+    BrokenRoutine{"ClobbersRbxDouble", ClobbersRbxDouble, RbxZeroed, 1},
+    BrokenRoutine{"ClobbersRbxSingle", ClobbersRbxSingle, RbxZeroed, 1},
+    BrokenRoutine{"ChangesMxcsrDouble", ChangesMxcsrDouble, "MXCSR rounding changed from nearest to down",
+        2 * NearestSteps + 1}),
+    [](const testing::TestParamInfo<BrokenRoutine>& info) { return std::string(info.param.name); });
 
 TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScoreLineAlone)
 {

@@ -20,6 +20,30 @@ COUNTING_LEAF CountingExtended, Trunc32ExtendedGYBSSE3_1
 COUNTING_LEAF CountingDouble,   Trunc32DoubleGYBSSE3
 COUNTING_LEAF CountingSingle,   Trunc32SingleGYB1SSE3
 
+/* name: counts the call, then zeroes rbx, which the caller keeps there and never gets back, and
+ * truncates correctly: a routine that breaks the calling convention and nothing else. */
+.macro CLOBBERING_LEAF name, truncation
+LEAF(\name)
+    incq    CountedCalls(%rip)
+    xorl    %ebx, %ebx
+    .cfi_undefined rbx
+    jmp     \truncation
+END_LEAF(\name)
+.endm
+
+CLOBBERING_LEAF ClobbersRbxExtended, Trunc32ExtendedGYBSSE3_1
+CLOBBERING_LEAF ClobbersRbxDouble,   Trunc32DoubleGYBSSE3
+CLOBBERING_LEAF ClobbersRbxSingle,   Trunc32SingleGYB1SSE3
+
+/* ChangesMxcsrDouble: counts the call, sets MXCSR's rounding to down and truncates correctly. */
+LEAF(ChangesMxcsrDouble)
+    incq    CountedCalls(%rip)
+    stmxcsr -4(%rsp)
+    orl     $0x2000, -4(%rsp)
+    ldmxcsr -4(%rsp)
+    jmp     Trunc32DoubleGYBSSE3
+END_LEAF(ChangesMxcsrDouble)
+
 /* SwitchesToCountingSingle: puts CountingSingle into the Single slot, then truncates, so a
  * kernel that reads the slot at every call calls CountingSingle from the next call on. */
 LEAF(SwitchesToCountingSingle)

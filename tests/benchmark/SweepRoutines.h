@@ -11,6 +11,14 @@ std::int32_t CountingDouble(double x);
 std::int32_t CountingSingle(float x);
 extern std::uint64_t CountedCalls;
 
+// Correct truncations that count their calls in CountedCalls and zero rbx, breaking the calling
+// convention.
+std::int32_t ClobbersRbxExtended(long double x);
+std::int32_t ClobbersRbxDouble(double x);
+std::int32_t ClobbersRbxSingle(float x);
+// The same, leaving MXCSR's rounding set to down instead.
+std::int32_t ChangesMxcsrDouble(double x);
+
 // A correct candidate that puts CountingSingle into Trunc32SingleFunction.
 std::int32_t SwitchesToCountingSingle(float x);
 
