@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -49,8 +50,11 @@ std::string_view WithoutParameters(std::string_view name)
     return name;
 }
 
-std::string Listed(const std::vector<ExportedFunction>& functions)
+// In alphabetical order: the symbol table's is its hash's.
+std::string Listed(std::vector<ExportedFunction> functions)
 {
+    std::sort(functions.begin(), functions.end(),
+        [](const ExportedFunction& a, const ExportedFunction& b) { return a.demangled < b.demangled; });
     std::string list;
     for (const ExportedFunction& function : functions) {
         if (!list.empty())
