@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dlfcn.h>
 
 #include "candidates/Invokers.h"
@@ -213,6 +214,41 @@ TEST(LoadRoutines, WithoutACacheNoFileIsLeft)
     EXPECT_TRUE(folderDuringTheBuild.starts_with("trunc32bench-")) << folderDuringTheBuild;
     EXPECT_EQ(itsMode, "700");
     EXPECT_TRUE(RoutineFolder::Entries(tmp).empty());
+}
+
+} // namespace
+
+namespace {
+
+struct ProcessEnd {
+    std::string compilerDoes;   // after noting the folder, before compiling
+    int status;
+};
+
+TEST(LoadRoutines, NoTemporaryFolderIsLeftWhenTheProcessEndsOrIsInterrupted)
+{
+    const ProcessEnd ends[] = {
+        {"", 0},
+        {"kill -TERM $PPID; exit 1\n", 128 + SIGTERM},
+        {"kill -INT $PPID; exit 1\n", 128 + SIGINT},
+    };
+    for (const ProcessEnd& end : ends) {
+        SCOPED_TRACE(end.compilerDoes);
+        RoutineFolder folder;
+        const std::string tmp = folder / "tmp";
+        std::filesystem::create_directory(tmp);
+        const std::string compiler = folder.Write("cc",
+            "#!/bin/sh\nls " + tmp + " > " + folder / "during" + "\n" + end.compilerDoes + "TMPDIR=/tmp exec cc \"$@\"\n", true);
+        const ChildResult child = RunChild({"env", "TMPDIR=" + tmp, "CC=" + compiler, TRUNC32_LOAD_CHILD,
+            "double=" + folder.Write("r.c", CDoubleSource)});
+        EXPECT_EQ(child.status, end.status) << child.err;
+        EXPECT_EQ(child.out, end.status == 0 ? "loaded\n" : "");
+        std::ifstream during(folder / "during");
+        std::string folderDuringTheBuild;
+        std::getline(during, folderDuringTheBuild);
+        EXPECT_TRUE(folderDuringTheBuild.starts_with("trunc32bench-")) << folderDuringTheBuild;
+        EXPECT_TRUE(RoutineFolder::Entries(tmp).empty());
+    }
 }
 
 } // namespace
