@@ -140,13 +140,24 @@ TEST(LoadRoutines, OneFileGivesSeveralRoutinesAndOverloadsAreNamedByTheirParamet
     EXPECT_EQ(Call(registry.Of(InputType::Single).back().routine, -3.5), -3);
 }
 
-TEST(LoadRoutines, TheUsersFlagsReachTheCompiler)
+TEST(LoadRoutines, TheUsersFlagsAndTheWordsOfCCReachTheCompiler)
 {
     RoutineFolder folder;
     const std::string file = folder.Write("flagged.c", "int flagged(double x) { return (int)x + OFFSET; }\n");
-    CandidateRegistry registry;
-    LoadRoutines({ParseRoutineOption("double=" + file)}, {{"-DOFFSET=5"}, std::nullopt}, registry);
-    EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 1.5), 6);
+    const struct {
+        std::string cc;
+        std::vector<std::string> flags;
+    } cases[] = {
+        {"cc", {"-DOFFSET=5"}},
+        {" cc \t-DOFFSET=5 ", {}},
+    };
+    for (const auto& [cc, flags] : cases) {
+        SCOPED_TRACE(cc);
+        const ScopedVariable compiler("CC", cc);
+        CandidateRegistry registry;
+        LoadRoutines({ParseRoutineOption("double=" + file)}, {flags, std::nullopt}, registry);
+        EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 1.5), 6);
+    }
 }
 
 // Counts the builds (the calls with -o) of the compiler it stands for.
