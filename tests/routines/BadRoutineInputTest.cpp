@@ -48,6 +48,8 @@ protected:
         RoutineFolder::Run({"cc", "-shared", "-fPIC", "-o", folder_ / "undefined.so", undefined});
         const std::string good = folder_.Write("good.c", "int good_one(double x) { return (int)x; }\n");
         RoutineFolder::Run({"cc", "-shared", "-fPIC", "-o", folder_ / "good.so", good});
+        std::filesystem::copy_file(folder_ / "good.so", folder_ / "truncated.so");
+        std::filesystem::resize_file(folder_ / "truncated.so", 256);
     }
 
     // The options with @ standing for the folder.
@@ -92,6 +94,7 @@ TEST_F(BadRoutineInput, IsRefusedWithItsExitClassAndAMessageNamingTheFileAndNoth
         {{"@/data.c:table"}, 3, {"@/data.c: table is not a function"}},
         {{"@/nofunction.c"}, 3, {"@/nofunction.c: exports no function"}},
         {{"@/undefined.so"}, 3, {"@/undefined.so: cannot be loaded: ", "nowhere"}},
+        {{"@/truncated.so"}, 3, {"@/truncated.so: is a malformed ELF shared object"}},
         {{"@/two.c"}, 2, {"@/two.c: exports several functions, name one as FILE:SYMBOL: first, second"}},
         {{"@/builtin.c"}, 2, {"--routine double=@/builtin.c: the name Trunc32DoubleMWT is taken by a built-in routine"}},
         {{"@/one.c", "@/other/one.c"}, 2,
