@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "candidates/ShownBytes.h"
+
 namespace trunc32 {
 
 // Command-line words as text and back, without loss: a byte that is not part of valid UTF-8
@@ -14,9 +16,7 @@ namespace trunc32 {
 QString ArgumentToText(std::string_view bytes);
 QByteArray TextToArgument(const QString& text);
 
-// Words for a message: the UTF-8 as it is, and each byte that is not part of valid UTF-8 written
-// as \xff, so that the user sees the bytes typed (the escaped bytes of ArgumentToText likewise).
-std::string ShownBytes(std::string_view bytes);
+// ShownBytes for text: the escaped bytes of ArgumentToText are shown as the bytes typed.
 std::string ShownText(const QString& text);
 
 } // namespace trunc32

@@ -1,17 +1,153 @@
 #include "routines/RoutineLoader.h"
 
+#include <deque>
+#include <dlfcn.h>
+
+#include "candidates/ShownBytes.h"
+#include "fpcontrol/ForeignCode.h"
+#include "routines/CompilerDriver.h"
+#include "routines/ElfObject.h"
+#include "routines/LoadedCode.h"
+#include "routines/ObjectCache.h"
+#include "routines/PrivateFolder.h"
+#include "routines/Symbols.h"
+
 namespace trunc32 {
 
-// Placeholder until the loader lands: every request is refused, so nothing half-works.
-RoutineRequest ParseRoutineOption(std::string_view text)
+namespace {
+
+// A file the requests name, made loadable once however many of them name it.
+struct PreparedFile {
+    std::string file;       // as the user named it
+    std::string loadPath;   // the shared object to open
+    std::vector<DynamicSymbol> exports;
+    void* handle = nullptr;
+    LoadedCode code;
+};
+
+// Closes what was opened, unless the load went through: a failed load leaves nothing open.
+struct OpenedObjects {
+    std::vector<PreparedFile>& files;
+    bool kept = false;
+    ~OpenedObjects()
+    {
+        if (!kept)
+            for (const PreparedFile& file : files)
+                if (file.handle)
+                    dlclose(file.handle);
+    }
+};
+
+struct ChosenRoutine {
+    const RoutineRequest* request;
+    std::size_t file;
+    ExportedFunction function;
+};
+
+// dlopen searches the library path for a name without a '/': the user means the file here.
+std::string LoadablePath(const std::string& file)
 {
-    throw RoutineOptionError("--routine " + std::string(text) + ": loading routines is not built yet");
+    return file.find('/') == std::string::npos ? "./" + file : file;
 }
 
-void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSettings&, CandidateRegistry&)
+PreparedFile Prepare(const std::string& file, const LoadSettings& settings, std::optional<PrivateFolder>& folder)
 {
-    if (!requests.empty())
-        throw RoutineFileError("loading routines is not built yet");
+    PreparedFile prepared{file, {}, {}, nullptr, {}};
+    const ObjectKind kind = ReadObjectKind(file);
+    if (kind == ObjectKind::SharedObject) {
+        prepared.loadPath = LoadablePath(file);
+    } else {
+        const auto plan = PlanBuild(file, kind, settings.flags);
+        if (!plan)
+            throw RoutineFileError(ShownBytes(file)
+                + ": is not an ELF object for x86-64, nor a source file (.c, .cc, .cpp, .cxx, .s, .S)");
+        if (settings.cache) {
+            prepared.loadPath = CachedBuild(*plan, *settings.cache);
+        } else {
+            if (!folder)
+                folder.emplace();
+            static unsigned built = 0;
+            prepared.loadPath = folder->File(std::to_string(built++) + ".so");
+            Build(*plan, prepared.loadPath);
+        }
+    }
+    prepared.exports = ReadDynamicSymbols(prepared.loadPath, file);
+    return prepared;
+}
+
+// Names that the fault handler reads for as long as the process runs: never freed, never moved.
+const char* LastingName(const std::string& name)
+{
+    static auto* names = new std::deque<std::string>;
+    return names->emplace_back(name).c_str();
+}
+
+AnyRoutine RoutineAt(InputType type, void* address)
+{
+    return WithValueType(type, [address]<class T>() {
+        return AnyRoutine(std::in_place_index<static_cast<std::size_t>(InputTypeRow<T>::Type)>,
+            reinterpret_cast<RoutineOf<T>>(address));
+    });
+}
+
+RoutineOptionError Clash(const RoutineRequest& request, const std::string& name, const std::string& holder)
+{
+    return RoutineOptionError("--routine " + ShownBytes(request.text) + ": the name " + ShownBytes(name)
+        + " is taken by " + holder);
+}
+
+} // namespace
+
+void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSettings& settings, CandidateRegistry& registry)
+{
+    std::vector<PreparedFile> files;
+    // Removed once the objects are open: an open object needs no file.
+    std::optional<PrivateFolder> folder;
+    OpenedObjects opened{files};
+
+    std::vector<ChosenRoutine> chosen;
+    for (const RoutineRequest& request : requests) {
+        std::size_t index = 0;
+        while (index < files.size() && files[index].file != request.file)
+            ++index;
+        if (index == files.size())
+            files.push_back(Prepare(request.file, settings, folder));
+        ExportedFunction function = ChooseFunction(files[index].exports, request.symbol, request.file);
+        const std::string& name = function.demangled;
+        if (const Candidate* taken = registry.Find(name))
+            throw Clash(request, name,
+                taken->Loaded() ? "the routine loaded from " + ShownBytes(taken->file) : std::string("a built-in routine"));
+        for (const ChosenRoutine& earlier : chosen)
+            if (earlier.function.demangled == name)
+                throw Clash(request, name, "--routine " + ShownBytes(earlier.request->text));
+        chosen.push_back({&request, index, std::move(function)});
+    }
+
+    for (PreparedFile& file : files) {
+        file.handle = dlopen(file.loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!file.handle)
+            throw RoutineFileError(ShownBytes(file.file) + ": cannot be loaded: " + ShownBytes(dlerror()));
+        file.code = CodeOf(file.handle);
+    }
+    std::vector<Candidate> candidates;
+    for (const ChosenRoutine& routine : chosen) {
+        const PreparedFile& file = files[routine.file];
+        void* address = dlsym(file.handle, routine.function.symbol.c_str());
+        if (!address)
+            throw RoutineFileError(ShownBytes(file.file) + ": exports no function " + ShownBytes(routine.function.demangled));
+        const RoutineRequest& request = *routine.request;
+        candidates.push_back({routine.function.demangled, RoutineAt(request.type, address), request.file, request.contract,
+            request.file, routine.function.symbol, file.code.code});
+    }
+
+    // From here the objects stay: the fault handler's table must never name code that is gone.
+    opened.kept = true;
+    for (const PreparedFile& file : files)
+        for (const CodeRange& range : file.code.code)
+            if (!AddForeignCode({range.begin, range.end, file.code.base, LastingName(ShownBytes(file.file))}))
+                throw RoutineFileError(ShownBytes(file.file) + ": too many loaded objects to contain their faults");
+    for (Candidate& candidate : candidates)
+        registry.Add(std::move(candidate));
 }
 
 } // namespace trunc32

@@ -1,0 +1,114 @@
+#include "routines/RoutineLoader.h"
+
+#include <filesystem>
+
+#include "candidates/ShownBytes.h"
+
+namespace trunc32 {
+
+namespace {
+
+constexpr std::string_view ContractKey = ",contract=";
+
+bool StartsName(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool InName(char c) { return StartsName(c) || (c >= '0' && c <= '9'); }
+
+// A C identifier, or a C++ name as it demangles: qualified parts joined by "::", template
+// arguments and a parameter list. A '.' or '/' is never in one, so "dir:x/r.c" stays a file.
+bool IsRoutineName(std::string_view text)
+{
+    if (text.empty() || !(StartsName(text.front()) || text.front() == '~'))
+        return false;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':') {
+            if (i + 1 >= text.size() || text[i + 1] != ':')
+                return false;
+            ++i;
+        } else if (c == '(' || c == '<' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == '>' || c == ']') {
+            if (--depth < 0)
+                return false;
+        } else if (!InName(c) && std::string_view(",*& ~").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
+// The last ':' that is not half of a "::".
+std::size_t LastSingleColon(std::string_view text)
+{
+    for (std::size_t i = text.size(); i-- > 0;) {
+        if (text[i] != ':')
+            continue;
+        if (i > 0 && text[i - 1] == ':') {
+            --i;
+            continue;
+        }
+        return i;
+    }
+    return std::string_view::npos;
+}
+
+bool Exists(std::string_view file)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(std::string(file)), error);
+}
+
+std::optional<InputType> TypeNamed(std::string_view word)
+{
+    if (word == "extended")
+        return InputType::Extended;
+    if (word == "double")
+        return InputType::Double;
+    if (word == "single")
+        return InputType::Single;
+    return std::nullopt;
+}
+
+} // namespace
+
+RoutineRequest ParseRoutineOption(std::string_view text)
+{
+    const std::string shown = ShownBytes(text);
+    const auto refuse = [&](const std::string& why) { return RoutineOptionError("--routine " + shown + ": " + why); };
+
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        throw refuse("expected TYPE=FILE[:SYMBOL][,contract=C]");
+    const std::string_view typeWord = text.substr(0, equals);
+    const auto type = TypeNamed(typeWord);
+    if (!type)
+        throw refuse("unknown type \"" + ShownBytes(typeWord) + "\" (extended, double or single)");
+
+    std::string_view rest = text.substr(equals + 1);
+    Contract contract = RaiseContract();
+    if (const std::size_t key = rest.rfind(ContractKey); key != std::string_view::npos) {
+        const std::string_view contractWord = rest.substr(key + ContractKey.size());
+        const auto parsed = ParseContract(contractWord);
+        if (!parsed)
+            throw refuse("unknown contract \"" + ShownBytes(contractWord) + "\" (" + std::string(ContractPresets)
+                + ", or three outcomes POSITIVE/NEGATIVE/NAN)");
+        contract = *parsed;
+        rest = rest.substr(0, key);
+    }
+
+    std::string_view file = rest;
+    std::optional<std::string> symbol;
+    if (!Exists(rest)) {
+        const std::size_t colon = LastSingleColon(rest);
+        if (colon != std::string_view::npos && IsRoutineName(rest.substr(colon + 1))) {
+            file = rest.substr(0, colon);
+            symbol = std::string(rest.substr(colon + 1));
+        }
+    }
+    if (file.empty())
+        throw refuse("no file named");
+    return {std::string(text), *type, std::string(file), symbol, contract};
+}
+
+} // namespace trunc32
