@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     case WindowCommandLine::Action::OpenWindow: break;
     }
     const auto application = StartApplication(argc, argv, Platform::Desktop);
+    LoadWindowRoutines(commandLine.routines);
     TMainForm form;
     form.show();
     return application->exec();
