@@ -97,8 +97,8 @@ const std::vector<OptionRow>& OptionTable()
         {"routine", Role::Routine, "type=file[:symbol][,contract=c]", {},
             "Adds a routine of the type (extended, double or single) from a shared object, an object file or archive, or a C, "
             "C++ or assembler source compiled for it; symbol: its function when the file exports several; c: what it gives "
-            "where the reference refuses (raise, indefinite, saturate, wrap, any, or p/n/nan; raise by default). Loading runs "
-            "the file's code."},
+            "where the reference refuses (raise, indefinite, saturate, wrap, any, or three outcomes positive/negative/nan, "
+            "each raise, wrap, any or a value; raise by default). Repeatable. Loading runs the file's code, its constructors too."},
         {"routine-flags", Role::RoutineFlags, "flags", {},
             "The compiler's flags for --routine sources, split at blanks (by default TRUNC32_CFLAGS)."},
         {"routine-cache", Role::RoutineCache, "dir", {}, "Keeps compiled routines in dir and reuses them (by default nothing is kept)."},
@@ -339,9 +339,13 @@ std::string BatchUsage()
         "  1  a candidate failed (a \"Failed\" line was written, or --exhaustive, --sample\n"
         "     or --vectors found a disagreement), or a comparison with --threshold found a\n"
         "     candidate slower by more than the threshold\n"
-        "  2  bad usage, also a --develop value that does not convert\n"
-        "  3  any other error: a write to standard output or to a file failed, or a command\n"
-        "     raised an error (also when a candidate failed as well)\n");
+        "  2  bad usage, also a --develop value that does not convert, and a bad --routine\n"
+        "     value: an unknown type or contract, a malformed word, a name taken, or a file\n"
+        "     exporting several functions and no symbol given\n"
+        "  3  any other error: a write to standard output or to a file failed, a command\n"
+        "     raised an error (also when a candidate failed as well), or a --routine file\n"
+        "     cannot be used (missing, not an x86-64 object, a compile or link error, no\n"
+        "     compiler, no such function)\n");
     return text.toStdString();
 }
 
