@@ -72,6 +72,8 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& argument
             if (!valueAttached && i + 1 == arguments.size())
                 return BadUsage("option '" + arguments[i] + "' needs a value");
             std::string value = valueAttached ? std::string(word.substr(word.find('=') + 1)) : arguments[++i];
+            if (value.empty() && name == "routine-cache")
+                return BadUsage("option '--routine-cache' needs a folder's name, not an empty word");
             if (name == "routine")
                 answer.routines.requests.push_back(std::move(value));
             else if (name == "routine-flags")

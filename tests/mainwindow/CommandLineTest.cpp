@@ -43,6 +43,7 @@ TEST(WindowCommandLine, QtsOptionsOpenTheWindowOursAnswerAndAnythingElseIsBadUsa
         {{"--routine", "double=a.c", "-style", "fusion"}, Action::OpenWindow, ""},
         {{"--routine"}, Action::BadUsage, "'--routine' needs a value"},
         {{"--routine-cache"}, Action::BadUsage, "'--routine-cache' needs a value"},
+        {{"--routine-cache="}, Action::BadUsage, "'--routine-cache' needs a folder's name"},
         {{"--routines", "x"}, Action::BadUsage, "'--routines'"},
     };
     for (const auto& c : cases) {
