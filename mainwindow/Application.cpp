@@ -85,13 +85,17 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& argument
         const auto option = std::find_if(QtOptions.begin(), QtOptions.end(), [&](const QtOption& o) { return o.name == name; });
         if (option == QtOptions.end())
             return BadUsage("unknown option '" + arguments[i] + "'");
+        answer.forQt.push_back(arguments[i]);
         const QtValue value = option->value;
         if (valueAttached && value != QtValue::AfterEquals && value != QtValue::Either)
             return BadUsage("option '-" + std::string(name) + "' takes no '='");
         if (!valueAttached && value == QtValue::AfterEquals)
             return BadUsage("option '-" + std::string(name) + "' needs '=' and a value");
-        if (!valueAttached && (value == QtValue::NextWord || value == QtValue::Either) && ++i == arguments.size())
-            return BadUsage("option '" + arguments[i - 1] + "' needs a value");
+        if (!valueAttached && (value == QtValue::NextWord || value == QtValue::Either)) {
+            if (++i == arguments.size())
+                return BadUsage("option '" + arguments[i - 1] + "' needs a value");
+            answer.forQt.push_back(arguments[i]);
+        }
     }
     return answer;
 }

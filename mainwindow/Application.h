@@ -23,6 +23,7 @@ struct WindowCommandLine {
     Action action = Action::OpenWindow;
     std::string message;   // for BadUsage: what was wrong
     RoutineOptions routines;   // --routine, --routine-flags and --routine-cache
+    std::vector<std::string> forQt;   // the other words, for QApplication: a routine's value is no option of Qt's
 };
 WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments);
 

@@ -66,6 +66,7 @@ TEST(WindowCommandLine, TakesTheRoutinesTheirFlagsAndCacheAsGiven)
     EXPECT_EQ(read.routines.requests, (std::vector<std::string>{"double=a.c,contract=wrap", "single=lib/b.so:f"}));
     EXPECT_EQ(read.routines.flags, "-O1");
     EXPECT_EQ(read.routines.cache, "c\xff");
+    EXPECT_EQ(read.forQt, (std::vector<std::string>{"-platform", "offscreen"})) << "Qt sees no routine's word";
     EXPECT_TRUE(ReadWindowCommandLine({"-platform", "offscreen"}).routines.requests.empty());
 }
 
