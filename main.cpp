@@ -27,14 +27,20 @@ int Answer(const std::string& text)
 int main(int argc, char** argv)
 {
     // Answered before QApplication exists, so no display is needed for them.
-    const WindowCommandLine commandLine = ReadWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    WindowCommandLine commandLine = ReadWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (commandLine.action) {
     case WindowCommandLine::Action::Help: return Answer(WindowUsage());
     case WindowCommandLine::Action::Version: return Answer(VersionText("trunc32bench"));
     case WindowCommandLine::Action::BadUsage: std::cerr << "trunc32bench: " << commandLine.message << "\n\n" << WindowUsage(); return 2;
     case WindowCommandLine::Action::OpenWindow: break;
     }
-    const auto application = StartApplication(argc, argv, Platform::Desktop);
+    std::vector<char*> qtWords{argv[0]};
+    for (std::string& word : commandLine.forQt)
+        qtWords.push_back(word.data());
+    qtWords.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtWords.size()) - 1;
+    const auto application = StartApplication(qtArgc, qtWords.data(), Platform::Desktop);
+    LoadWindowRoutines(commandLine.routines);
     TMainForm form;
     form.show();
     return application->exec();

@@ -40,7 +40,7 @@ try {
     switch (options.info) {
     case BatchOptions::Info::Help: out << BatchUsage(); return ExitPassed;
     case BatchOptions::Info::Version: out << BatchVersion(); return ExitPassed;
-    case BatchOptions::Info::List: PrintCatalogue(out); return ExitPassed;
+    case BatchOptions::Info::List:
     case BatchOptions::Info::None: break;
     }
     options.terminal = isatty(STDERR_FILENO) == 1;
@@ -49,6 +49,13 @@ try {
     qInstallMessageHandler(KeepQtQuiet);
     int qtArgc = 1;
     const auto application = StartGuiApplication(qtArgc, argv, Platform::Offscreen);
+    // The users' routines, all or none, before any command runs or a selection names one.
+    if (const int status = LoadBatchRoutines(options, std::cerr); status != ExitPassed)
+        return status;
+    if (options.info == BatchOptions::Info::List) {
+        PrintCatalogue(out);
+        return ExitPassed;
+    }
     Session session;
     session.Start();
     return RunBatch(session, options, out, std::cerr);

@@ -51,7 +51,8 @@ QString FormatDescription()
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
-    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Info, Format, Cpu, Plot, Compare, Threshold, Wide };
+    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Info, Format, Cpu, Plot, Compare, Threshold, Wide, Routine, RoutineFlags,
+        RoutineCache };
     QString name;
     Role role;
     QString valueName;   // empty: the option takes no value
@@ -70,10 +71,10 @@ const std::vector<OptionRow>& OptionTable()
             "Selects the x87 precision, as a click on its item; all runs the whole list under each.", Kind::Precision},
         {"round", Role::Step, "item", ItemTexts(RoundingItems) << "all",
             "Selects the rounding mode, as a click on its item; all runs the whole list under each.", Kind::Round},
-        {"extended", Role::Step, "name", ItemTexts(Candidates().Of(InputType::Extended)), "Selects the Extended candidate (see --list).", Kind::Extended},
-        {"double", Role::Step, "name", ItemTexts(Candidates().Of(InputType::Double)), "Selects the Double candidate.", Kind::Double},
-        {"single", Role::Step, "name", ItemTexts(Candidates().Of(InputType::Single)) << QStringLiteral("all"),
-            "Selects the Single candidate; all: every one, for --exhaustive.", Kind::Single},
+        // The candidates' names are checked once the users' routines are loaded (CheckCandidateNames).
+        {"extended", Role::Step, "name", {}, "Selects the Extended candidate (see --list).", Kind::Extended},
+        {"double", Role::Step, "name", {}, "Selects the Double candidate.", Kind::Double},
+        {"single", Role::Step, "name", {}, "Selects the Single candidate; all: every one, for --exhaustive.", Kind::Single},
         {"validate", Role::Step, "type", Targets(true), "Validates the type's active candidate, or all candidates.", Kind::Validate},
         {"benchmark", Role::Step, "type", Targets(true), "Times the type's active candidate, or everything.", Kind::Benchmark},
         {"bench-rtl", Role::Step, "type", Targets(false), "Times the type's reference.", Kind::BenchRtl},
@@ -92,6 +93,15 @@ const std::vector<OptionRow>& OptionTable()
         {"threads", Role::Wide, "n", {}, "Runs the wide checks on n threads (by default one per processor)."},
         {"max-disagreements", Role::Wide, "n", {},
             "Stops a candidate's wide check under a setting once its n lowest inputs disagree (1000 by default; 0: never)."},
+        // Users' routines, loaded before any command runs.
+        {"routine", Role::Routine, "type=file[:symbol][,contract=c]", {},
+            "Adds a routine of the type (extended, double or single) from a shared object, an object file or archive, or a C, "
+            "C++ or assembler source compiled for it; symbol: its function when the file exports several; c: what it gives "
+            "where the reference refuses (raise, indefinite, saturate, wrap, any, or three outcomes positive/negative/nan, "
+            "each raise, wrap, any or a value; raise by default). Repeatable. Loading runs the file's code, its constructors too."},
+        {"routine-flags", Role::RoutineFlags, "flags", {},
+            "The compiler's flags for --routine sources, split at blanks (by default TRUNC32_CFLAGS)."},
+        {"routine-cache", Role::RoutineCache, "dir", {}, "Keeps compiled routines in dir and reuses them (by default nothing is kept)."},
         {"repeat", Role::Repeat, "n", {}, "Runs the whole list n times."},
         {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output; - is standard output."},
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
@@ -251,6 +261,17 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         case OptionRow::Role::Compare:
             options.compare.push_back(TextToArgument(value).toStdString());
             break;
+        case OptionRow::Role::Routine:
+            options.routines.requests.push_back(TextToArgument(value).toStdString());
+            break;
+        case OptionRow::Role::RoutineFlags:
+            options.routines.flags = TextToArgument(value).toStdString();
+            break;
+        case OptionRow::Role::RoutineCache:
+            if (value.isEmpty())
+                return UsageError{"option '--routine-cache' needs a folder's name, not an empty word"};
+            options.routines.cache = TextToArgument(value).toStdString();
+            break;
         case OptionRow::Role::Threshold: {
             bool number = false;
             const double percent = value.toDouble(&number);
@@ -273,7 +294,28 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare reads standard input (-) for one file only"};
     if (options.threshold && options.compare.empty())
         return UsageError{"--threshold applies to --compare only"};
+    if (options.routines.requests.empty())
+        if (auto bad = CheckCandidateNames(options))
+            return *bad;
     return options;
+}
+
+std::optional<UsageError> CheckCandidateNames(const BatchOptions& options)
+{
+    for (const BatchStep& step : options.steps) {
+        if (step.kind != Kind::Extended && step.kind != Kind::Double && step.kind != Kind::Single)
+            continue;
+        const OptionRow& row = *std::find_if(OptionTable().begin(), OptionTable().end(), [&](const OptionRow& r) { return r.kind == step.kind; });
+        QStringList accepted = ItemTexts(Candidates().Of(step.kind == Kind::Extended ? InputType::Extended
+                : step.kind == Kind::Double                                          ? InputType::Double
+                                                                                     : InputType::Single));
+        if (step.kind == Kind::Single)
+            accepted.append(QStringLiteral("all"));
+        const QString value = QString::fromStdString(step.value);
+        if (!accepted.contains(value))
+            return UsageError{ShownText(QStringLiteral("unknown value '%1' for --%2; accepted: %3").arg(value, row.name, Joined(accepted)))};
+    }
+    return std::nullopt;
 }
 
 std::string BatchVersion() { return VersionText("trunc32bench-batch"); }
@@ -297,9 +339,13 @@ std::string BatchUsage()
         "  1  a candidate failed (a \"Failed\" line was written, or --exhaustive, --sample\n"
         "     or --vectors found a disagreement), or a comparison with --threshold found a\n"
         "     candidate slower by more than the threshold\n"
-        "  2  bad usage, also a --develop value that does not convert\n"
-        "  3  any other error: a write to standard output or to a file failed, or a command\n"
-        "     raised an error (also when a candidate failed as well)\n");
+        "  2  bad usage, also a --develop value that does not convert, and a bad --routine\n"
+        "     value: an unknown type or contract, a malformed word, a name taken, or a file\n"
+        "     exporting several functions and no symbol given\n"
+        "  3  any other error: a write to standard output or to a file failed, a command\n"
+        "     raised an error (also when a candidate failed as well), or a --routine file\n"
+        "     cannot be used (missing, not an x86-64 object, a compile or link error, no\n"
+        "     compiler, no such function)\n");
     return text.toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "results/Reporters.h"
+#include "session/RoutineOptions.h"
 
 namespace trunc32 {
 
@@ -47,6 +48,7 @@ struct BatchOptions {
     std::vector<std::string> compare;    // JSON files to compare, instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
     WideRunSettings wide;
+    RoutineOptions routines;             // loaded before any command runs
 };
 
 // Bad usage, with a message that names the bad word and the accepted ones.
@@ -57,6 +59,10 @@ struct UsageError {
 
 // The words after the program's name, as bytes.
 std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::string>& arguments);
+
+// A selection of a candidate that the registry does not hold: bad usage. The runner asks once
+// the users' routines are loaded, since a selection may name one of them.
+std::optional<UsageError> CheckCandidateNames(const BatchOptions& options);
 
 // What --version prints: "trunc32bench-batch 1.0.0.14", then the Qt version.
 std::string BatchVersion();

@@ -27,6 +27,7 @@
 #include "results/PlotReport.h"
 #include "results/Reporters.h"
 #include "session/CommandErrors.h"
+#include "session/RoutineOptions.h"
 #include "session/Session.h"
 #include "validation/InputFile.h"
 #include "validation/Pause.h"
@@ -180,12 +181,47 @@ bool Timing(Kind kind) { return kind == Kind::Benchmark || kind == Kind::BenchRt
 
 } // namespace
 
+int LoadBatchRoutines(const BatchOptions& options, std::ostream& err)
+{
+    int status = ExitPassed;
+    const std::optional<QString> error = CommandError([&] {
+        try {
+            LoadAllRoutines(options.routines, Candidates());
+        } catch (const RoutineOptionError&) {
+            status = ExitUsage;
+            throw;
+        } catch (...) {
+            status = ExitError;
+            throw;
+        }
+    });
+    if (error) {
+        err << Program << ShownText(*error) << '\n';
+        if (status == ExitUsage)
+            err << "Try 'trunc32bench-batch --help'.\n";
+        return status;
+    }
+    if (const std::optional<UsageError> bad = CheckCandidateNames(options)) {
+        err << Program << bad->message << "\nTry 'trunc32bench-batch --help'.\n";
+        return ExitUsage;
+    }
+    return ExitPassed;
+}
+
 void PrintCatalogue(std::ostream& out)
 {
     for (InputType type : InputTypes) {
         out << WordOf(type) << '\n';
-        for (const Candidate& candidate : Candidates().Of(type))
-            out << "  " << candidate.name << '\n';
+        for (const Candidate& candidate : Candidates().Of(type)) {
+            out << "  " << candidate.name;
+            if (candidate.Loaded()) {
+                out << "  file " << ShownBytes(candidate.file) << ", symbol " << ShownBytes(candidate.symbol) << ", contract "
+                    << candidate.contract.name << ", code";
+                for (const CodeRange& range : candidate.code)
+                    out << ' ' << QStringLiteral("0x%1-0x%2").arg(range.begin, 0, 16).arg(range.end, 0, 16).toStdString();
+            }
+            out << '\n';
+        }
     }
 }
 
@@ -320,6 +356,10 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
         }
     }
 
+    for (InputType type : InputTypes)
+        for (const Candidate& candidate : Candidates().Of(type))
+            if (candidate.Loaded())
+                record.routines.push_back({QString::fromStdString(candidate.name), candidate.file, candidate.symbol, candidate.contract.name});
     record.context = GatherContext(QCoreApplication::applicationFilePath(), options.cpu, options.pause);
     // A pipeline may start the reader of a FIFO late: the runner waits for it, and says so.
     SaveOptions saveOptions;

@@ -17,7 +17,13 @@ class Session;
 // candidate failed).
 int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, std::ostream& err);
 
-// The catalogue as --list prints it.
+// Loads the options' routines into the process's registry, all or none, then checks the
+// selections that may name them. Returns ExitPassed, or ExitUsage for a bad value (a malformed
+// --routine, an unknown type or contract, a name clash, an unknown candidate) and ExitError for
+// a file that cannot be used, the message on err.
+int LoadBatchRoutines(const BatchOptions& options, std::ostream& err);
+
+// The catalogue as --list prints it; a loaded routine with its file, symbol, contract and code.
 void PrintCatalogue(std::ostream& out);
 
 } // namespace trunc32

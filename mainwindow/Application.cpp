@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "candidates/CandidateRegistry.h"
+#include "mainwindow/ErrorBox.h"
+
 namespace trunc32 {
 
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv, Platform platform)
@@ -35,6 +38,14 @@ constexpr std::array QtOptions{
     QtOption{"nograb", QtValue::None}, QtOption{"dograb", QtValue::None},
 };
 
+WindowCommandLine BadUsage(std::string message)
+{
+    WindowCommandLine answer;
+    answer.action = WindowCommandLine::Action::BadUsage;
+    answer.message = std::move(message);
+    return answer;
+}
+
 } // namespace
 
 WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments)
@@ -52,23 +63,47 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& argument
             continue;
         }
         if (word.size() < 2 || word[0] != '-')
-            return {Action::BadUsage, "unexpected word '" + arguments[i] + "': the window takes no file"};
+            return BadUsage("unexpected word '" + arguments[i] + "': the window takes no file");
         std::string_view name = word.substr(word.starts_with("--") ? 2 : 1);
         const std::size_t equals = name.find('=');
         const bool valueAttached = equals != std::string_view::npos;
         name = name.substr(0, equals);
+        if (name == "routine" || name == "routine-flags" || name == "routine-cache") {
+            if (!valueAttached && i + 1 == arguments.size())
+                return BadUsage("option '" + arguments[i] + "' needs a value");
+            std::string value = valueAttached ? std::string(word.substr(word.find('=') + 1)) : arguments[++i];
+            if (value.empty() && name == "routine-cache")
+                return BadUsage("option '--routine-cache' needs a folder's name, not an empty word");
+            if (name == "routine")
+                answer.routines.requests.push_back(std::move(value));
+            else if (name == "routine-flags")
+                answer.routines.flags = std::move(value);
+            else
+                answer.routines.cache = std::move(value);
+            continue;
+        }
         const auto option = std::find_if(QtOptions.begin(), QtOptions.end(), [&](const QtOption& o) { return o.name == name; });
         if (option == QtOptions.end())
-            return {Action::BadUsage, "unknown option '" + arguments[i] + "'"};
+            return BadUsage("unknown option '" + arguments[i] + "'");
+        answer.forQt.push_back(arguments[i]);
         const QtValue value = option->value;
         if (valueAttached && value != QtValue::AfterEquals && value != QtValue::Either)
-            return {Action::BadUsage, "option '-" + std::string(name) + "' takes no '='"};
+            return BadUsage("option '-" + std::string(name) + "' takes no '='");
         if (!valueAttached && value == QtValue::AfterEquals)
-            return {Action::BadUsage, "option '-" + std::string(name) + "' needs '=' and a value"};
-        if (!valueAttached && (value == QtValue::NextWord || value == QtValue::Either) && ++i == arguments.size())
-            return {Action::BadUsage, "option '" + arguments[i - 1] + "' needs a value"};
+            return BadUsage("option '-" + std::string(name) + "' needs '=' and a value");
+        if (!valueAttached && (value == QtValue::NextWord || value == QtValue::Either)) {
+            if (++i == arguments.size())
+                return BadUsage("option '" + arguments[i - 1] + "' needs a value");
+            answer.forQt.push_back(arguments[i]);
+        }
     }
     return answer;
+}
+
+void LoadWindowRoutines(const RoutineOptions& options)
+{
+    for (const std::string& request : options.requests)
+        RunGuarded([&] { LoadAllRoutines({{request}, options.flags, options.cache}, Candidates()); });
 }
 
 std::string WindowUsage()
@@ -79,6 +114,15 @@ std::string WindowUsage()
            "Options:\n"
            "  -h, --help       Prints this text.\n"
            "  -V, --version    Prints the version.\n"
+           "  --routine type=file[:symbol][,contract=c]\n"
+           "                   Adds a routine of the type (extended, double or single) to its\n"
+           "                   group, as trunc32bench-batch --routine does; repeatable. Loading\n"
+           "                   runs the file's code.\n"
+           "  --routine-flags flags\n"
+           "                   The compiler's flags for routine sources (by default\n"
+           "                   TRUNC32_CFLAGS).\n"
+           "  --routine-cache dir\n"
+           "                   Keeps compiled routines in dir and reuses them.\n"
            "\n"
            "Qt's own options are taken too: -platform name, -platformtheme name, -style name,\n"
            "-stylesheet file, -reverse, -qwindowgeometry geometry, -qwindowtitle title,\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "session/ProgramStart.h"
+#include "session/RoutineOptions.h"
 
 namespace trunc32 {
 
@@ -21,8 +22,14 @@ struct WindowCommandLine {
     enum class Action { OpenWindow, Help, Version, BadUsage };
     Action action = Action::OpenWindow;
     std::string message;   // for BadUsage: what was wrong
+    RoutineOptions routines;   // --routine, --routine-flags and --routine-cache
+    std::vector<std::string> forQt;   // the other words, for QApplication: a routine's value is no option of Qt's
 };
 WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments);
+
+// Loads each of the users' routines on its own, before the window is made: one that cannot be
+// loaded shows the error box (the runner's message) and the window opens without it.
+void LoadWindowRoutines(const RoutineOptions& options);
 
 // What trunc32bench --help prints.
 std::string WindowUsage();

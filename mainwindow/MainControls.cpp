@@ -3,6 +3,7 @@
 
 #include "mainwindow/MainUnit.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "candidates/CandidateRegistry.h"
 #include "mainwindow/ErrorBox.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/RadioGroup.h"
@@ -28,6 +30,20 @@ namespace trunc32 {
 namespace {
 
 using Handler = void (TMainForm::*)(QObject*);
+
+// A loaded routine's item says where it came from; a built-in's has no tooltip.
+void ShowOrigins(TRadioGroup& group, SelectionGroup shown)
+{
+    for (InputType type : InputTypes) {
+        if (GroupOf(type) != shown)
+            continue;
+        const std::vector<Candidate>& candidates = Candidates().Of(type);
+        for (int i = 0; i < group.ItemCount() && i < static_cast<int>(candidates.size()); ++i)
+            if (const Candidate& candidate = candidates[static_cast<std::size_t>(i)]; candidate.Loaded())
+                group.Button(i)->setToolTip(QStringLiteral("%1\ncontract: %2")
+                        .arg(QFile::decodeName(QByteArray::fromStdString(candidate.file)), QString::fromStdString(candidate.contract.name)));
+    }
+}
 
 struct ControlRow {
     const char* name;
@@ -245,6 +261,7 @@ void TMainForm::CreateControls()
             const SelectionGroup shown = *row.group;
             group->setTitle(caption);
             group->SetItems(session_.ItemTexts(shown));
+            ShowOrigins(*group, shown);
             group->SetIndexHeld([this, shown](int index) { session_.Hold(shown, index); });
             group->LoadItemIndex(session_.ItemIndex(shown));
             const Handler click = row.click;

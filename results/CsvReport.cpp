@@ -34,19 +34,29 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 QString ItemText(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
+// The last three fields: a loaded routine's file, symbol and contract; empty for a built-in.
+const QStringList OriginFields{"file", "symbol", "contract"};
+
+QStringList Origin(const RunRecord& record, const QString& candidate)
+{
+    if (const RoutineOrigin* origin = record.OriginOf(candidate))
+        return {Text(origin->file), Text(origin->symbol), Text(origin->contract)};
+    return QStringList(OriginFields.size());
+}
+
 } // namespace
 
 QByteArray CsvReport(const RunRecord& record)
 {
     QString text = Row(QStringList{"kind", "round", "name", "candidate", "type", "reference", "precision", "rounding", "steps", "score",
-        "seconds", "cpu_seconds", "real_time_ns", "cpu_time_ns", "outcome"} + ValidationFields);
+        "seconds", "cpu_seconds", "real_time_ns", "cpu_time_ns", "outcome"} + ValidationFields + OriginFields);
     const QStringList noValidation(ValidationFields.size());
     for (const RoundResult& round : record.runs) {
         const BenchmarkResult& r = round.result;
         text += Row(QStringList{"benchmark", QString::number(round.round + 1), RunName(r.candidate, r.setting), r.candidate, TypeName(r.type),
             r.reference ? "true" : "false", r.setting.precision, r.setting.rounding, QString::number(r.steps), Number(r.score),
             Number(r.seconds), Number(r.cpuSeconds), Number(NsPerStep(r.seconds, r.steps)), Number(NsPerStep(r.cpuSeconds, r.steps)), {}}
-            + noValidation);
+            + noValidation + Origin(record, r.candidate));
     }
     for (const RoundValidation& rv : record.validations) {
         const ValidationResult& v = rv.result;
@@ -57,7 +67,7 @@ QByteArray CsvReport(const RunRecord& record)
                    << (d->passedBefore ? QString::number(*d->passedBefore) : QString()) << (d->byDesign ? "true" : "false");
         else
             fields << QString() << QString() << QString() << QString() << QString() << QString() << "false";
-        text += Row(fields << QString() << QString() << QString() << QString());
+        text += Row(fields << QString() << QString() << QString() << QString() << Origin(record, v.candidate));
     }
     // A wide check's row with its counts, then a row for each of its first disagreements.
     static const char* const modes[] = {"exhaustive", "sample", "vectors"};
@@ -72,15 +82,18 @@ QByteArray CsvReport(const RunRecord& record)
             setting.precision, setting.rounding, {}, {}, {}, {}, {}, {}};
         text += Row(QStringList{modes[static_cast<int>(w.mode)]} + lead
             + QStringList{r.disagreements == 0 && r.error.empty() ? "Passed" : "Failed", QString::number(r.checked), {}, {}, {}, {}, {},
-                {}, "false", QString::number(r.disagreements), where, {}, r.stoppedAtMaximum ? "true" : "false"});
+                {}, "false", QString::number(r.disagreements), where, {}, r.stoppedAtMaximum ? "true" : "false"}
+            + Origin(record, Text(r.candidate)));
         for (const Disagreement& d : r.first)
             text += Row(QStringList{"disagreement"} + lead
                 + QStringList{"Failed", {}, {}, Text(d.inputBits), Text(d.input), Text(d.expected), Text(d.got), {}, "false", {}, where,
-                    w.mode == WideCheck::Mode::Vectors ? QString::number(d.where) : QString(), {}});
+                    w.mode == WideCheck::Mode::Vectors ? QString::number(d.where) : QString(), {}}
+                + Origin(record, Text(r.candidate)));
     }
     for (const DevelopRecord& d : record.develops)
         text += Row(QStringList{"develop", QString::number(d.round + 1)} + QStringList(12) + QStringList{d.error.empty() ? "Passed" : "Error",
-            {}, {}, {}, Text(d.input), {}, d.result ? QString::number(*d.result) : Text(d.error), {}, {}, {}, {}, {}});
+            {}, {}, {}, Text(d.input), {}, d.result ? QString::number(*d.result) : Text(d.error), {}, {}, {}, {}, {}, {}}
+            + QStringList(OriginFields.size()));
     return text.toUtf8();
 }
 

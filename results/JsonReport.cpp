@@ -8,6 +8,8 @@ namespace trunc32 {
 
 namespace {
 
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
 QString TypeName(InputType type) { return QString::fromLatin1(WordOf(type).data(), static_cast<qsizetype>(WordOf(type).size())); }
 
 QJsonObject ContextObject(const RunContext& c)
@@ -40,8 +42,16 @@ QJsonObject ContextObject(const RunContext& c)
     };
 }
 
+// A loaded routine's file, symbol and contract, in every entry of it; a built-in has none. Its
+// file's bytes that are not UTF-8 show as U+FFFD.
+void AddOrigin(QJsonObject& entry, const RunRecord& record, const QString& candidate)
+{
+    if (const RoutineOrigin* origin = record.OriginOf(candidate))
+        entry["routine"] = QJsonObject{{"file", Text(origin->file)}, {"symbol", Text(origin->symbol)}, {"contract", Text(origin->contract)}};
+}
+
 // What every entry of one candidate carries beside Google Benchmark's fields.
-QJsonObject Entry(const CandidateSummary& s, const QString& name, const char* runType, int index)
+QJsonObject Entry(const RunRecord& record, const CandidateSummary& s, const QString& name, const char* runType, int index)
 {
     QJsonObject entry{
         {"name", name},
@@ -57,18 +67,18 @@ QJsonObject Entry(const CandidateSummary& s, const QString& name, const char* ru
         {"rounding", s.setting.rounding},
         {"reference", s.reference},
     };
+    AddOrigin(entry, record, s.candidate);
     return entry;
 }
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
-
 // One candidate's suite under one setting; a failure with its diagnosis.
-QJsonObject ValidationObject(const RoundValidation& rv)
+QJsonObject ValidationObject(const RunRecord& record, const RoundValidation& rv)
 {
     const ValidationResult& v = rv.result;
     QJsonObject object{{"mode", "suite"}, {"round", rv.round + 1}, {"candidate", v.candidate}, {"type", TypeName(v.type)},
         {"precision", v.setting.precision}, {"rounding", v.setting.rounding}, {"outcome", v.outcome},
         {"values_checked", static_cast<qint64>(v.valuesChecked)}};
+    AddOrigin(object, record, v.candidate);
     if (const auto& d = v.failure) {
         const auto text = Text;
         object["check"] = text(d->check);
@@ -87,7 +97,7 @@ QString Hex32(std::uint64_t bits) { return QStringLiteral("0x%1").arg(QString::n
 QString ItemText(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A wide check of one candidate under one setting, with its first disagreements.
-QJsonObject WideObject(const WideCheck& w)
+QJsonObject WideObject(const RunRecord& record, const WideCheck& w)
 {
     const WideResult& r = w.result;
     static const char* const modes[] = {"exhaustive", "sample", "vectors"};
@@ -99,6 +109,7 @@ QJsonObject WideObject(const WideCheck& w)
         {"refused", static_cast<qint64>(r.refused)}, {"refusals_by_design", static_cast<qint64>(r.refusalsByDesign)},
         {"disagreements", static_cast<qint64>(r.disagreements)}, {"threads", static_cast<int>(w.threads)},
         {"max_disagreements", static_cast<qint64>(w.maxDisagreements)}, {"stopped_at_maximum", r.stoppedAtMaximum}};
+    AddOrigin(object, record, Text(r.candidate));
     switch (w.mode) {
     case WideCheck::Mode::Exhaustive: object["range"] = QJsonObject{{"first", Hex32(w.first)}, {"last", Hex32(w.last)}}; break;
     // As text: a seed from the clock has more digits than a JSON reader's double keeps.
@@ -136,7 +147,7 @@ QByteArray JsonReport(const RunRecord& record)
         const QString runName = RunName(s.candidate, s.setting);
         for (std::size_t i = 0; i < s.runs.size(); ++i) {
             const BenchmarkResult& run = s.runs[i];
-            QJsonObject entry = Entry(s, runName, "iteration", static_cast<int>(i));
+            QJsonObject entry = Entry(record, s, runName, "iteration", static_cast<int>(i));
             entry["iterations"] = double(run.steps);
             entry["real_time"] = NsPerStep(run.seconds, run.steps);
             entry["cpu_time"] = NsPerStep(run.cpuSeconds, run.steps);
@@ -153,7 +164,7 @@ QByteArray JsonReport(const RunRecord& record)
             double Spread::*field;
         };
         for (const Aggregate a : {Aggregate{"mean", &Spread::mean}, {"median", &Spread::median}, {"stddev", &Spread::stddev}, {"cv", &Spread::cv}}) {
-            QJsonObject entry = Entry(s, runName + u'_' + QLatin1String(a.name), "aggregate", 0);
+            QJsonObject entry = Entry(record, s, runName + u'_' + QLatin1String(a.name), "aggregate", 0);
             entry.remove("repetition_index");
             entry["aggregate_name"] = a.name;
             entry["aggregate_unit"] = a.field == &Spread::cv ? "percentage" : "time";
@@ -168,9 +179,9 @@ QByteArray JsonReport(const RunRecord& record)
     }
     QJsonArray validations;
     for (const RoundValidation& v : record.validations)
-        validations.append(ValidationObject(v));
+        validations.append(ValidationObject(record, v));
     for (const WideCheck& w : record.wide)
-        validations.append(WideObject(w));
+        validations.append(WideObject(record, w));
     QJsonArray develops;
     for (const DevelopRecord& d : record.develops)
         develops.append(DevelopObject(d));

@@ -41,6 +41,15 @@ struct DevelopRecord {
     std::string error;
 };
 
+// Where a loaded routine came from, for the documents: its file as given (bytes), its symbol as
+// the object exports it, and its contract's name.
+struct RoutineOrigin {
+    QString candidate;
+    std::string file;
+    std::string symbol;
+    std::string contract;
+};
+
 // Everything a run produced, as its reporters take it: text, JSON, CSV and the plot.
 struct RunRecord {
     RunContext context;
@@ -49,6 +58,16 @@ struct RunRecord {
     std::vector<WideCheck> wide;
     std::vector<DevelopRecord> develops;
     bool strict = false;   // failures by design count as failures
+    std::vector<RoutineOrigin> routines;   // the loaded routines among the candidates; none for a built-in
+
+    // The origin of the candidate of that name, or none for a built-in.
+    const RoutineOrigin* OriginOf(const QString& candidate) const
+    {
+        for (const RoutineOrigin& origin : routines)
+            if (origin.candidate == candidate)
+                return &origin;
+        return nullptr;
+    }
 };
 
 } // namespace trunc32

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "batch/BatchOptions.h"
+#include "tests/support/LoadedCandidate.h"
+#include "tests/validation/PlantedRoutines.h"
 
 using namespace trunc32;
 
@@ -193,3 +197,59 @@ TEST(BatchOptions, WideCommandsTakeTheirValuesAndSampleItsCountAsASecondWord)
     EXPECT_EQ(options.wide.seed, 7u);
     EXPECT_EQ(options.wide.vectorType, "double");
 }
+
+namespace {
+
+// A selection may name a routine that --routine loads later: its name is checked once the
+// routines are in the registry, and without --routine at once.
+TEST(BatchOptions, RoutinesAreKeptAsBytesAndTheSelectionsNamingThemCheckedOnceLoaded)
+{
+    const auto parsed = Parse({"--routine", "double=cast.c", "--double", "my_cast", "--routine", "single=r\xff.o:f,contract=wrap",
+        "--routine-flags", "-O3 -DX", "--routine-cache=cache", "--validate", "double"});
+    ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << std::get<UsageError>(parsed).message;
+    const BatchOptions& options = std::get<BatchOptions>(parsed);
+    EXPECT_EQ(options.routines.requests, (std::vector<std::string>{"double=cast.c", "single=r\xff.o:f,contract=wrap"}));
+    EXPECT_EQ(options.routines.flags, "-O3 -DX");
+    EXPECT_EQ(options.routines.cache, "cache");
+
+    const std::optional<UsageError> unknown = CheckCandidateNames(options);
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_NE(unknown->message.find("'my_cast' for --double"), std::string::npos) << unknown->message;
+    EXPECT_NE(unknown->message.find("Trunc32DoubleRVNSSE2_2"), std::string::npos) << unknown->message;
+    {
+        const LoadedCandidate loaded("my_cast", RecordingDouble, "cast.c");
+        EXPECT_FALSE(CheckCandidateNames(options).has_value());
+        // Loaded, it is a name like any: accepted without --routine too.
+        EXPECT_TRUE(std::holds_alternative<BatchOptions>(Parse({"--double", "my_cast"})));
+    }
+    ASSERT_TRUE(std::holds_alternative<UsageError>(Parse({"--double", "my_cast"})));
+    const auto emptyCache = Parse({"--routine-cache", "", "--list"});
+    ASSERT_TRUE(std::holds_alternative<UsageError>(emptyCache));
+    EXPECT_NE(std::get<UsageError>(emptyCache).message.find("'--routine-cache'"), std::string::npos);
+}
+
+TEST(RoutineSettings, FlagsSplitAtBlanksFromTheOptionOrElseTheEnvironment)
+{
+    const struct {
+        std::optional<std::string> option;
+        const char* environment;   // none: unset
+        std::vector<std::string> flags;
+    } cases[] = {
+        {std::nullopt, nullptr, {}},
+        {std::nullopt, " -O3\t-DN=2 ", {"-O3", "-DN=2"}},
+        {"-march=native  -g", "-O3", {"-march=native", "-g"}},
+        {"", "-O3", {}},   // given empty: no flags, whatever the environment says
+    };
+    for (const auto& c : cases) {
+        if (c.environment)
+            setenv("TRUNC32_CFLAGS", c.environment, 1);
+        else
+            unsetenv("TRUNC32_CFLAGS");
+        const LoadSettings settings = RoutineSettings({{}, c.option, std::string("dir")});
+        EXPECT_EQ(settings.flags, c.flags) << c.option.value_or("(none)") << " / " << (c.environment ? c.environment : "(unset)");
+        EXPECT_EQ(settings.cache, "dir");
+    }
+    unsetenv("TRUNC32_CFLAGS");
+}
+
+} // namespace

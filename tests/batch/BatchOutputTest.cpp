@@ -19,8 +19,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "batch/BatchRunner.h"
 #include "batch/ProgressLine.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LoadedCandidate.h"
+#include "tests/support/SessionFixture.h"
+#include "tests/validation/PlantedRoutines.h"
 
 using namespace trunc32;
 
@@ -212,6 +216,44 @@ TEST(BatchDocument, EveryCommandsJsonIsTheWholeStandardOutputAndValidatesAgainst
         EXPECT_EQ(modes, c.modes) << words;
         EXPECT_EQ(root["develop"].toArray().size(), c.develops) << words;
     }
+}
+
+// A loaded routine beside a built-in, run in-process as the runner does after loading: each of
+// its entries names its file, symbol and contract, and the document stays valid.
+TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAgainstTheSchema)
+{
+    if (SchemaCheckerMissing()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "python3-jsonschema is missing";
+        GTEST_SKIP() << "python3-jsonschema is missing";
+    }
+    const LoadedCandidate loaded("my_cast", RecordingDouble, "examples/cast.c", "indefinite");
+    RecordedSession runner;
+    const auto parsed = ParseBatchOptions({"--double", "my_cast", "--validate", "double", "--sample", "double", "1000", "--seed", "1",
+        "--benchmark", "double", "--single", "Trunc32SingleMWT", "--validate", "single", "--quiet", "--format", "json"});
+    ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << std::get<UsageError>(parsed).message;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBatch(runner.session, std::get<BatchOptions>(parsed), out, err), ExitPassed) << err.str();
+
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+    QStringList seen;
+    for (const char* list : {"benchmarks", "validations"})
+        for (const QJsonValue& entry : root[QLatin1String(list)].toArray())
+            seen.append(QStringLiteral("%1 %2 %3").arg(entry["candidate"].toString(), entry["mode"].toString(entry["run_type"].toString()),
+                entry["routine"].isObject() ? entry["routine"]["file"].toString() + ' ' + entry["routine"]["symbol"].toString() + ' '
+                        + entry["routine"]["contract"].toString()
+                                            : QStringLiteral("-")));
+    EXPECT_EQ(seen, QStringList({"my_cast iteration examples/cast.c my_cast indefinite", "my_cast suite examples/cast.c my_cast indefinite",
+        "Trunc32SingleMWT suite -", "my_cast sample examples/cast.c my_cast indefinite"}));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile document(folder.filePath("run.json"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    ASSERT_EQ(document.write(QByteArray::fromStdString(out.str())), static_cast<qint64>(out.str().size()));
+    document.close();
+    const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
 }
 
 TEST(BatchDocument, RoundsAndFailuresByDesignAreMarkedInTheJsonAndTheCsv)

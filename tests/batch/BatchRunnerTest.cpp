@@ -27,6 +27,7 @@
 #include "tests/support/AllCandidates.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FifoReader.h"
+#include "tests/support/LoadedCandidate.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/validation/PlantedRoutines.h"
 #include "validation/Pause.h"
@@ -379,3 +380,43 @@ INSTANTIATE_TEST_SUITE_P(Runs, ExitStatusTest,
         StatusCase{"AFailingCandidateAndAFailingBenchmark", OverflowsFrom2To20Extended,
             {"--validate", "extended", "--benchmark", "extended", "--no-pause", "--quiet"}, 1}),
     [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The routines are loaded before anything else happens: a bad one is a usage error with nothing
+// on standard output, whether commands or --list follow; --help needs no routine loaded.
+TEST(BatchExecutable, ABadRoutineIsStatusTwoBeforeAnyCommandOrTheList)
+{
+    const struct {
+        QStringList arguments;
+        std::string word;
+    } cases[] = {
+        {{"--routine", "quad=cast.c", "--develop", "1"}, "quad=cast.c"},
+        {{"--list", "--routine", "double"}, "double"},
+        {{"--routine", "double=cast.c,contract=sometimes", "--validate", "double"}, "sometimes"},
+    };
+    for (const auto& c : cases) {
+        const BatchResult result = RunExecutable(c.arguments);
+        EXPECT_EQ(result.status, ExitUsage) << c.word << ": " << result.err;
+        EXPECT_TRUE(result.out.isEmpty()) << c.word << ": " << result.out.join(u'|').toStdString();
+        EXPECT_EQ(result.err.rfind("trunc32bench-batch: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.word), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Try 'trunc32bench-batch --help'."), std::string::npos) << result.err;
+    }
+    const BatchResult help = RunExecutable({"--help", "--routine", "quad=cast.c"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_TRUE(help.out.join(u'\n').contains("--routine <type=file[:symbol][,contract=c]>")) << help.out.join(u'\n').toStdString();
+}
+
+TEST(BatchRunner, TheListShowsALoadedRoutinesFileSymbolContractAndCode)
+{
+    const LoadedCandidate loaded("my_cast", RecordingDouble, "examples/cast.c", "indefinite");
+    std::ostringstream out;
+    PrintCatalogue(out);
+    const auto begin = reinterpret_cast<std::uintptr_t>(RecordingDouble);
+    const std::string line = "  my_cast  file examples/cast.c, symbol my_cast, contract indefinite, code "
+        + QStringLiteral("0x%1-0x%2").arg(begin, 0, 16).arg(begin + 0x40, 0, 16).toStdString() + "\n";
+    EXPECT_NE(out.str().find("  Trunc32DoubleGYBSSE3\n" + line + "Single\n"), std::string::npos) << out.str();
+}
+
+} // namespace

@@ -40,6 +40,11 @@ TEST(WindowCommandLine, QtsOptionsOpenTheWindowOursAnswerAndAnythingElseIsBadUsa
         {{"-platform=offscreen"}, Action::BadUsage, "'-platform' takes no '='"},
         {{"-reverse=yes"}, Action::BadUsage, "'-reverse' takes no '='"},
         {{"-qmljsdebugger", "port:1"}, Action::BadUsage, "needs '='"},
+        {{"--routine", "double=a.c", "-style", "fusion"}, Action::OpenWindow, ""},
+        {{"--routine"}, Action::BadUsage, "'--routine' needs a value"},
+        {{"--routine-cache"}, Action::BadUsage, "'--routine-cache' needs a value"},
+        {{"--routine-cache="}, Action::BadUsage, "'--routine-cache' needs a folder's name"},
+        {{"--routines", "x"}, Action::BadUsage, "'--routines'"},
     };
     for (const auto& c : cases) {
         std::string words;
@@ -49,6 +54,20 @@ TEST(WindowCommandLine, QtsOptionsOpenTheWindowOursAnswerAndAnythingElseIsBadUsa
         EXPECT_EQ(read.action, c.action) << words;
         EXPECT_NE(read.message.find(c.mentioned), std::string::npos) << words << ": " << read.message;
     }
+}
+
+// The routines' options as the runner takes them, each value exactly as given; the last flags and
+// cache win.
+TEST(WindowCommandLine, TakesTheRoutinesTheirFlagsAndCacheAsGiven)
+{
+    const WindowCommandLine read = ReadWindowCommandLine({"--routine", "double=a.c,contract=wrap", "-platform", "offscreen",
+        "--routine=single=lib/b.so:f", "--routine-flags", "-O3 -DX", "--routine-flags=-O1", "--routine-cache", "c\xff"});
+    EXPECT_EQ(read.action, Action::OpenWindow) << read.message;
+    EXPECT_EQ(read.routines.requests, (std::vector<std::string>{"double=a.c,contract=wrap", "single=lib/b.so:f"}));
+    EXPECT_EQ(read.routines.flags, "-O1");
+    EXPECT_EQ(read.routines.cache, "c\xff");
+    EXPECT_EQ(read.forQt, (std::vector<std::string>{"-platform", "offscreen"})) << "Qt sees no routine's word";
+    EXPECT_TRUE(ReadWindowCommandLine({"-platform", "offscreen"}).routines.requests.empty());
 }
 
 // The built program: the answers need no display, and each goes where a shell expects it.

@@ -1,20 +1,25 @@
 // Candidates that join the registry at run time, before the window is made: their items, the
-// grown group and window, and the "All" commands and the runner's list that include them.
+// grown group and window, and the "All" commands and the runner's list that include them; a
+// loaded routine's tooltip, and a routine the window cannot load.
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <sstream>
 
 #include "batch/BatchRunner.h"
 #include "fpcontrol/ControlWord.h"
+#include "mainwindow/Application.h"
+#include "mainwindow/ErrorBox.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/RadioGroup.h"
 #include "mainwindow/ReportView.h"
 #include "tests/support/JoinedCandidate.h"
+#include "tests/support/LoadedCandidate.h"
 #include "tests/validation/PlantedRoutines.h"
 #include "validation/Pause.h"
 
@@ -86,6 +91,46 @@ TEST_F(JoinedCandidatesTest, TheRunnersListNamesThemUnderTheirType)
                              "  RecordingSingle\n  PlantedSingleWrongAtOneInput\n"),
         std::string::npos)
         << out.str();
+}
+
+} // namespace
+
+namespace {
+
+TEST(LoadedRoutineItems, TellTheirFileAndContractAndABuiltInsTellNothing)
+{
+    const LoadedCandidate cast("my_cast", RecordingDouble, "examples/cast.c", "indefinite");
+    const LoadedCandidate wrapping("my_wrap", RecordingDouble, "lib/wrap.so", "wrap");
+    TMainForm form;
+    const TRadioGroup& group = *form.FunctionDoubleSelectionRadioGroup;
+    ASSERT_EQ(group.ItemCount(), 6);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(group.Button(i)->toolTip(), QString()) << group.ItemText(i).toStdString();
+    EXPECT_EQ(group.Button(4)->toolTip(), "examples/cast.c\ncontract: indefinite");
+    EXPECT_EQ(group.Button(5)->toolTip(), "lib/wrap.so\ncontract: wrap");
+    EXPECT_EQ(form.FunctionSingleSelectionRadioGroup->Button(0)->toolTip(), QString());
+}
+
+// Each routine the window is given loads on its own: one that cannot shows the error box with
+// the runner's message, and the window opens as it would without it.
+TEST(LoadedRoutineItems, ABadRoutineShowsTheRunnersMessageInTheErrorBoxAndTheWindowOpensWithoutIt)
+{
+    QStringList shown;
+    const auto presenter = ErrorPresenter().Replace([&](const QString& text) { shown.append(text); });
+    const std::vector<std::string> requests{"quad=cast.c", "double=cast.c,contract=sometimes"};
+    LoadWindowRoutines({requests, std::nullopt, std::nullopt});
+    ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        BatchOptions options;
+        options.routines.requests = {requests[i]};
+        std::ostringstream err;
+        EXPECT_EQ(LoadBatchRoutines(options, err), ExitUsage);
+        EXPECT_EQ("trunc32bench-batch: " + shown[static_cast<int>(i)].toStdString() + "\nTry 'trunc32bench-batch --help'.\n", err.str());
+    }
+    TMainForm form;
+    EXPECT_EQ(form.FunctionDoubleSelectionRadioGroup->ItemCount(), 4);
+    EXPECT_EQ(form.FunctionExtendedSelectionRadioGroup->ItemCount(), 3);
+    EXPECT_EQ(form.height(), 570);
 }
 
 } // namespace

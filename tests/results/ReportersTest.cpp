@@ -266,3 +266,73 @@ TEST(RunContext, TheFirstProcessorsEntryOfCpuInfo)
 }
 
 } // namespace
+
+namespace {
+
+// A loaded routine among built-ins: its entries say where it came from, the others do not, and
+// the comparison and the plot take it by its name like any candidate.
+TEST(LoadedRoutineResults, EveryEntryOfItCarriesItsOriginAndTheComparisonAndThePlotTakeIt)
+{
+    const std::vector<ScriptedCandidate> candidates{{"TruncDoubleRTL", InputType::Double, true, {4, 4, 4, 4}},
+        {"my_cast", InputType::Double, false, {6, 6.1, 5.9, 6}}, {"Trunc32DoubleRVN1", InputType::Double, false, {8, 8, 8, 8}}};
+    RunRecord record = ScriptedRecord(candidates);
+    record.routines = {{"my_cast", "examples/cast.c", "my_cast", "indefinite"}};
+    const SettingNames setting{"Extended", "rmNearest"};
+    record.validations.push_back({0, {"my_cast", InputType::Double, setting, "Passed"}});
+    record.validations.push_back({0, {"Trunc32DoubleRVN1", InputType::Double, setting, "Passed"}});
+    WideCheck vectors;
+    vectors.mode = WideCheck::Mode::Vectors;
+    vectors.file = "f64_to_i32.txt";
+    vectors.threads = 1;
+    vectors.result.candidate = "my_cast";
+    vectors.result.type = InputType::Double;
+    record.wide.push_back(vectors);
+    record.develops.push_back({0, "2.5", 2, {}});
+
+    const QJsonObject root = JsonOf(record);
+    int carrying = 0;
+    for (const char* list : {"benchmarks", "validations"})
+        for (const QJsonValue& value : root.value(QLatin1String(list)).toArray()) {
+            const QJsonObject entry = value.toObject();
+            const std::string where = list + (" " + entry.value("name").toString().toStdString()) + entry.value("mode").toString().toStdString();
+            if (entry.value("candidate") != QLatin1String("my_cast")) {
+                EXPECT_FALSE(entry.contains("routine")) << where;
+                continue;
+            }
+            ++carrying;
+            EXPECT_EQ(entry.value("routine").toObject(),
+                (QJsonObject{{"file", "examples/cast.c"}, {"symbol", "my_cast"}, {"contract", "indefinite"}})) << where;
+        }
+    // Four iterations and four aggregates, the suite and the vector file's check.
+    EXPECT_EQ(carrying, 4 + 4 + 2);
+    EXPECT_EQ(root.value("validations").toArray().at(2).toObject().value("file"), QLatin1String("f64_to_i32.txt"))
+        << "the vector file keeps its own field";
+
+    // The last three fields, in a row of every kind as wide as the header.
+    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1 + 12 + 2 + 1 + 1);
+    EXPECT_TRUE(rows[0].endsWith(",stopped_at_maximum,file,symbol,contract")) << rows[0].toStdString();
+    for (const QString& row : rows) {
+        EXPECT_EQ(row.count(u','), rows[0].count(u',')) << row.toStdString();
+        const bool loaded = row.section(u',', 3, 3) == QLatin1String("my_cast");
+        EXPECT_TRUE(row.endsWith(loaded ? ",examples/cast.c,my_cast,indefinite" : ",,,") || row == rows[0]) << row.toStdString();
+    }
+
+    // A later run where it is half as fast again: slower, by its run name alone.
+    std::vector<ScriptedCandidate> slower = candidates;
+    slower[1].nsPerStep = {9, 9.1, 8.9, 9};
+    RunRecord later = ScriptedRecord(slower);
+    later.routines = record.routines;
+    const std::vector<ComparedFile> files{ReadComparedFile("old.json", JsonReport(record)), ReadComparedFile("new.json", JsonReport(later))};
+    const std::vector<ComparedRow> compared = Compare(files);
+    const auto row = std::find_if(compared.begin(), compared.end(), [](const ComparedRow& r) { return r.runName.startsWith("my_cast/"); });
+    ASSERT_NE(row, compared.end());
+    EXPECT_EQ(row->cells[1].verdict, ComparisonVerdict::Slower);
+    EXPECT_NEAR(row->cells[1].ratio, 1.5, 1e-9);
+
+    const PlotContent plot = ReadPlot(PlotReport(record));
+    EXPECT_TRUE(plot.Texts().contains(QStringLiteral("my_cast"))) << plot.Texts().join(" | ").toStdString();
+    EXPECT_EQ(plot.Count(CandidateBarColour), 2 + 1);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "routines/RoutineLoader.h"
+
+namespace trunc32 {
+
+// The users' routines both programs take on their command line.
+struct RoutineOptions {
+    std::vector<std::string> requests;   // the --routine values, as bytes
+    std::optional<std::string> flags;    // --routine-flags; none: TRUNC32_CFLAGS
+    std::optional<std::string> cache;    // --routine-cache, as bytes
+};
+
+// The loader's settings: the flags split at blanks (TRUNC32_CFLAGS when --routine-flags is
+// absent) and the cache.
+LoadSettings RoutineSettings(const RoutineOptions& options);
+
+// Parses every request, then loads them all into the registry, or none; raises
+// RoutineOptionError or RoutineFileError, as the loader does.
+void LoadAllRoutines(const RoutineOptions& options, CandidateRegistry& registry);
+
+} // namespace trunc32
