@@ -7,6 +7,7 @@
 #include "report/ReportOrdering.h"
 #include "session/ItemTexts.h"
 #include "validation/ValidationChecks.h"
+#include "validation/WideValidation.h"
 
 namespace trunc32 {
 
@@ -109,6 +110,9 @@ CheckContext Session::Checks()
     context.repaint = [this] { Call(view_.repaint); };
     context.showProbeResult = [this](std::int32_t result) { Call(view_.showResult, QString::number(result)); };
     context.cells = cells_;
+    context.contract = [cells = cells_](InputType type) {
+        return WithValueType(type, [&cells]<class T>() { return RegisteredContract(*cells.Of<T>()); });
+    };
     return context;
 }
 
