@@ -39,8 +39,8 @@ std::vector<RefusedInput<float>> RefusedSample(TTrunc32SingleFunction candidate,
         CallOutcome got;
         try {
             MaskedCall(&got, candidate, x, RecordIntegerOverflows::Count());
-        } catch (const CallFrameBroken&) {
-            continue;   // the walk has reported it
+        } catch (const Exception&) {
+            continue;   // a broken frame or a crash: the walk has reported it
         }
         if (Judge(expected, got, got.controlWord) == Verdict::BothRefused)
             sample.push_back({pattern, x, expected});
