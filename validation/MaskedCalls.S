@@ -287,32 +287,6 @@ LEAF(WalkSingle)
     jne     .Lhere                  /* a different value, or the reference refused */
     WALK_STEP .Lagree
 
-    /* From 2^31 up: the contract's outcome for the run, by the sign, or NaN at exponent 255 but for
-     * the infinity, its run's first pattern, which goes alone. */
-.Lrefused:
-    movl    %eax, %edx
-    movq    W_NEXT, %rax
-    movl    %eax, %ecx
-    shrl    $31, %ecx
-    cmpl    $0xFF, %edx
-    jne     1f
-    testl   $0x7FFFFF, %eax
-    jnz     2f
-    incq    %rax
-    movq    %rax, W_RUN_END
-    jmp     1f
-2:  movl    $2, %ecx
-1:  movq    W_WALK, %rdx
-    movl    WALK_OUTCOMES+4(%rdx,%rcx,8), %eax
-    movl    %eax, W_PROMISED
-    movl    WALK_OUTCOMES(%rdx,%rcx,8), %eax
-    movl    %eax, W_RULE
-    cmpl    $RULE_RAISE, %eax
-    je      .Lrefusal
-    cmpl    $RULE_ANY, %eax
-    je      .Lany
-    jmp     .Lpromise
-
     .p2align 5
 .Lrefusal:
     movq    W_NOTED_AT, %rax
@@ -338,51 +312,6 @@ LEAF(WalkSingle)
     testb   $1, W_STATUS
     jz      .Lhere                  /* the indefinite, but no invalid flag of its own */
 5:  WALK_STEP .Lrefusal
-
-    /* A value, or wrap: that value, neither the flag nor a noted refusal; the reference refused. */
-    .p2align 5
-.Lpromise:
-    movq    W_NOTED_AT, %rax
-    movq    (%rax), %rax
-    movq    %rax, W_NOTED
-    cmpl    $RULE_WRAP, W_RULE
-    jne     1f
-    WRAPPED
-1:  WALK_CALL
-    WALK_REFERENCE
-    movabsq $0x8000000000000000, %rcx
-    cmpq    %rcx, %rax
-    jne     2f
-    fnclex                          /* the reference's flag is up */
-2:  movslq  %eax, %rcx
-    cmpq    %rax, %rcx
-    je      .Lhere                  /* the reference gave a 32-bit value */
-    testb   $1, W_STATUS
-    jnz     .Lhere                  /* the candidate's own flag */
-    movq    W_NOTED_AT, %rcx
-    movq    (%rcx), %rcx
-    cmpq    W_NOTED, %rcx
-    jne     .Lhere                  /* refused through the thrower */
-    movl    W_RESULT, %ecx
-    cmpl    W_PROMISED, %ecx
-    jne     .Lhere
-    WALK_STEP .Lpromise
-
-    /* Any: the frame alone is judged; the reference refused. */
-    .p2align 5
-.Lany:
-    WALK_CALL
-    WALK_REFERENCE
-    movabsq $0x8000000000000000, %rcx
-    cmpq    %rcx, %rax
-    je      3f
-    testb   $1, W_STATUS
-    jz      4f
-3:  fnclex
-4:  movslq  %eax, %rcx
-    cmpq    %rax, %rcx
-    je      .Lhere                  /* the reference gave a 32-bit value */
-    WALK_STEP .Lany
 
 .Lfinish:
     SEGMENT_KEPT
@@ -461,6 +390,77 @@ LEAF(WalkSingle)
     call    Trunc32CheckCallFrame
     incq    W_NEXT
     jmp     .Lblock
+
+    /* From 2^31 up: the contract's outcome for the run, by the sign, or NaN at exponent 255 but for
+     * the infinity, its run's first pattern, which goes alone. */
+.Lrefused:
+    movl    %eax, %edx
+    movq    W_NEXT, %rax
+    movl    %eax, %ecx
+    shrl    $31, %ecx
+    cmpl    $0xFF, %edx
+    jne     1f
+    testl   $0x7FFFFF, %eax
+    jnz     2f
+    incq    %rax
+    movq    %rax, W_RUN_END
+    jmp     1f
+2:  movl    $2, %ecx
+1:  movq    W_WALK, %rdx
+    movl    WALK_OUTCOMES+4(%rdx,%rcx,8), %eax
+    movl    %eax, W_PROMISED
+    movl    WALK_OUTCOMES(%rdx,%rcx,8), %eax
+    movl    %eax, W_RULE
+    cmpl    $RULE_RAISE, %eax
+    je      .Lrefusal
+    cmpl    $RULE_ANY, %eax
+    je      .Lany
+    jmp     .Lpromise
+
+    /* A value, or wrap: that value, neither the flag nor a noted refusal; the reference refused. */
+    .p2align 5
+.Lpromise:
+    movq    W_NOTED_AT, %rax
+    movq    (%rax), %rax
+    movq    %rax, W_NOTED
+    cmpl    $RULE_WRAP, W_RULE
+    jne     1f
+    WRAPPED
+1:  WALK_CALL
+    WALK_REFERENCE
+    movabsq $0x8000000000000000, %rcx
+    cmpq    %rcx, %rax
+    jne     2f
+    fnclex                          /* the reference's flag is up */
+2:  movslq  %eax, %rcx
+    cmpq    %rax, %rcx
+    je      .Lhere                  /* the reference gave a 32-bit value */
+    testb   $1, W_STATUS
+    jnz     .Lhere                  /* the candidate's own flag */
+    movq    W_NOTED_AT, %rcx
+    movq    (%rcx), %rcx
+    cmpq    W_NOTED, %rcx
+    jne     .Lhere                  /* refused through the thrower */
+    movl    W_RESULT, %ecx
+    cmpl    W_PROMISED, %ecx
+    jne     .Lhere
+    WALK_STEP .Lpromise
+
+    /* Any: the frame alone is judged; the reference refused. */
+    .p2align 5
+.Lany:
+    WALK_CALL
+    WALK_REFERENCE
+    movabsq $0x8000000000000000, %rcx
+    cmpq    %rcx, %rax
+    je      3f
+    testb   $1, W_STATUS
+    jz      4f
+3:  fnclex
+4:  movslq  %eax, %rcx
+    cmpq    %rax, %rcx
+    je      .Lhere                  /* the reference gave a 32-bit value */
+    WALK_STEP .Lany
 
 END_LEAF(WalkSingle)
 
