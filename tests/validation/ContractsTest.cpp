@@ -135,6 +135,18 @@ TEST_P(ContractSuiteTest, TheSuiteJudgesWhatTheContractSays)
 INSTANTIATE_TEST_SUITE_P(Contracts, ContractSuiteTest, testing::ValuesIn(suiteCases),
     [](const testing::TestParamInfo<SuiteCase>& info) { return std::string(info.param.name); });
 
+// One routine joined twice, under two contracts: the selected entry's contract is the one judged.
+TEST_F(ValidationTest, TheSelectedEntrysContractIsJudgedWhenTwoEntriesHoldOneRoutine)
+{
+    const JoinedCandidate raising("CastSingleRaising", CastSingle, Named("raise"));
+    const JoinedCandidate indefinite("CastSingleIndefinite", CastSingle, Named("indefinite"));
+    SelectText(SelectionGroup::Single, "CastSingleIndefinite");
+    session.Validate(InputType::Single);
+    SelectText(SelectionGroup::Single, "CastSingleRaising");
+    session.Validate(InputType::Single);
+    EXPECT_EQ(session.Report().Lines(), (QStringList{"CastSingleIndefinite\tPassed", "CastSingleRaising\tFailed"}));
+}
+
 // ---- The wide modes, each candidate handed over with its contract.
 
 Setting SettingNamed(std::string_view precision, std::string_view rounding)
