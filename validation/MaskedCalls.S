@@ -392,7 +392,8 @@ LEAF(WalkSingle)
     jmp     .Lblock
 
     /* From 2^31 up: the contract's outcome for the run, by the sign, or NaN at exponent 255 but for
-     * the infinity, its run's first pattern, which goes alone. */
+     * the infinity, its run's first pattern, which goes alone. Down here so that the loops above
+     * keep their places: moved, they made the FLDCW candidates' refusals 2.4 times slower. */
 .Lrefused:
     movl    %eax, %edx
     movq    W_NEXT, %rax
