@@ -7,6 +7,7 @@
 #include "report/ReportOrdering.h"
 #include "session/ItemTexts.h"
 #include "validation/ValidationChecks.h"
+#include "validation/WideValidation.h"
 
 namespace trunc32 {
 
@@ -109,6 +110,17 @@ CheckContext Session::Checks()
     context.repaint = [this] { Call(view_.repaint); };
     context.showProbeResult = [this](std::int32_t result) { Call(view_.showResult, QString::number(result)); };
     context.cells = cells_;
+    // The selected entry's, while the cell holds its routine; else the entry that holds the cell's.
+    context.contract = [this](InputType type) {
+        return WithValueType(type, [&]<class T>() {
+            const RoutineOf<T> routine = *cells_.Of<T>();
+            const auto& entries = Candidates().Of(type);
+            const int index = ItemIndex(GroupOf(type));
+            if (index >= 0 && static_cast<std::size_t>(index) < entries.size() && entries[static_cast<std::size_t>(index)].routine == AnyRoutine(routine))
+                return entries[static_cast<std::size_t>(index)].contract;
+            return RegisteredContract(routine);
+        });
+    };
     return context;
 }
 

@@ -24,6 +24,7 @@ struct Diagnosis {
     std::string got;          // the integer, the error, the control word's change
     std::optional<std::uint64_t> passedBefore;   // a sweep's values that agreed before it
     std::optional<std::string> byDesign;          // why every correct routine fails here
+    std::string contract = "raise";               // the candidate's contract, as named
 };
 
 // What one candidate's suite went through: the values it handed the candidate, the checks that

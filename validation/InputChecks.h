@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,16 +21,20 @@ namespace trunc32 {
 
 inline constexpr std::size_t FaultPathsPerChunk = 4;
 
-template <class T> void Record(ChunkFindings& findings, const Judged& judged, std::uint64_t where, const T& x)
+// Counts the verdict; a disagreement among the first is kept with its texts, made only then (got()
+// says what came back).
+template <class T, class Got>
+void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const T& x, const Expectation& expected, Got got)
 {
-    switch (judged.verdict) {
+    switch (verdict) {
     case Verdict::Agrees: break;
-    case Verdict::BothRefused: ++findings.refused; break;
+    case Verdict::BothRefused:
+    case Verdict::AsContracted: ++findings.refused; break;
     case Verdict::RefusalByDesign: ++findings.refusalsByDesign; break;
     case Verdict::Disagrees:
         ++findings.disagreements;
         if (findings.first.size() < ReportedDisagreements)
-            findings.first.push_back({where, BitsText(x), DecimalText(x), judged.expected, judged.got});
+            findings.first.push_back({where, BitsText(x), DecimalText(x), ExpectedText(expected), got()});
         break;
     }
 }
@@ -39,20 +45,30 @@ template <class T, class Routine>
 Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected, Routine routine,
     const WorkerControl& control)
 {
-    Judged judged;
+    Verdict verdict;
+    CallOutcome got;
+    std::string broken;
+    std::optional<std::string> raised;
     try {
         const KeepCallFrameBreaks breaks;
-        CallOutcome got;
         MaskedCall(&got, routine, x, RecordIntegerOverflows::Count());
-        judged = breaks.Broken().empty() ? Judge(expected, got, control.maskedWord) : JudgeBroken(expected, breaks.Broken());
+        if (breaks.Broken().empty()) {
+            verdict = Judge(expected, got, control.maskedWord);
+        } else {
+            broken = breaks.Broken();
+            verdict = Verdict::Disagrees;
+        }
     } catch (const Exception& error) {
-        judged = JudgeRaised(expected, error.Message());
+        verdict = JudgeRaised(expected, Crashed(error));
+        raised = error.Message();
     }
-    if (judged.verdict == Verdict::Disagrees)
+    if (verdict == Verdict::Disagrees)
         Reinit8087With(control.maskedWord);
     ++findings.checked;
-    Record(findings, judged, where, x);
-    return judged.verdict;
+    Record(findings, verdict, where, x, expected, [&] {
+        return raised ? RaisedText(*raised) : !broken.empty() ? broken : GotText(got, control.maskedWord);
+    });
+    return verdict;
 }
 
 // Inputs the candidate refused under the masked word, with their index and expectation.
@@ -62,8 +78,8 @@ template <class T> struct RefusedInput {
     Expectation expected;
 };
 
-// Calls the candidate on each refused input under the unmasked word, with the throw in force:
-// each must raise, as it does for the window.
+// Calls the candidate on each input it refused under the unmasked word, with the throw in force:
+// each must raise, as it does for the window; a crash is no refusal.
 template <class T, class Routine>
 void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T>>& inputs, Routine routine,
     const WorkerControl& control)
@@ -83,6 +99,10 @@ void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T
                 ++findings.disagreements;
                 findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
                     error.Message()});
+            } catch (const RoutineCrashed& error) {
+                ++findings.disagreements;
+                findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
+                    RaisedText(error.Message())});
             } catch (const Exception&) {
                 ++findings.faultPathsConfirmed;
             }

@@ -37,11 +37,11 @@ template <class T> struct ListInput {
     Expectation expected;
 };
 
-template <class T> Expectation ReferenceExpectation(const T& x)
+template <class T> Expectation ReferenceExpectation(const T& x, const Contract* contract)
 {
     CallOutcome reference;
     MaskedReference(&reference, x);
-    return ExpectationOf(reference);
+    return ExpectationOf(reference, x, contract);
 }
 
 template <class T> T VectorValue(const VectorCase& c)
@@ -67,15 +67,15 @@ std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRout
                 [count, seed](const NamedRoutine& candidate) -> ChunkWork {
                     using Routine = RoutineOf<T>;
                     const auto routine = std::get<Routine>(candidate.routine);
-                    return [=](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
-                        return CheckList<T>(routine, control, begin, end, [=](std::uint64_t i) {
+                    return [=, contract = candidate.contract](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
+                        return CheckList<T>(routine, control, begin, end, [=, &contract](std::uint64_t i) {
                             const T x = [&] {
                                 if constexpr (std::is_same_v<T, Extended>)
                                     return SampledExtended(seed, count, i);
                                 else
                                     return SampledDouble(seed, count, i);
                             }();
-                            return ListInput<T>{i, x, ReferenceExpectation(x)};
+                            return ListInput<T>{i, x, ReferenceExpectation(x, &contract)};
                         });
                     };
                 });
@@ -93,10 +93,11 @@ std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::
             [cases](const NamedRoutine& candidate) -> ChunkWork {
                 using Routine = RoutineOf<T>;
                 const auto routine = std::get<Routine>(candidate.routine);
-                return [=](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
+                return [=, contract = candidate.contract](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
                     return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i) {
                         const VectorCase& c = cases[i];
-                        return ListInput<T>{c.line, VectorValue<T>(c), ExpectationOf(c.result, c.invalid)};
+                        const T x = VectorValue<T>(c);
+                        return ListInput<T>{c.line, x, ExpectationOf(c.result, c.invalid, x, &contract)};
                     });
                 };
             });

@@ -69,7 +69,9 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
  * walk's state in memory. After each call: the direction flag, the control word, TOP, the six
  * registers and the canaries, and this call's own invalid flag (the flags are clear before every
  * call). Patterns below 2^31 in magnitude must agree without the flag; patterns from 2^31 up must
- * come back refused, each by itself: noted by the thrower, or the indefinite with the flag. Flags
+ * give what the contract says of their run (by the sign, or NaN): under raise, refused, each by
+ * itself: noted by the thrower, or the indefinite with the flag; under a value or wrap, that value
+ * without the flag or a noted refusal; under any, nothing but the frame. Flags
  * are cleared only when the invalid flag is up, after the candidate or the reference (whose
  * 64-bit indefinite is the only result its flag comes with): FNCLEX costs three times as much
  * after a raised flag as FNSTSW, and the other flags say nothing here. MXCSR's control bits and
@@ -87,6 +89,10 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
 #define WALK_STOP 40
 #define WALK_WORD 44
 #define WALK_MXCSR 48
+#define WALK_OUTCOMES 52       /* three of {rule, value}: positive overflow, negative, NaN */
+#define RULE_RAISE 0
+#define RULE_WRAP 2
+#define RULE_ANY 3
 
 /* The frame: the canaries at the call's stack pointer, then the state. */
 #define W_CANARY0   0(%rsp)
@@ -105,6 +111,8 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
 #define W_STATUS    92(%rsp)
 #define W_CW        94(%rsp)
 #define W_MXCSR     96(%rsp)
+#define W_PROMISED  100(%rsp)      /* the value the contract asks of this pattern */
+#define W_RULE      104(%rsp)
 #define W_ENV       112        /* FNSTENV's 28 bytes */
 #define W_REPORT    144        /* a CallFrameReport, 96 bytes */
 #define W_FRAME     248        /* six pushes and this keep the stack aligned at the calls */
@@ -206,6 +214,27 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
     jmp     .Lnext
 .endm
 
+/* W_PROMISED := the pattern's truncation modulo 2^32: the significand shifted left by the
+ * exponent less 150, which from 32 on (2^55 up, infinities, NaNs) leaves nothing; negated by the sign. */
+.macro WRAPPED
+    movq    W_NEXT, %rax
+    movl    %eax, %ecx
+    shrl    $23, %ecx
+    andl    $0xFF, %ecx
+    subl    $150, %ecx
+    xorl    %edx, %edx
+    cmpl    $32, %ecx
+    jae     7f
+    movl    %eax, %edx
+    andl    $0x7FFFFF, %edx
+    orl     $0x800000, %edx
+    shll    %cl, %edx
+    testl   %eax, %eax
+    jns     7f
+    negl    %edx
+7:  movl    %edx, W_PROMISED
+.endm
+
 LEAF(WalkSingle)
     SAVE_CALLEE_SAVED
     subq    $W_FRAME, %rsp
@@ -243,7 +272,7 @@ LEAF(WalkSingle)
     shrl    $23, %eax
     andl    $0xFF, %eax
     cmpl    $158, %eax
-    jae     .Lrefusal
+    jae     .Lrefused
 
     /* In range: the same value from both, the invalid flag down. A refusal through the thrower
      * comes back as the indefinite, which no input here expects. */
@@ -361,6 +390,78 @@ LEAF(WalkSingle)
     call    Trunc32CheckCallFrame
     incq    W_NEXT
     jmp     .Lblock
+
+    /* From 2^31 up: the contract's outcome for the run, by the sign, or NaN at exponent 255 but for
+     * the infinity, its run's first pattern, which goes alone. Down here so that the loops above
+     * keep their places: moved, they made the FLDCW candidates' refusals 2.4 times slower. */
+.Lrefused:
+    movl    %eax, %edx
+    movq    W_NEXT, %rax
+    movl    %eax, %ecx
+    shrl    $31, %ecx
+    cmpl    $0xFF, %edx
+    jne     1f
+    testl   $0x7FFFFF, %eax
+    jnz     2f
+    incq    %rax
+    movq    %rax, W_RUN_END
+    jmp     1f
+2:  movl    $2, %ecx
+1:  movq    W_WALK, %rdx
+    movl    WALK_OUTCOMES+4(%rdx,%rcx,8), %eax
+    movl    %eax, W_PROMISED
+    movl    WALK_OUTCOMES(%rdx,%rcx,8), %eax
+    movl    %eax, W_RULE
+    cmpl    $RULE_RAISE, %eax
+    je      .Lrefusal
+    cmpl    $RULE_ANY, %eax
+    je      .Lany
+    jmp     .Lpromise
+
+    /* A value, or wrap: that value, neither the flag nor a noted refusal; the reference refused. */
+    .p2align 5
+.Lpromise:
+    movq    W_NOTED_AT, %rax
+    movq    (%rax), %rax
+    movq    %rax, W_NOTED
+    cmpl    $RULE_WRAP, W_RULE
+    jne     1f
+    WRAPPED
+1:  WALK_CALL
+    WALK_REFERENCE
+    movabsq $0x8000000000000000, %rcx
+    cmpq    %rcx, %rax
+    jne     2f
+    fnclex                          /* the reference's flag is up */
+2:  movslq  %eax, %rcx
+    cmpq    %rax, %rcx
+    je      .Lhere                  /* the reference gave a 32-bit value */
+    testb   $1, W_STATUS
+    jnz     .Lhere                  /* the candidate's own flag */
+    movq    W_NOTED_AT, %rcx
+    movq    (%rcx), %rcx
+    cmpq    W_NOTED, %rcx
+    jne     .Lhere                  /* refused through the thrower */
+    movl    W_RESULT, %ecx
+    cmpl    W_PROMISED, %ecx
+    jne     .Lhere
+    WALK_STEP .Lpromise
+
+    /* Any: the frame alone is judged; the reference refused. */
+    .p2align 5
+.Lany:
+    WALK_CALL
+    WALK_REFERENCE
+    movabsq $0x8000000000000000, %rcx
+    cmpq    %rcx, %rax
+    je      3f
+    testb   $1, W_STATUS
+    jz      4f
+3:  fnclex
+4:  movslq  %eax, %rcx
+    cmpq    %rax, %rcx
+    je      .Lhere                  /* the reference gave a 32-bit value */
+    WALK_STEP .Lany
 
 END_LEAF(WalkSingle)
 

@@ -19,6 +19,13 @@ struct CallOutcome {
     std::uint32_t noted;         // refusals the SSE thrower noted during the call
 };
 
+// What the walk expects where the reference refuses: a contract's outcome, rule as OutcomeRule
+// numbers it (raise, value, wrap, any).
+struct WalkOutcome {
+    std::uint32_t rule;
+    std::int32_t value;   // for a value
+};
+
 // The walk of a range of single bit patterns, in and out.
 struct SingleWalk {
     enum Stop : std::uint32_t { AtEnd = 0, AtNext = 1, CheckOneByOne = 2 };
@@ -30,13 +37,15 @@ struct SingleWalk {
     std::uint32_t stop;
     std::uint16_t controlWord;           // the word every call must find and leave
     std::uint32_t mxcsr;                 // the MXCSR whose control bits every call must leave
+    WalkOutcome outcomes[3];             // for a positive overflow, a negative one, a NaN
 };
 
 static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) == 16 && offsetof(SingleWalk, noted) == 24
     && offsetof(SingleWalk, unverified) == 32 && offsetof(SingleWalk, stop) == 40 && offsetof(SingleWalk, controlWord) == 44
-    && offsetof(SingleWalk, mxcsr) == 48);
+    && offsetof(SingleWalk, mxcsr) == 48 && offsetof(SingleWalk, outcomes) == 52 && sizeof(WalkOutcome) == 8);
 
-// Patterns from 2^31 up in magnitude, infinities and NaNs: the walk expects them refused.
+// Patterns from 2^31 up in magnitude, infinities and NaNs: the walk expects what the contract
+// says of them.
 constexpr bool RefusedKind(std::uint64_t pattern) { return ((pattern >> 23) & 0xFF) >= 158; }
 
 extern "C" {
@@ -51,7 +60,7 @@ void MaskedCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const do
 void MaskedCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted);
 
 // Checks walk->next up to walk->end against the reference, each call inside the frame and each
-// refusal judged by its own call, MXCSR and the tag word once per segment; returns at the end
+// refused pattern judged by its own call against walk->outcomes, MXCSR and the tag word once per segment; returns at the end
 // (AtEnd), at a pattern to be judged one by one (AtNext, every earlier one verified), or with
 // unverified .. next-1 to be checked one by one (CheckOneByOne). A fault or a broken frame
 // escapes with next at the pattern and unverified .. next-1 unverified.

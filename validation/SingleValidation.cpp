@@ -20,25 +20,29 @@ constexpr std::uint64_t SampleProbes = 256;
 float SingleAt(std::uint64_t pattern) { return std::bit_cast<float>(static_cast<std::uint32_t>(pattern)); }
 
 // Up to FaultPathsPerChunk patterns of the chunk that the reference and the candidate refuse.
-std::vector<RefusedInput<float>> RefusedSample(TTrunc32SingleFunction candidate, std::uint64_t begin, std::uint64_t end)
+std::vector<RefusedInput<float>> RefusedSample(TTrunc32SingleFunction candidate, const Contract& contract, std::uint64_t begin,
+    std::uint64_t end)
 {
     std::vector<RefusedInput<float>> sample;
+    if (contract.positiveOverflow.rule != OutcomeRule::Raise && contract.negativeOverflow.rule != OutcomeRule::Raise
+        && contract.notANumber.rule != OutcomeRule::Raise)
+        return sample;
     // Patterns scattered over the chunk by a multiplicative hash, so that every field varies.
     for (std::uint64_t k = 0; k < SampleProbes && sample.size() < FaultPathsPerChunk; ++k) {
         const std::uint64_t pattern = begin + (k * 0x9E3779B97F4A7C15u) % (end - begin);
         const float x = SingleAt(pattern);
         CallOutcome reference;
         MaskedReference(&reference, x);
-        const Expectation expected = ExpectationOf(reference);
+        const Expectation expected = ExpectationOf(reference, x, &contract);
         if (expected.value)
             continue;
         CallOutcome got;
         try {
             MaskedCall(&got, candidate, x, RecordIntegerOverflows::Count());
-        } catch (const CallFrameBroken&) {
-            continue;   // the walk has reported it
+        } catch (const Exception&) {
+            continue;   // a broken frame or a crash: the walk has reported it
         }
-        if (Judge(expected, got, got.controlWord).verdict == Verdict::BothRefused)
+        if (Judge(expected, got, got.controlWord) == Verdict::BothRefused)
             sample.push_back({pattern, x, expected});
     }
     return sample;
@@ -56,17 +60,18 @@ std::uint64_t RefusedKindIn(std::uint64_t begin, std::uint64_t end)
 }
 
 // One pattern checked by itself, with clear flags before each call.
-void CheckAlone(ChunkFindings& findings, TTrunc32SingleFunction candidate, const WorkerControl& control, std::uint64_t pattern,
-    std::uint64_t& refusedKindAlone)
+void CheckAlone(ChunkFindings& findings, TTrunc32SingleFunction candidate, const Contract& contract, const WorkerControl& control,
+    std::uint64_t pattern, std::uint64_t& refusedKindAlone)
 {
     const float x = SingleAt(pattern);
     CallOutcome reference;
     MaskedReference(&reference, x);
-    CheckOne(findings, pattern, x, ExpectationOf(reference), candidate, control);
+    CheckOne(findings, pattern, x, ExpectationOf(reference, x, &contract), candidate, control);
     refusedKindAlone += RefusedKind(pattern);
 }
 
-ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const WorkerControl& control, std::uint64_t begin, std::uint64_t end)
+ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const Contract& contract, const WorkerControl& control, std::uint64_t begin,
+    std::uint64_t end)
 {
     ChunkFindings findings;
     std::uint64_t refusedKindAlone = 0;   // patterns of the refused kind judged here, not by the walk
@@ -77,9 +82,14 @@ ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const WorkerControl& c
     walk.noted = RecordIntegerOverflows::Count();
     walk.controlWord = control.maskedWord;
     walk.mxcsr = control.mxcsr;
+    for (const Refusal refusal : {Refusal::PositiveOverflow, Refusal::NegativeOverflow, Refusal::NotANumber}) {
+        const Outcome& outcome = contract.For(refusal);
+        walk.outcomes[static_cast<std::size_t>(refusal)] = {static_cast<std::uint32_t>(outcome.rule), outcome.value};
+    }
     while (walk.next < walk.end) {
         std::optional<std::string> raised;
         bool broken = false;
+        bool crashed = false;
         try {
             WalkSingle(&walk);
         } catch (const CallFrameBroken& error) {
@@ -87,6 +97,7 @@ ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const WorkerControl& c
             broken = true;
         } catch (const Exception& error) {
             raised = error.Message();
+            crashed = Crashed(error);
         }
         if (!raised && walk.stop == SingleWalk::AtEnd)
             break;
@@ -94,25 +105,26 @@ ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const WorkerControl& c
         LoadThreadControl(control.maskedWord, control.mxcsr);
         if (raised || walk.stop == SingleWalk::CheckOneByOne)
             for (std::uint64_t pattern = walk.unverified; pattern < walk.next; ++pattern)
-                CheckAlone(findings, candidate, control, pattern, refusedKindAlone);
+                CheckAlone(findings, candidate, contract, control, pattern, refusedKindAlone);
         if (raised) {
             const float x = SingleAt(walk.next);
             CallOutcome reference;
             MaskedReference(&reference, x);
+            const Expectation expected = ExpectationOf(reference, x, &contract);
             ++findings.checked;
-            Record(findings, broken ? JudgeBroken(ExpectationOf(reference), *raised) : JudgeRaised(ExpectationOf(reference), *raised),
-                walk.next, x);
+            Record(findings, broken ? Verdict::Disagrees : JudgeRaised(expected, crashed), walk.next, x, expected,
+                [&] { return broken ? *raised : RaisedText(*raised); });
             refusedKindAlone += RefusedKind(walk.next);
             ++walk.next;
         } else if (walk.stop == SingleWalk::AtNext) {
-            CheckAlone(findings, candidate, control, walk.next, refusedKindAlone);
+            CheckAlone(findings, candidate, contract, control, walk.next, refusedKindAlone);
             ++walk.next;
         }
     }
     // The walk accepted every pattern of the refused kind it did not hand back as refused.
     findings.refused += RefusedKindIn(begin, end) - refusedKindAlone;
     findings.checked = end - begin;
-    ConfirmFaultPaths(findings, RefusedSample(candidate, begin, end), candidate, control);
+    ConfirmFaultPaths(findings, RefusedSample(candidate, contract, begin, end), candidate, control);
     return findings;
 }
 
@@ -125,8 +137,8 @@ std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates
     return RunOnWorkers(InputType::Single, candidates, total, ChunkSize, options,
         [first](const NamedRoutine& candidate) -> ChunkWork {
             const auto routine = std::get<TTrunc32SingleFunction>(candidate.routine);
-            return [routine, first](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
-                return WalkChunk(routine, control, first + begin, first + end);
+            return [routine, contract = candidate.contract, first](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
+                return WalkChunk(routine, contract, control, first + begin, first + end);
             };
         });
 }

@@ -12,6 +12,7 @@
 #include <xmmintrin.h>
 
 #include "candidates/CallFrame.h"
+#include "candidates/Contract.h"
 #include "candidates/InputTypes.h"
 #include "candidates/Invokers.h"
 #include "fpcontrol/ControlWord.h"
@@ -20,6 +21,7 @@
 #include "fpcontrol/StackDepth.h"
 #include "fpcontrol/X87Arithmetic.h"
 #include "validation/Diagnosis.h"
+#include "validation/Judgement.h"
 #include "validation/Pause.h"
 #include "validation/ValidationConstants.h"
 #include "validation/ValidationSweeps.h"
@@ -47,7 +49,16 @@ struct CheckContext {
     SuiteRecord* record = nullptr;
     // The cells that hold the routines under test, read afresh at every call and every step.
     RoutineCells cells = {};
+    // What the routine in a type's cell gives where the reference refuses, asked at each check
+    // that meets such an input; none: raise.
+    std::function<Contract(InputType)> contract = {};
 };
+
+// The contract of the routine under test of the type.
+inline Contract ContractIn(const CheckContext& context, InputType type)
+{
+    return context.contract ? context.contract(type) : RaiseContract();
+}
 
 // The reference first, then the candidate through its cell, read afresh.
 template <Agreement agreement, class T> bool CandidateAgrees(const CheckContext& context, const T& value)
@@ -77,7 +88,7 @@ template <class T> void NoteFailure(const CheckContext& context, const T& value,
     if (!context.record)
         return;
     context.record->failure = Diagnosis{{}, context.selected(), InputTypeRow<T>::Type, BitsText(value), DecimalText(value),
-        std::move(expected), std::move(got), passedBefore, std::move(byDesign)};
+        std::move(expected), std::move(got), passedBefore, std::move(byDesign), ContractIn(context, InputTypeRow<T>::Type).name};
 }
 
 // What the candidate gives the value, called again to say what it gave.
@@ -229,29 +240,48 @@ template <class T, class Bound> bool StepSweep(const CheckContext& context, cons
     }, [&] { DiagnosingSweep<Agreement::Whole64Bits>(context, zero, bound, advance); });
 }
 
-// Passes when the candidate refuses the probe's value by raising, whatever it raises; a value it
-// returns is shown as the probe's result and fails the probe. Where the value itself lies in range
-// under the setting in force, every correct routine returns its truncation: only that answer fails
-// by design.
+// Passes when the candidate gives what its contract says of the probe's value (by its sign): under
+// raise, a refusal by raising, whatever it raises, and a value it returns fails the probe; under a
+// value or wrap, that value without raising; under any, whatever it returns or raises. A crash or
+// a broken frame fails it. Where the value itself lies in range under the setting in force, every
+// correct routine returns its truncation: only that answer fails by design.
 template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOperands<T>& operands)
 {
     T value;
     operands.combine(&value, &operands.base, &operands.operand);
     if (context.record)
         ++context.record->valuesChecked;
+    const Contract contract = ContractIn(context, InputTypeRow<T>::Type);
+    const Outcome& outcome = contract.For(RefusalOf(value));
+    const std::int32_t promised = outcome.rule == OutcomeRule::Wrap ? WrappedTruncation(value) : outcome.value;
+    const auto expectedText = [&] {
+        return outcome.rule == OutcomeRule::Raise ? std::string("a refusal (the value is out of range)") : ContractValueText(promised, contract);
+    };
+    std::int32_t result;
     try {
-        const std::int32_t result = Invoke(*context.cells.Of<T>(), value);
-        context.showProbeResult(result);
-        const std::int64_t reference = RtlTrunc(value);
-        const bool inRange = reference >= INT32_MIN && reference <= INT32_MAX;
-        NoteFailure(context, value, "a refusal (the value is out of range)", std::to_string(result), std::nullopt,
-            inRange && result == reference ? std::optional<std::string>("the probe value is in range under this setting (it truncates to "
-                          + std::to_string(reference) + "); every correct routine fails here")
-                    : std::nullopt);
+        result = Invoke(*context.cells.Of<T>(), value);
+    } catch (const CallFrameBroken& error) {
+        NoteFailure(context, value, expectedText(), error.Message());
+        return false;
+    } catch (const RoutineCrashed& error) {
+        NoteFailure(context, value, expectedText(), error.Message());
         return false;
     } catch (...) {
-        return true;
+        if (outcome.rule == OutcomeRule::Raise || outcome.rule == OutcomeRule::Any)
+            return true;
+        NoteFailure(context, value, expectedText(), RaisedText(ErrorText(std::current_exception())));
+        return false;
     }
+    context.showProbeResult(result);
+    if (outcome.rule == OutcomeRule::Any || (outcome.rule != OutcomeRule::Raise && result == promised))
+        return true;
+    const std::int64_t reference = RtlTrunc(value);
+    const bool inRange = reference >= INT32_MIN && reference <= INT32_MAX;
+    NoteFailure(context, value, expectedText(), std::to_string(result), std::nullopt,
+        inRange && result == reference ? std::optional<std::string>("the probe value is in range under this setting (it truncates to "
+                      + std::to_string(reference) + "); every correct routine fails here")
+                : std::nullopt);
+    return false;
 }
 
 // Whether the candidate leaves every bit of the control word as it found it, called with 1.0.

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "candidates/Contract.h"
 #include "candidates/InputTypes.h"
 #include "candidates/Trunc32Types.h"
 #include "fpcontrol/Selections.h"
@@ -20,9 +21,14 @@ namespace trunc32 {
 // Results are the same for any number of threads.
 
 
+// The contract of the registry's candidate that holds this routine; raise for one it does not hold.
+Contract RegisteredContract(const AnyRoutine& routine);
+
 struct NamedRoutine {
     std::string name;
     AnyRoutine routine;
+    // What it gives where the reference refuses: by default its registry entry's.
+    Contract contract = RegisteredContract(routine);
 };
 
 // Why one input failed.
@@ -39,10 +45,12 @@ inline constexpr std::size_t ReportedDisagreements = 10;
 // One candidate under one setting.
 struct WideResult {
     std::string candidate;
+    std::string contract;                   // the candidate's contract, as named
     InputType type = InputType::Single;
     Setting setting{};
     std::uint64_t checked = 0;
-    std::uint64_t refused = 0;              // inputs both the reference and the candidate refused
+    std::uint64_t refused = 0;              // inputs the reference refused, answered as the contract says
+                                            // (refused too, for raise)
     std::uint64_t refusalsByDesign = 0;    // -2^31 refused by the SSE thrower, by design
     std::uint64_t faultPathsConfirmed = 0;  // refused inputs that also raised under the unmasked word
     std::uint64_t disagreements = 0;

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "candidates/CandidateRegistry.h"
 #include "candidates/IntegerOverflow.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
@@ -110,6 +111,14 @@ std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting)
     return static_cast<std::uint16_t>((baseWord & 0xF0FF) | (pc << 8) | (rc << 10));
 }
 
+Contract RegisteredContract(const AnyRoutine& routine)
+{
+    for (const Candidate& candidate : Candidates().Of(TypeOf(routine)))
+        if (candidate.routine == routine)
+            return candidate.contract;
+    return RaiseContract();
+}
+
 std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
     std::uint64_t chunkSize, const WideOptions& options,
     const std::function<ChunkWork(const NamedRoutine&)>& workFor)
@@ -175,6 +184,7 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
 
             WideResult result;
             result.candidate = candidate.name;
+            result.contract = candidate.contract.name;
             result.type = type;
             result.setting = setting;
             result.error = startError;
