@@ -70,7 +70,7 @@ template <class T> NamedRoutine ActiveRoutine(const RoutineCells& cells)
     const RoutineOf<T> routine = *cells.Of<T>();
     for (const Candidate& candidate : Candidates().Of(InputTypeRow<T>::Type))
         if (std::get<RoutineOf<T>>(candidate.routine) == routine)
-            return {candidate.name, routine};
+            return {candidate.name, routine, candidate.contract};
     return {"the active " + std::string(InputTypeRow<T>::Word) + " candidate", routine};
 }
 
@@ -254,7 +254,7 @@ void WideCommands::Exhaustive(const Setting& current)
     std::vector<NamedRoutine> candidates;
     if (allSingles_)
         for (const Candidate& candidate : Candidates().Of(InputType::Single))
-            candidates.push_back({candidate.name, candidate.routine});
+            candidates.push_back({candidate.name, candidate.routine, candidate.contract});
     else
         candidates.push_back(ActiveRoutine<float>(cells_));
     char range[64];
