@@ -2,6 +2,7 @@
 // from a seed, and the cases of a vector file.
 
 #include <bit>
+#include <memory>
 
 #include "validation/InputChecks.h"
 #include "validation/SampledInputs.h"
@@ -96,6 +97,33 @@ std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::
                 return [=](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
                     return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i) {
                         const VectorCase& c = cases[i];
+                        return ListInput<T>{c.line, VectorValue<T>(c), ExpectationOf(c.result, c.invalid)};
+                    });
+                };
+            });
+    });
+}
+
+} // namespace trunc32
+
+namespace trunc32 {
+
+std::vector<WideResult> ValidateVectors(const VectorFile& file, std::span<const NamedRoutine> candidates, const WideOptions& options)
+{
+    if (file.Count() == 0 || candidates.empty())
+        return {};
+    static_assert(VectorChunkCases == ChunkSize);
+    return WithValueType(file.Type(), [&]<class T>() {
+        return RunOnWorkers(file.Type(), candidates, file.Count(), ChunkSize, options,
+            [&file](const NamedRoutine& candidate) -> ChunkWork {
+                using Routine = RoutineOf<T>;
+                const auto routine = std::get<Routine>(candidate.routine);
+                // A pass of its own for each candidate and setting: the cases are read again, never held.
+                const auto pass = std::make_shared<VectorFile::Pass>(file);
+                return [=](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
+                    const std::vector<VectorCase> cases = pass->Chunk(begin / ChunkSize);
+                    return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i) {
+                        const VectorCase& c = cases[i - begin];
                         return ListInput<T>{c.line, VectorValue<T>(c), ExpectationOf(c.result, c.invalid)};
                     });
                 };

@@ -1,7 +1,9 @@
 #include "validation/VectorFiles.h"
 
-#include <charconv>
-#include <sstream>
+#include <array>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 #include "fpcontrol/Exception.h"
 #include "validation/InputFile.h"
@@ -10,57 +12,97 @@ namespace trunc32 {
 
 namespace {
 
-bool IsHex(const std::string& word)
-{
-    return !word.empty() && word.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
-}
-
-std::uint64_t HexValue(const std::string& word)
-{
-    std::uint64_t value = 0;
-    std::from_chars(word.data(), word.data() + word.size(), value, 16);
-    return value;
-}
-
 // The flags are a byte; a few leading zeros are allowed, a field that long is not.
 constexpr std::size_t MostFlagDigits = 8;
 
-// Splits what the file gives into lines, the last one without its line feed too.
-class LineReader {
-public:
-    explicit LineReader(InputFile& file) : file_(file) {}
+// What the bytes are read in; a line that does not end within it is too long.
+constexpr std::size_t ReadBlock = 65536;
+static_assert(ReadBlock > LongestVectorLine + 1);
 
-    bool Next(std::string& line, std::uint64_t number)
-    {
-        line.clear();
-        for (;;) {
-            const std::size_t feed = pending_.find('\n', start_);
-            if ((feed == std::string::npos ? pending_.size() : feed) - start_ > LongestVectorLine)
-                throw Exception(file_.Name() + ":" + std::to_string(number) + ": a line longer than "
-                    + std::to_string(LongestVectorLine) + " bytes");
-            if (feed != std::string::npos) {
-                line.assign(pending_, start_, feed - start_);
-                start_ = feed + 1;
-                return true;
-            }
-            pending_.erase(0, start_);
-            start_ = 0;
-            char block[65536];
-            const std::size_t got = file_.Read(block, sizeof block);
-            if (got == 0) {
-                line.swap(pending_);
-                pending_.clear();
-                return !line.empty();
-            }
-            pending_.append(block, got);
-        }
+// The C locale's white space, as a stream's word extraction skips it.
+constexpr bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+constexpr std::array<std::int8_t, 256> HexDigits = [] {
+    std::array<std::int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        digits['A' + i] = static_cast<std::int8_t>(10 + i);
+        digits['a' + i] = static_cast<std::int8_t>(10 + i);
     }
+    return digits;
+}();
 
-private:
-    InputFile& file_;
-    std::string pending_;
-    std::size_t start_ = 0;
-};
+bool IsHex(std::string_view word)
+{
+    if (word.empty())
+        return false;
+    for (const char c : word)
+        if (HexDigits[static_cast<unsigned char>(c)] < 0)
+            return false;
+    return true;
+}
+
+// The value of at most 16 hex digits.
+std::uint64_t HexValue(std::string_view word)
+{
+    std::uint64_t value = 0;
+    for (const char c : word)
+        value = (value << 4) | static_cast<std::uint64_t>(HexDigits[static_cast<unsigned char>(c)]);
+    return value;
+}
+
+Exception BadLine(const std::string& name, std::uint64_t line, const std::string& why)
+{
+    return Exception(name + ":" + std::to_string(line) + ": " + why);
+}
+
+// The case on a line (without its feed): false for a blank line. The type is set by the first
+// case when it is not given. Raises on a bad line.
+bool ParseLine(std::string_view text, std::uint64_t line, std::optional<InputType>& type, const std::string& name, VectorCase& c)
+{
+    std::string_view words[4];
+    std::size_t found = 0;
+    for (std::size_t at = 0; found < 4;) {
+        while (at < text.size() && IsSpace(text[at]))
+            ++at;
+        if (at == text.size())
+            break;
+        const std::size_t start = at;
+        while (at < text.size() && !IsSpace(text[at]))
+            ++at;
+        words[found++] = text.substr(start, at - start);
+    }
+    if (found == 0)
+        return false;
+    const std::string_view input = words[0], result = words[1], flags = words[2];
+    if (found != 3 || !IsHex(input) || !IsHex(result) || !IsHex(flags) || result.size() != 8)
+        throw BadLine(name, line, "expected the input, the 32-bit result and the flags in hex");
+    if (flags.size() > MostFlagDigits)
+        throw BadLine(name, line, "a flags field of " + std::to_string(flags.size()) + " hex digits; the flags are at most "
+            + std::to_string(MostFlagDigits));
+    const std::optional<InputType> width = TypeOfInputWidth(input.size());
+    if (!width)
+        throw BadLine(name, line, "an input of " + std::to_string(input.size()) + " hex digits is none of 8, 16 or 20");
+    if (!type)
+        type = width;
+    if (*width != *type)
+        throw BadLine(name, line, "the input is not of the file's type " + std::string(WordOf(*type)));
+    c = {line, *type, 0, 0, static_cast<std::uint32_t>(HexValue(result)), (HexValue(flags) & 0x10) != 0};
+    if (*type == InputType::Extended) {
+        c.high = static_cast<std::uint16_t>(HexValue(input.substr(0, 4)));
+        c.low = HexValue(input.substr(4));
+    } else {
+        c.low = HexValue(input);
+    }
+    return true;
+}
+
+Exception Changed(const std::string& name)
+{
+    return Exception(name + ": the file changed while it was read");
+}
 
 } // namespace
 
@@ -74,41 +116,133 @@ std::optional<InputType> TypeOfInputWidth(std::size_t digits)
     }
 }
 
-std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optional<InputType> type, std::function<void()> waiting)
+VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> type, std::function<void()> waiting) : name_(fileName)
 {
     InputFile file(fileName, std::move(waiting));
-    LineReader lines(file);
-    std::vector<VectorCase> cases;
-    std::string text;
-    for (std::uint64_t line = 1; lines.Next(text, line); ++line) {
-        std::istringstream words(text);
-        std::string input, result, flags, extra;
-        if (!(words >> input))
-            continue;   // a blank line
-        const auto bad = [&](const std::string& why) {
-            return Exception(fileName + ":" + std::to_string(line) + ": " + why);
-        };
-        if (!(words >> result >> flags) || (words >> extra) || !IsHex(input) || !IsHex(result) || !IsHex(flags)
-            || result.size() != 8)
-            throw bad("expected the input, the 32-bit result and the flags in hex");
-        if (flags.size() > MostFlagDigits)
-            throw bad("a flags field of " + std::to_string(flags.size()) + " hex digits; the flags are at most "
-                + std::to_string(MostFlagDigits));
-        const std::optional<InputType> width = TypeOfInputWidth(input.size());
-        if (!width)
-            throw bad("an input of " + std::to_string(input.size()) + " hex digits is none of 8, 16 or 20");
-        if (!type)
-            type = width;
-        if (*width != *type)
-            throw bad("the input is not of the file's type " + std::string(WordOf(*type)));
-        VectorCase c{line, *type, 0, 0, static_cast<std::uint32_t>(HexValue(result)), (HexValue(flags) & 0x10) != 0};
-        if (*type == InputType::Extended) {
-            c.high = static_cast<std::uint16_t>(HexValue(input.substr(0, 4)));
-            c.low = HexValue(input.substr(4));
-        } else {
-            c.low = HexValue(input);
+    if (file.IsRegular())
+        reopened_ = fileName == "-" ? std::string("/dev/stdin") : fileName;
+    held_ = !file.IsRegular();
+    std::vector<char> buffer(ReadBlock);
+    std::size_t have = 0;             // bytes in the buffer, from the file's offset base on
+    std::uint64_t base = 0;
+    std::uint64_t line = 1;
+    VectorCase c{};
+    const auto take = [&](std::size_t start, std::size_t length) {
+        if (ParseLine(std::string_view(buffer.data() + start, length), line, type, name_, c)) {
+            if (count_ % VectorChunkCases == 0)
+                chunks_.push_back({base + start, line});
+            ++count_;
         }
-        cases.push_back(c);
+    };
+    const auto tooLong = [&] {
+        return BadLine(name_, line, "a line longer than " + std::to_string(LongestVectorLine) + " bytes");
+    };
+    for (;;) {
+        const std::size_t got = file.Read(buffer.data() + have, buffer.size() - have);
+        if (held_)
+            text_.append(buffer.data() + have, got);
+        have += got;
+        std::size_t start = 0;
+        while (const void* feed = std::memchr(buffer.data() + start, '\n', have - start)) {
+            const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - (buffer.data() + start));
+            if (length > LongestVectorLine)
+                throw tooLong();
+            take(start, length);
+            start += length + 1;
+            ++line;
+        }
+        if (have - start > LongestVectorLine)
+            throw tooLong();
+        if (got == 0) {
+            if (have > start)
+                take(start, have - start);
+            bytes_ = base + have;
+            break;
+        }
+        std::memmove(buffer.data(), buffer.data() + start, have - start);
+        base += start;
+        have -= start;
+    }
+    if (type)
+        type_ = *type;
+}
+
+struct VectorFile::Pass::State {
+    std::mutex mutex;
+    std::unique_ptr<InputFile> input;
+    std::uint64_t nextRead = 0;                     // the chunk whose bytes come next
+    std::map<std::uint64_t, std::string> pending;   // chunks read for a thread that has not come for them yet
+};
+
+VectorFile::Pass::Pass(const VectorFile& file) : file_(file), state_(std::make_unique<State>()) {}
+
+VectorFile::Pass::~Pass() = default;
+
+std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
+{
+    const auto& chunks = file_.chunks_;
+    const auto begin = [&](std::uint64_t chunk) { return chunk < chunks.size() ? chunks[chunk].offset : file_.bytes_; };
+    std::string read;
+    std::string_view text;
+    if (file_.held_) {
+        text = std::string_view(file_.text_).substr(begin(k), begin(k + 1) - begin(k));
+    } else {
+        // Read in order: chunks taken by threads that come later wait in pending.
+        const std::lock_guard lock(state_->mutex);
+        State& state = *state_;
+        if (!state.input)
+            state.input = std::make_unique<InputFile>(file_.reopened_);
+        for (; state.nextRead <= k; ++state.nextRead) {
+            std::string bytes(begin(state.nextRead + 1) - begin(state.nextRead), '\0');
+            for (std::size_t have = 0; have < bytes.size();) {
+                const std::size_t got = state.input->Read(bytes.data() + have, bytes.size() - have);
+                if (got == 0)
+                    throw Changed(file_.name_);
+                have += got;
+            }
+            char more;
+            if (state.nextRead + 1 == chunks.size() && state.input->Read(&more, 1) != 0)
+                throw Changed(file_.name_);
+            state.pending.emplace(state.nextRead, std::move(bytes));
+        }
+        const auto found = state.pending.find(k);
+        if (found == state.pending.end())
+            throw Exception(file_.name_ + ": chunk " + std::to_string(k) + " taken twice");
+        read = std::move(found->second);
+        state.pending.erase(found);
+        text = read;
+    }
+    const std::uint64_t expected = std::min(VectorChunkCases, file_.count_ - k * VectorChunkCases);
+    std::vector<VectorCase> cases;
+    cases.reserve(expected);
+    std::optional<InputType> type = file_.type_;
+    std::uint64_t line = chunks[k].line;
+    VectorCase c{};
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        std::size_t feed = text.find('\n', start);
+        if (feed == std::string_view::npos)
+            feed = text.size();
+        if (ParseLine(text.substr(start, feed - start), line, type, file_.name_, c)) {
+            if (cases.size() == expected)
+                throw Changed(file_.name_);
+            cases.push_back(c);
+        }
+        start = feed + 1;
+    }
+    if (cases.size() != expected)
+        throw Changed(file_.name_);
+    return cases;
+}
+
+std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optional<InputType> type, std::function<void()> waiting)
+{
+    const VectorFile file(fileName, type, std::move(waiting));
+    VectorFile::Pass pass(file);
+    std::vector<VectorCase> cases;
+    cases.reserve(file.Count());
+    for (std::uint64_t k = 0; k * VectorChunkCases < file.Count(); ++k) {
+        const std::vector<VectorCase> chunk = pass.Chunk(k);
+        cases.insert(cases.end(), chunk.begin(), chunk.end());
     }
     return cases;
 }
