@@ -129,8 +129,9 @@ VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> typ
     VectorCase c{};
     const auto take = [&](std::size_t start, std::size_t length) {
         if (ParseLine(std::string_view(buffer.data() + start, length), line, type, name_, c)) {
+            // The first chunk holds the lines before its first case too: a pass reads from the start.
             if (count_ % VectorChunkCases == 0)
-                chunks_.push_back({base + start, line});
+                chunks_.push_back(count_ == 0 ? ChunkStart{0, 1} : ChunkStart{base + start, line});
             ++count_;
         }
     };
