@@ -53,6 +53,77 @@ std::uint64_t HexValue(std::string_view word)
     return value;
 }
 
+// The value of the hex digits at [at, at + digits), or false when one is no hex digit.
+bool HexField(const char* at, std::size_t digits, std::uint64_t& value)
+{
+    std::uint64_t v = 0;
+    int bad = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        const int digit = HexDigits[static_cast<unsigned char>(at[i])];
+        bad |= digit;
+        v = (v << 4) | static_cast<std::uint64_t>(digit & 15);
+    }
+    value = v;
+    return bad >= 0;
+}
+
+// Eight hex digits at once, as bytes of a word: their value, or false when one is no hex digit.
+bool EightHexDigits(const char* at, std::uint64_t& value)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = Ones * 0x80;
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    // Each byte below 0x80 first, so that the additions below carry into no other byte.
+    const std::uint64_t lower = w | (Ones * 0x20);
+    const std::uint64_t digit = (w + Ones * (0x80 - '0')) & ~(w + Ones * (0x80 - '9' - 1));
+    const std::uint64_t letter = (lower + Ones * (0x80 - 'a')) & ~(lower + Ones * (0x80 - 'f' - 1));
+    const bool hex = (w & Highs) == 0 && ((digit | letter) & Highs) == Highs;
+    // A nibble a byte (letters have bit 6 set), the first digit the highest, then pairs, fours, eights.
+    std::uint64_t v = __builtin_bswap64((w & (Ones * 0x0F)) + ((w >> 6) & Ones) * 9);
+    v = (v | (v >> 4)) & 0x00FF00FF00FF00FFu;
+    v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
+    value = (v | (v >> 16)) & 0xFFFFFFFFu;
+    return hex;
+}
+
+template <std::size_t Digits> bool HexDigitsAt(const char* at, std::uint64_t& value)
+{
+    if constexpr (Digits == 8) {
+        return EightHexDigits(at, value);
+    } else if constexpr (Digits == 16) {
+        std::uint64_t high, low;
+        const bool hex = EightHexDigits(at, high) & EightHexDigits(at + 8, low);
+        value = (high << 32) | low;
+        return hex;
+    } else {
+        return HexField(at, Digits, value);
+    }
+}
+
+std::size_t WidthOf(InputType type) { return type == InputType::Single ? 8 : type == InputType::Double ? 16 : 20; }
+
+// The line as the generator writes it, "<input> <result> <flags>" with single spaces and white
+// space after: its case, or false for any other line (ParseLine then reads or refuses it).
+bool ParseUsualLine(std::string_view text, std::uint64_t line, InputType type, VectorCase& c)
+{
+    const std::size_t width = WidthOf(type);
+    std::size_t end = text.size();
+    while (end > width + 10 && IsSpace(text[end - 1]))
+        --end;
+    const std::size_t flagDigits = end - (width + 10);
+    if (text.size() < width + 11 || flagDigits == 0 || text[width] != ' ' || text[width + 9] != ' ' || flagDigits > MostFlagDigits)
+        return false;
+    std::uint64_t high = 0, low, result, flags;
+    const char* at = text.data();
+    const bool hex = type == InputType::Extended ? HexDigitsAt<4>(at, high) & HexDigitsAt<16>(at + 4, low)
+        : type == InputType::Double                ? HexDigitsAt<16>(at, low)
+                                                   : HexDigitsAt<8>(at, low);
+    if (!(hex & HexDigitsAt<8>(at + width + 1, result) & HexField(at + width + 10, flagDigits, flags)))
+        return false;
+    c = {line, type, low, static_cast<std::uint16_t>(high), static_cast<std::uint32_t>(result), (flags & 0x10) != 0};
+    return true;
+}
+
 Exception BadLine(const std::string& name, std::uint64_t line, const std::string& why)
 {
     return Exception(name + ":" + std::to_string(line) + ": " + why);
@@ -62,6 +133,8 @@ Exception BadLine(const std::string& name, std::uint64_t line, const std::string
 // case when it is not given. Raises on a bad line.
 bool ParseLine(std::string_view text, std::uint64_t line, std::optional<InputType>& type, const std::string& name, VectorCase& c)
 {
+    if (type && ParseUsualLine(text, line, *type, c))
+        return true;
     std::string_view words[4];
     std::size_t found = 0;
     for (std::size_t at = 0; found < 4;) {

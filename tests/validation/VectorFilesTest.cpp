@@ -66,6 +66,23 @@ TEST(VectorFiles, EachLineOfTheGrammarReadsAsItsCaseOrIsRefusedWithItsLineAndRea
         {"3F800000 00000001 00\n3FF0000000000000 00000001 00\n", ":2: the input is not of the file's type Single"},
         {"3F800000" + std::string(4100, ' ') + "00000001 00\n", ":1: a line longer than 4096 bytes"},
         {"", "0 cases"},
+        {"3F800000 00000001  \n", ":1: " + bad},
+        // Every digit in every place, and the characters on either side of each range of digits.
+        {"0123456789abcdef aBcDeF09 10\n", "1 cases 1:0000/0123456789ABCDEF=ABCDEF09!"},
+        {"FEDCBA9876543210fedc 80000000 00000010\n", "1 cases 1:FEDC/BA9876543210FEDC=80000000!"},
+        {"3F800000 00000001 00\n3F80000/ 00000001 00\n", ":2: " + bad},
+        {"3F800000 00000001 00\n3F80000: 00000001 00\n", ":2: " + bad},
+        {"3F800000 00000001 00\n3F80000@ 00000001 00\n", ":2: " + bad},
+        {"3F800000 00000001 00\n3F80000G 00000001 00\n", ":2: " + bad},
+        {"3F800000 00000001 00\n3F80000` 00000001 00\n", ":2: " + bad},
+        {"3F800000 00000001 00\n3F80000g 00000001 00\n", ":2: " + bad},
+        {"3F800000 00000001 00\n3F80000\xB3 00000001 00\n", ":2: " + bad},
+        {"3F800000 00000001 00\n3F800000 0000000\xC6 00\n", ":2: " + bad},
+        {"3F800000 00000001 00\n3F800000 00000001 0G\n", ":2: " + bad},
+        {"3FF0000000000000 00000001 00\n3FF000000000000G 00000001 00\n", ":2: " + bad},
+        {"3FF0000000000000 00000001 00\nG000000000000000 00000001 00\n", ":2: " + bad},
+        {"4000FFFF000000000000 00000001 00\n4000FFFF00000000000G 00000001 00\n", ":2: " + bad},
+        {"4000FFFF000000000000 00000001 00\n400GFFFF000000000000 00000001 00\n", ":2: " + bad},
     };
     for (const auto& c : table)
         EXPECT_EQ(Outcome(c.text), c.expected) << c.text.substr(0, 60);
