@@ -5,8 +5,8 @@
 // file alone, and the most memory a vector run holds for a file and one eight times as long.
 // The machine is shared: each figure is the median of alternating runs.
 //
-//   list_modes_bench [--runs N] [--inputs N] [--all]
-//   --all times every candidate, not only the first of each type.
+//   list_modes_bench [--runs N] [--inputs N] [--all] [--only sample|vectors]
+//   --all times every candidate, not only the first of each type; --only times one mode.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -187,13 +187,13 @@ template <class T> double GeneratorAlone(std::uint64_t count)
     return seconds;
 }
 
-// The hex value of text [at, at + digits).
+// The hex value of text [at, at + digits), the file being well formed: a letter has bit 6 set.
 std::uint64_t Hex(const char* at, std::size_t digits)
 {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < digits; ++i) {
-        const char c = at[i];
-        value = value * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        const auto c = static_cast<std::uint64_t>(static_cast<unsigned char>(at[i]));
+        value = (value << 4) | ((c & 0xF) + 9 * ((c >> 6) & 1));
     }
     return value;
 }
@@ -286,6 +286,7 @@ long VectorRunPeakKiB(const NamedRoutine& candidate, const std::string& name, un
 }
 
 bool failed = false;
+bool sampleMode = true, vectorMode = true, memoryFigures = true;
 
 void Report(const char* mode, const std::string& candidate, double inputs, const std::vector<double>& engine,
     const std::vector<double>& bare, const std::vector<double>& ratios)
@@ -359,8 +360,10 @@ template <class T> void TypeFigures(const std::vector<NamedRoutine>& candidates,
     }
     for (const NamedRoutine& candidate : candidates) {
         if constexpr (!std::is_same_v<T, float>)
-            SampleFigures<T>(candidate, inputs, runs);
-        VectorFigures<T>(candidate, name, inputs, runs);
+            if (sampleMode)
+                SampleFigures<T>(candidate, inputs, runs);
+        if (vectorMode)
+            VectorFigures<T>(candidate, name, inputs, runs);
     }
     std::remove(name.c_str());
 }
@@ -395,6 +398,12 @@ int main(int argc, char** argv)
             inputs = std::max<std::uint64_t>(1000, std::strtoull(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--all") == 0)
             all = true;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            ++i;
+            sampleMode = std::strcmp(argv[i], "sample") == 0;
+            vectorMode = std::strcmp(argv[i], "vectors") == 0;
+            memoryFigures = false;
+        }
     }
     char folderTemplate[] = "/tmp/list_modes_bench_XXXXXX";
     const char* folder = ::mkdtemp(folderTemplate);
@@ -415,7 +424,8 @@ int main(int argc, char** argv)
     TypeFigures<Extended>(of(InputType::Extended), inputs, runs, folder);
     TypeFigures<double>(of(InputType::Double), inputs, runs, folder);
     TypeFigures<float>(of(InputType::Single), inputs, runs, folder);
-    MemoryFigures(of(InputType::Extended).front(), inputs, folder);
+    if (memoryFigures)
+        MemoryFigures(of(InputType::Extended).front(), inputs, folder);
     ::rmdir(folder);
     return failed ? 1 : 0;
 }
