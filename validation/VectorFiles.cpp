@@ -67,23 +67,35 @@ bool HexField(const char* at, std::size_t digits, std::uint64_t& value)
     return bad >= 0;
 }
 
-// Eight hex digits at once, as bytes of a word: their value, or false when one is no hex digit.
-bool EightHexDigits(const char* at, std::uint64_t& value)
+constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = Ones * 0x80;
+
+// Whether the eight bytes of w are hex digits.
+bool EightHex(std::uint64_t w)
 {
-    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = Ones * 0x80;
-    std::uint64_t w;
-    std::memcpy(&w, at, 8);
     // Each byte below 0x80 first, so that the additions below carry into no other byte.
     const std::uint64_t lower = w | (Ones * 0x20);
     const std::uint64_t digit = (w + Ones * (0x80 - '0')) & ~(w + Ones * (0x80 - '9' - 1));
     const std::uint64_t letter = (lower + Ones * (0x80 - 'a')) & ~(lower + Ones * (0x80 - 'f' - 1));
-    const bool hex = (w & Highs) == 0 && ((digit | letter) & Highs) == Highs;
+    return (w & Highs) == 0 && ((digit | letter) & Highs) == Highs;
+}
+
+std::uint64_t Word(const char* at)
+{
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+}
+
+// Eight hex digits at once, as bytes of a word: their value, or false when one is no hex digit.
+bool EightHexDigits(const char* at, std::uint64_t& value)
+{
+    const std::uint64_t w = Word(at);
     // A nibble a byte (letters have bit 6 set), the first digit the highest, then pairs, fours, eights.
     std::uint64_t v = __builtin_bswap64((w & (Ones * 0x0F)) + ((w >> 6) & Ones) * 9);
     v = (v | (v >> 4)) & 0x00FF00FF00FF00FFu;
     v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
     value = (v | (v >> 16)) & 0xFFFFFFFFu;
-    return hex;
+    return EightHex(w);
 }
 
 template <std::size_t Digits> bool HexDigitsAt(const char* at, std::uint64_t& value)
@@ -122,6 +134,29 @@ bool ParseUsualLine(std::string_view text, std::uint64_t line, InputType type, V
         return false;
     c = {line, type, low, static_cast<std::uint16_t>(high), static_cast<std::uint32_t>(result), (flags & 0x10) != 0};
     return true;
+}
+
+// Whether a line has the usual layout (see ParseUsualLine), without reading its values: the
+// lines are read again for their cases.
+bool IsUsualLine(std::string_view text, InputType type)
+{
+    const std::size_t width = WidthOf(type);
+    std::size_t end = text.size();
+    while (end > width + 10 && IsSpace(text[end - 1]))
+        --end;
+    const std::size_t flagDigits = end - (width + 10);
+    if (text.size() < width + 11 || flagDigits == 0 || text[width] != ' ' || text[width + 9] != ' ' || flagDigits > MostFlagDigits)
+        return false;
+    const char* at = text.data();
+    bool hex = EightHex(Word(at + width + 1));
+    if (type == InputType::Extended)
+        hex &= EightHex(Word(at)) & EightHex(Word(at + 8)) & EightHex(Word(at + 12));
+    else if (type == InputType::Double)
+        hex &= EightHex(Word(at)) & EightHex(Word(at + 8));
+    else
+        hex &= EightHex(Word(at));
+    std::uint64_t flags;
+    return hex && HexField(at + width + 10, flagDigits, flags);
 }
 
 Exception BadLine(const std::string& name, std::uint64_t line, const std::string& why)
@@ -201,7 +236,8 @@ VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> typ
     std::uint64_t line = 1;
     VectorCase c{};
     const auto take = [&](std::size_t start, std::size_t length) {
-        if (ParseLine(std::string_view(buffer.data() + start, length), line, type, name_, c)) {
+        const std::string_view text(buffer.data() + start, length);
+        if ((type && IsUsualLine(text, *type)) || ParseLine(text, line, type, name_, c)) {
             // The first chunk holds the lines before its first case too: a pass reads from the start.
             if (count_ % VectorChunkCases == 0)
                 chunks_.push_back(count_ == 0 ? ChunkStart{0, 1} : ChunkStart{base + start, line});
