@@ -300,8 +300,11 @@ std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
         // Read in order: chunks taken by threads that come later wait in pending.
         const std::lock_guard lock(state_->mutex);
         State& state = *state_;
-        if (!state.input)
+        if (!state.input) {
             state.input = std::make_unique<InputFile>(file_.reopened_);
+            if (!state.input->IsRegular())
+                throw Changed(file_.name_);   // a stream in its place would be waited for without end
+        }
         for (; state.nextRead <= k; ++state.nextRead) {
             std::string bytes(begin(state.nextRead + 1) - begin(state.nextRead), '\0');
             for (std::size_t have = 0; have < bytes.size();) {
