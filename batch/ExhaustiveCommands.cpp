@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <xmmintrin.h>
@@ -295,22 +296,22 @@ void WideCommands::Vectors(const std::string& fileName, const Setting& current)
 {
     const std::string shown = fileName == "-" ? std::string("standard input") : ShownBytes(fileName);
     const auto waiting = [&] { err_ << "trunc32bench-batch: " << shown << ": waiting for a writer\n" << std::flush; };
-    std::vector<VectorCase> cases;
+    std::optional<VectorFile> cases;
     try {
-        cases = ReadVectorFile(fileName, settings_.vectorType ? TypeNamed(*settings_.vectorType) : std::nullopt, waiting);
+        cases.emplace(fileName, settings_.vectorType ? TypeNamed(*settings_.vectorType) : std::nullopt, waiting);
     } catch (const Exception& error) {
         err_ << "trunc32bench-batch: " << ShownBytes(error.Message()) << '\n';
         errorRaised_ = true;
         return;
     }
-    if (cases.empty()) {
+    if (cases->Count() == 0) {
         err_ << "trunc32bench-batch: " << shown << ": no cases\n";
         errorRaised_ = true;
         return;
     }
-    out_ << "Vector file " << shown << ": " << cases.size() << ' ' << WordOf(cases.front().type) << " cases\n";
-    const NamedRoutine candidate = ActiveRoutineOf(cells_, cases.front().type);
-    const auto results = ValidateVectors(cases, std::span(&candidate, 1), OptionsFor(current));
+    out_ << "Vector file " << shown << ": " << cases->Count() << ' ' << WordOf(cases->Type()) << " cases\n";
+    const NamedRoutine candidate = ActiveRoutineOf(cells_, cases->Type());
+    const auto results = ValidateVectors(*cases, std::span(&candidate, 1), OptionsFor(current));
     progress_.Finish();
     errorRaised_ = !PrintResults(results, "line", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;

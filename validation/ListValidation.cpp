@@ -2,8 +2,13 @@
 // from a seed, and the cases of a vector file.
 
 #include <bit>
+#include <memory>
 
+#include <xmmintrin.h>
+
+#include "fpcontrol/StackDepth.h"
 #include "validation/InputChecks.h"
+#include "validation/ListCalls.h"
 #include "validation/SampledInputs.h"
 #include "validation/VectorFiles.h"
 #include "validation/WideValidation.h"
@@ -15,17 +20,89 @@ namespace {
 
 constexpr std::uint64_t ChunkSize = std::uint64_t{1} << 16;
 
-// Checks inputs begin .. end-1 (input(i) gives where, the value and what it should give), then
-// confirms the faulting path on the first refused ones.
+// MXCSR's control bits and the tag word are read once per segment of this many calls.
+constexpr std::uint64_t Segment = 256;
+
+// One input through the list calls, judged as CheckOne judges it.
+template <class T, class Routine>
+Verdict CheckListed(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected, Routine routine,
+    const WorkerControl& control)
+{
+    Verdict verdict;
+    CallOutcome got;
+    std::string broken;
+    std::optional<std::string> raised;
+    try {
+        const KeepCallFrameBreaks breaks;
+        ListCall(&got, routine, x, RecordIntegerOverflows::Count());
+        if (breaks.Broken().empty()) {
+            verdict = Judge(expected, got, control.maskedWord);
+        } else {
+            broken = breaks.Broken();
+            verdict = Verdict::Disagrees;
+        }
+    } catch (const Exception& error) {
+        verdict = JudgeRaised(expected, Crashed(error));
+        raised = error.Message();
+        ListClearFlags();   // the next call must find the invalid flag down
+    }
+    if (verdict == Verdict::Disagrees)
+        Reinit8087With(control.maskedWord);
+    ++findings.checked;
+    Record(findings, verdict, where, x, expected, [&] {
+        return raised ? RaisedText(*raised) : !broken.empty() ? broken : GotText(got, control.maskedWord);
+    });
+    return verdict;
+}
+
+bool SegmentStateKept(std::uint32_t mxcsr)
+{
+    constexpr std::uint32_t Control = 0xFFC0;
+    return ((_mm_getcsr() ^ mxcsr) & Control) == 0 && X87StackDepth() == 0;
+}
+
+void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
+{
+    findings.checked += segment.checked;
+    findings.refused += segment.refused;
+    findings.refusalsByDesign += segment.refusalsByDesign;
+    findings.disagreements += segment.disagreements;
+    for (Disagreement& d : segment.first)
+        if (findings.first.size() < ReportedDisagreements)
+            findings.first.push_back(std::move(d));
+}
+
+// Checks inputs begin .. end-1 (input(i, fresh) gives where, the value and what it should give;
+// fresh: the reference, if called, clears the flags first), then confirms the faulting path on the
+// first refused ones. A segment after which MXCSR or the tag word is not as it was is put back and
+// checked again, each call by itself with the full frame.
 template <class T, class Routine, class Input>
 ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint64_t begin, std::uint64_t end, Input input)
 {
     ChunkFindings findings;
     std::vector<RefusedInput<T>> refused;
-    for (std::uint64_t i = begin; i < end; ++i) {
-        const auto [where, x, expected] = input(i);
-        if (CheckOne(findings, where, x, expected, routine, control) == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
-            refused.push_back({where, x, expected});
+    ListClearFlags();   // the flags down once: each call puts the invalid one down again
+    for (std::uint64_t first = begin; first < end; first += Segment) {
+        const std::uint64_t last = std::min(end, first + Segment);
+        const std::size_t refusedBefore = refused.size();
+        ChunkFindings segment;
+        for (std::uint64_t i = first; i < last; ++i) {
+            const auto [where, x, expected] = input(i, false);
+            if (CheckListed(segment, where, x, expected, routine, control) == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
+                refused.push_back({where, x, expected});
+        }
+        if (!SegmentStateKept(control.mxcsr)) {
+            LoadThreadControl(control.maskedWord, control.mxcsr);
+            refused.resize(refusedBefore);
+            segment = {};
+            for (std::uint64_t i = first; i < last; ++i) {
+                const auto [where, x, expected] = input(i, true);
+                if (CheckOne(segment, where, x, expected, routine, control) == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
+                    refused.push_back({where, x, expected});
+                LoadThreadControl(control.maskedWord, control.mxcsr);
+            }
+        }
+        MergeSegment(findings, segment);
     }
     ConfirmFaultPaths(findings, refused, routine, control);
     return findings;
@@ -37,10 +114,13 @@ template <class T> struct ListInput {
     Expectation expected;
 };
 
-template <class T> Expectation ReferenceExpectation(const T& x, const Contract* contract)
+template <class T> Expectation ReferenceExpectation(const T& x, bool fresh, const Contract* contract)
 {
     CallOutcome reference;
-    MaskedReference(&reference, x);
+    if (fresh)
+        MaskedReference(&reference, x);
+    else
+        ListReference(&reference, x);
     return ExpectationOf(reference, x, contract);
 }
 
@@ -68,14 +148,14 @@ std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRout
                     using Routine = RoutineOf<T>;
                     const auto routine = std::get<Routine>(candidate.routine);
                     return [=, contract = candidate.contract](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
-                        return CheckList<T>(routine, control, begin, end, [=, &contract](std::uint64_t i) {
+                        return CheckList<T>(routine, control, begin, end, [=, &contract](std::uint64_t i, bool fresh) {
                             const T x = [&] {
                                 if constexpr (std::is_same_v<T, Extended>)
                                     return SampledExtended(seed, count, i);
                                 else
                                     return SampledDouble(seed, count, i);
                             }();
-                            return ListInput<T>{i, x, ReferenceExpectation(x, &contract)};
+                            return ListInput<T>{i, x, ReferenceExpectation(x, fresh, &contract)};
                         });
                     };
                 });
@@ -94,8 +174,36 @@ std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::
                 using Routine = RoutineOf<T>;
                 const auto routine = std::get<Routine>(candidate.routine);
                 return [=, contract = candidate.contract](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
-                    return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i) {
+                    return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i, bool) {
                         const VectorCase& c = cases[i];
+                        const T x = VectorValue<T>(c);
+                        return ListInput<T>{c.line, x, ExpectationOf(c.result, c.invalid, x, &contract)};
+                    });
+                };
+            });
+    });
+}
+
+} // namespace trunc32
+
+namespace trunc32 {
+
+std::vector<WideResult> ValidateVectors(const VectorFile& file, std::span<const NamedRoutine> candidates, const WideOptions& options)
+{
+    if (file.Count() == 0 || candidates.empty())
+        return {};
+    static_assert(VectorChunkCases == ChunkSize);
+    return WithValueType(file.Type(), [&]<class T>() {
+        return RunOnWorkers(file.Type(), candidates, file.Count(), ChunkSize, options,
+            [&file](const NamedRoutine& candidate) -> ChunkWork {
+                using Routine = RoutineOf<T>;
+                const auto routine = std::get<Routine>(candidate.routine);
+                // A pass of its own for each candidate and setting: the cases are read again, never held.
+                const auto pass = std::make_shared<VectorFile::Pass>(file);
+                return [=, contract = candidate.contract](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
+                    const std::vector<VectorCase> cases = pass->Chunk(begin / ChunkSize);
+                    return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i, bool) {
+                        const VectorCase& c = cases[i - begin];
                         const T x = VectorValue<T>(c);
                         return ListInput<T>{c.line, x, ExpectationOf(c.result, c.invalid, x, &contract)};
                     });

@@ -1,7 +1,9 @@
 #include "validation/VectorFiles.h"
 
-#include <charconv>
-#include <sstream>
+#include <array>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 #include "fpcontrol/Exception.h"
 #include "validation/InputFile.h"
@@ -10,57 +12,205 @@ namespace trunc32 {
 
 namespace {
 
-bool IsHex(const std::string& word)
-{
-    return !word.empty() && word.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
-}
-
-std::uint64_t HexValue(const std::string& word)
-{
-    std::uint64_t value = 0;
-    std::from_chars(word.data(), word.data() + word.size(), value, 16);
-    return value;
-}
-
 // The flags are a byte; a few leading zeros are allowed, a field that long is not.
 constexpr std::size_t MostFlagDigits = 8;
 
-// Splits what the file gives into lines, the last one without its line feed too.
-class LineReader {
-public:
-    explicit LineReader(InputFile& file) : file_(file) {}
+// What the bytes are read in; a line that does not end within it is too long.
+constexpr std::size_t ReadBlock = 65536;
+static_assert(ReadBlock > LongestVectorLine + 1);
 
-    bool Next(std::string& line, std::uint64_t number)
-    {
-        line.clear();
-        for (;;) {
-            const std::size_t feed = pending_.find('\n', start_);
-            if ((feed == std::string::npos ? pending_.size() : feed) - start_ > LongestVectorLine)
-                throw Exception(file_.Name() + ":" + std::to_string(number) + ": a line longer than "
-                    + std::to_string(LongestVectorLine) + " bytes");
-            if (feed != std::string::npos) {
-                line.assign(pending_, start_, feed - start_);
-                start_ = feed + 1;
-                return true;
-            }
-            pending_.erase(0, start_);
-            start_ = 0;
-            char block[65536];
-            const std::size_t got = file_.Read(block, sizeof block);
-            if (got == 0) {
-                line.swap(pending_);
-                pending_.clear();
-                return !line.empty();
-            }
-            pending_.append(block, got);
-        }
+// The C locale's white space, as a stream's word extraction skips it.
+constexpr bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+constexpr std::array<std::int8_t, 256> HexDigits = [] {
+    std::array<std::int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        digits['A' + i] = static_cast<std::int8_t>(10 + i);
+        digits['a' + i] = static_cast<std::int8_t>(10 + i);
     }
+    return digits;
+}();
 
-private:
-    InputFile& file_;
-    std::string pending_;
-    std::size_t start_ = 0;
-};
+bool IsHex(std::string_view word)
+{
+    if (word.empty())
+        return false;
+    for (const char c : word)
+        if (HexDigits[static_cast<unsigned char>(c)] < 0)
+            return false;
+    return true;
+}
+
+// The value of at most 16 hex digits.
+std::uint64_t HexValue(std::string_view word)
+{
+    std::uint64_t value = 0;
+    for (const char c : word)
+        value = (value << 4) | static_cast<std::uint64_t>(HexDigits[static_cast<unsigned char>(c)]);
+    return value;
+}
+
+// The value of the hex digits at [at, at + digits), or false when one is no hex digit.
+bool HexField(const char* at, std::size_t digits, std::uint64_t& value)
+{
+    std::uint64_t v = 0;
+    int bad = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        const int digit = HexDigits[static_cast<unsigned char>(at[i])];
+        bad |= digit;
+        v = (v << 4) | static_cast<std::uint64_t>(digit & 15);
+    }
+    value = v;
+    return bad >= 0;
+}
+
+constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = Ones * 0x80;
+
+// Whether the eight bytes of w are hex digits.
+bool EightHex(std::uint64_t w)
+{
+    // Each byte below 0x80 first, so that the additions below carry into no other byte.
+    const std::uint64_t lower = w | (Ones * 0x20);
+    const std::uint64_t digit = (w + Ones * (0x80 - '0')) & ~(w + Ones * (0x80 - '9' - 1));
+    const std::uint64_t letter = (lower + Ones * (0x80 - 'a')) & ~(lower + Ones * (0x80 - 'f' - 1));
+    return (w & Highs) == 0 && ((digit | letter) & Highs) == Highs;
+}
+
+std::uint64_t Word(const char* at)
+{
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+}
+
+// Eight hex digits at once, as bytes of a word: their value, or false when one is no hex digit.
+bool EightHexDigits(const char* at, std::uint64_t& value)
+{
+    const std::uint64_t w = Word(at);
+    // A nibble a byte (letters have bit 6 set), the first digit the highest, then pairs, fours, eights.
+    std::uint64_t v = __builtin_bswap64((w & (Ones * 0x0F)) + ((w >> 6) & Ones) * 9);
+    v = (v | (v >> 4)) & 0x00FF00FF00FF00FFu;
+    v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
+    value = (v | (v >> 16)) & 0xFFFFFFFFu;
+    return EightHex(w);
+}
+
+template <std::size_t Digits> bool HexDigitsAt(const char* at, std::uint64_t& value)
+{
+    if constexpr (Digits == 8) {
+        return EightHexDigits(at, value);
+    } else if constexpr (Digits == 16) {
+        std::uint64_t high, low;
+        const bool hex = EightHexDigits(at, high) & EightHexDigits(at + 8, low);
+        value = (high << 32) | low;
+        return hex;
+    } else {
+        return HexField(at, Digits, value);
+    }
+}
+
+std::size_t WidthOf(InputType type) { return type == InputType::Single ? 8 : type == InputType::Double ? 16 : 20; }
+
+// The line as the generator writes it, "<input> <result> <flags>" with single spaces and white
+// space after: its case, or false for any other line (ParseLine then reads or refuses it).
+bool ParseUsualLine(std::string_view text, std::uint64_t line, InputType type, VectorCase& c)
+{
+    const std::size_t width = WidthOf(type);
+    std::size_t end = text.size();
+    while (end > width + 10 && IsSpace(text[end - 1]))
+        --end;
+    const std::size_t flagDigits = end - (width + 10);
+    if (text.size() < width + 11 || flagDigits == 0 || text[width] != ' ' || text[width + 9] != ' ' || flagDigits > MostFlagDigits)
+        return false;
+    std::uint64_t high = 0, low, result, flags;
+    const char* at = text.data();
+    const bool hex = type == InputType::Extended ? HexDigitsAt<4>(at, high) & HexDigitsAt<16>(at + 4, low)
+        : type == InputType::Double                ? HexDigitsAt<16>(at, low)
+                                                   : HexDigitsAt<8>(at, low);
+    if (!(hex & HexDigitsAt<8>(at + width + 1, result) & HexField(at + width + 10, flagDigits, flags)))
+        return false;
+    c = {line, type, low, static_cast<std::uint16_t>(high), static_cast<std::uint32_t>(result), (flags & 0x10) != 0};
+    return true;
+}
+
+// Whether a line has the usual layout (see ParseUsualLine), without reading its values: the
+// lines are read again for their cases.
+bool IsUsualLine(std::string_view text, InputType type)
+{
+    const std::size_t width = WidthOf(type);
+    std::size_t end = text.size();
+    while (end > width + 10 && IsSpace(text[end - 1]))
+        --end;
+    const std::size_t flagDigits = end - (width + 10);
+    if (text.size() < width + 11 || flagDigits == 0 || text[width] != ' ' || text[width + 9] != ' ' || flagDigits > MostFlagDigits)
+        return false;
+    const char* at = text.data();
+    bool hex = EightHex(Word(at + width + 1));
+    if (type == InputType::Extended)
+        hex &= EightHex(Word(at)) & EightHex(Word(at + 8)) & EightHex(Word(at + 12));
+    else if (type == InputType::Double)
+        hex &= EightHex(Word(at)) & EightHex(Word(at + 8));
+    else
+        hex &= EightHex(Word(at));
+    std::uint64_t flags;
+    return hex && HexField(at + width + 10, flagDigits, flags);
+}
+
+Exception BadLine(const std::string& name, std::uint64_t line, const std::string& why)
+{
+    return Exception(name + ":" + std::to_string(line) + ": " + why);
+}
+
+// The case on a line (without its feed): false for a blank line. The type is set by the first
+// case when it is not given. Raises on a bad line.
+bool ParseLine(std::string_view text, std::uint64_t line, std::optional<InputType>& type, const std::string& name, VectorCase& c)
+{
+    if (type && ParseUsualLine(text, line, *type, c))
+        return true;
+    std::string_view words[4];
+    std::size_t found = 0;
+    for (std::size_t at = 0; found < 4;) {
+        while (at < text.size() && IsSpace(text[at]))
+            ++at;
+        if (at == text.size())
+            break;
+        const std::size_t start = at;
+        while (at < text.size() && !IsSpace(text[at]))
+            ++at;
+        words[found++] = text.substr(start, at - start);
+    }
+    if (found == 0)
+        return false;
+    const std::string_view input = words[0], result = words[1], flags = words[2];
+    if (found != 3 || !IsHex(input) || !IsHex(result) || !IsHex(flags) || result.size() != 8)
+        throw BadLine(name, line, "expected the input, the 32-bit result and the flags in hex");
+    if (flags.size() > MostFlagDigits)
+        throw BadLine(name, line, "a flags field of " + std::to_string(flags.size()) + " hex digits; the flags are at most "
+            + std::to_string(MostFlagDigits));
+    const std::optional<InputType> width = TypeOfInputWidth(input.size());
+    if (!width)
+        throw BadLine(name, line, "an input of " + std::to_string(input.size()) + " hex digits is none of 8, 16 or 20");
+    if (!type)
+        type = width;
+    if (*width != *type)
+        throw BadLine(name, line, "the input is not of the file's type " + std::string(WordOf(*type)));
+    c = {line, *type, 0, 0, static_cast<std::uint32_t>(HexValue(result)), (HexValue(flags) & 0x10) != 0};
+    if (*type == InputType::Extended) {
+        c.high = static_cast<std::uint16_t>(HexValue(input.substr(0, 4)));
+        c.low = HexValue(input.substr(4));
+    } else {
+        c.low = HexValue(input);
+    }
+    return true;
+}
+
+Exception Changed(const std::string& name)
+{
+    return Exception(name + ": the file changed while it was read");
+}
 
 } // namespace
 
@@ -74,41 +224,138 @@ std::optional<InputType> TypeOfInputWidth(std::size_t digits)
     }
 }
 
-std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optional<InputType> type, std::function<void()> waiting)
+VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> type, std::function<void()> waiting) : name_(fileName)
 {
     InputFile file(fileName, std::move(waiting));
-    LineReader lines(file);
-    std::vector<VectorCase> cases;
-    std::string text;
-    for (std::uint64_t line = 1; lines.Next(text, line); ++line) {
-        std::istringstream words(text);
-        std::string input, result, flags, extra;
-        if (!(words >> input))
-            continue;   // a blank line
-        const auto bad = [&](const std::string& why) {
-            return Exception(fileName + ":" + std::to_string(line) + ": " + why);
-        };
-        if (!(words >> result >> flags) || (words >> extra) || !IsHex(input) || !IsHex(result) || !IsHex(flags)
-            || result.size() != 8)
-            throw bad("expected the input, the 32-bit result and the flags in hex");
-        if (flags.size() > MostFlagDigits)
-            throw bad("a flags field of " + std::to_string(flags.size()) + " hex digits; the flags are at most "
-                + std::to_string(MostFlagDigits));
-        const std::optional<InputType> width = TypeOfInputWidth(input.size());
-        if (!width)
-            throw bad("an input of " + std::to_string(input.size()) + " hex digits is none of 8, 16 or 20");
-        if (!type)
-            type = width;
-        if (*width != *type)
-            throw bad("the input is not of the file's type " + std::string(WordOf(*type)));
-        VectorCase c{line, *type, 0, 0, static_cast<std::uint32_t>(HexValue(result)), (HexValue(flags) & 0x10) != 0};
-        if (*type == InputType::Extended) {
-            c.high = static_cast<std::uint16_t>(HexValue(input.substr(0, 4)));
-            c.low = HexValue(input.substr(4));
-        } else {
-            c.low = HexValue(input);
+    if (file.IsRegular())
+        reopened_ = fileName == "-" ? std::string("/dev/stdin") : fileName;
+    held_ = !file.IsRegular();
+    std::vector<char> buffer(ReadBlock);
+    std::size_t have = 0;             // bytes in the buffer, from the file's offset base on
+    std::uint64_t base = 0;
+    std::uint64_t line = 1;
+    VectorCase c{};
+    const auto take = [&](std::size_t start, std::size_t length) {
+        const std::string_view text(buffer.data() + start, length);
+        if ((type && IsUsualLine(text, *type)) || ParseLine(text, line, type, name_, c)) {
+            // The first chunk holds the lines before its first case too: a pass reads from the start.
+            if (count_ % VectorChunkCases == 0)
+                chunks_.push_back(count_ == 0 ? ChunkStart{0, 1} : ChunkStart{base + start, line});
+            ++count_;
         }
-        cases.push_back(c);
+    };
+    const auto tooLong = [&] {
+        return BadLine(name_, line, "a line longer than " + std::to_string(LongestVectorLine) + " bytes");
+    };
+    for (;;) {
+        const std::size_t got = file.Read(buffer.data() + have, buffer.size() - have);
+        if (held_)
+            text_.append(buffer.data() + have, got);
+        have += got;
+        std::size_t start = 0;
+        while (const void* feed = std::memchr(buffer.data() + start, '\n', have - start)) {
+            const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - (buffer.data() + start));
+            if (length > LongestVectorLine)
+                throw tooLong();
+            take(start, length);
+            start += length + 1;
+            ++line;
+        }
+        if (have - start > LongestVectorLine)
+            throw tooLong();
+        if (got == 0) {
+            if (have > start)
+                take(start, have - start);
+            bytes_ = base + have;
+            break;
+        }
+        std::memmove(buffer.data(), buffer.data() + start, have - start);
+        base += start;
+        have -= start;
+    }
+    if (type)
+        type_ = *type;
+}
+
+struct VectorFile::Pass::State {
+    std::mutex mutex;
+    std::unique_ptr<InputFile> input;
+    std::uint64_t nextRead = 0;                     // the chunk whose bytes come next
+    std::map<std::uint64_t, std::string> pending;   // chunks read for a thread that has not come for them yet
+};
+
+VectorFile::Pass::Pass(const VectorFile& file) : file_(file), state_(std::make_unique<State>()) {}
+
+VectorFile::Pass::~Pass() = default;
+
+std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
+{
+    const auto& chunks = file_.chunks_;
+    const auto begin = [&](std::uint64_t chunk) { return chunk < chunks.size() ? chunks[chunk].offset : file_.bytes_; };
+    std::string read;
+    std::string_view text;
+    if (file_.held_) {
+        text = std::string_view(file_.text_).substr(begin(k), begin(k + 1) - begin(k));
+    } else {
+        // Read in order: chunks taken by threads that come later wait in pending.
+        const std::lock_guard lock(state_->mutex);
+        State& state = *state_;
+        if (!state.input) {
+            state.input = std::make_unique<InputFile>(file_.reopened_);
+            if (!state.input->IsRegular())
+                throw Changed(file_.name_);   // a stream in its place would be waited for without end
+        }
+        for (; state.nextRead <= k; ++state.nextRead) {
+            std::string bytes(begin(state.nextRead + 1) - begin(state.nextRead), '\0');
+            for (std::size_t have = 0; have < bytes.size();) {
+                const std::size_t got = state.input->Read(bytes.data() + have, bytes.size() - have);
+                if (got == 0)
+                    throw Changed(file_.name_);
+                have += got;
+            }
+            char more;
+            if (state.nextRead + 1 == chunks.size() && state.input->Read(&more, 1) != 0)
+                throw Changed(file_.name_);
+            state.pending.emplace(state.nextRead, std::move(bytes));
+        }
+        const auto found = state.pending.find(k);
+        if (found == state.pending.end())
+            throw Exception(file_.name_ + ": chunk " + std::to_string(k) + " taken twice");
+        read = std::move(found->second);
+        state.pending.erase(found);
+        text = read;
+    }
+    const std::uint64_t expected = std::min(VectorChunkCases, file_.count_ - k * VectorChunkCases);
+    std::vector<VectorCase> cases;
+    cases.reserve(expected);
+    std::optional<InputType> type = file_.type_;
+    std::uint64_t line = chunks[k].line;
+    VectorCase c{};
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        std::size_t feed = text.find('\n', start);
+        if (feed == std::string_view::npos)
+            feed = text.size();
+        if (ParseLine(text.substr(start, feed - start), line, type, file_.name_, c)) {
+            if (cases.size() == expected)
+                throw Changed(file_.name_);
+            cases.push_back(c);
+        }
+        start = feed + 1;
+    }
+    if (cases.size() != expected)
+        throw Changed(file_.name_);
+    return cases;
+}
+
+std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optional<InputType> type, std::function<void()> waiting)
+{
+    const VectorFile file(fileName, type, std::move(waiting));
+    VectorFile::Pass pass(file);
+    std::vector<VectorCase> cases;
+    cases.reserve(file.Count());
+    for (std::uint64_t k = 0; k * VectorChunkCases < file.Count(); ++k) {
+        const std::vector<VectorCase> chunk = pass.Chunk(k);
+        cases.insert(cases.end(), chunk.begin(), chunk.end());
     }
     return cases;
 }

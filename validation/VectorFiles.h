@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "candidates/InputTypes.h"
@@ -28,10 +30,62 @@ std::optional<InputType> TypeOfInputWidth(std::size_t digits);
 // The most a line may hold; anything longer is no line of a vector file.
 inline constexpr std::size_t LongestVectorLine = 4096;
 
-// The cases of the file (its name's bytes, "-" for standard input), the type from the width of its
-// first input (or as given); every input must be of that width. Raises Exception naming the file
-// and the line on a bad line, and naming the file and the reason when it cannot be read to its
-// end (see InputFile). waiting: as for InputFile.
+// How many cases a chunk of a vector file holds: the unit its cases are read again in.
+inline constexpr std::uint64_t VectorChunkCases = std::uint64_t{1} << 16;
+
+// A vector file checked line by line to its end, holding where each chunk of cases begins
+// rather than the cases: they are read again, chunk by chunk, for each run over them. A stream
+// (standard input from a pipe, a FIFO) cannot be read twice and is held as text, within the
+// limit InputFile sets for it.
+class VectorFile {
+public:
+    // Reads fileName (its bytes, "-" for standard input) through InputFile; the type from the
+    // width of its first input (or as given), every input of that width. Raises Exception naming
+    // the file and the line on a bad line, and naming the file and the reason when it cannot be
+    // read to its end. waiting: as for InputFile.
+    explicit VectorFile(const std::string& fileName, std::optional<InputType> type = std::nullopt,
+        std::function<void()> waiting = {});
+
+    const std::string& Name() const { return name_; }
+    // The type of the cases; meaningless when there are none.
+    InputType Type() const { return type_; }
+    std::uint64_t Count() const { return count_; }
+
+    // One pass over the cases, a chunk at a time; several threads may take chunks, each once.
+    class Pass {
+    public:
+        explicit Pass(const VectorFile& file);
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+        // The cases of chunk k, VectorChunkCases of them (the last may hold fewer). Raises when
+        // the file no longer holds what it held when it was checked.
+        std::vector<VectorCase> Chunk(std::uint64_t k);
+
+    private:
+        struct State;
+        const VectorFile& file_;
+        std::unique_ptr<State> state_;
+    };
+
+private:
+    struct ChunkStart {
+        std::uint64_t offset;   // of the chunk's first line
+        std::uint64_t line;     // its number
+    };
+
+    std::string name_;
+    std::string reopened_;            // the name a regular file is read again by
+    InputType type_ = InputType::Single;
+    std::uint64_t count_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::vector<ChunkStart> chunks_;  // one per VectorChunkCases cases
+    std::string text_;                // a stream's bytes; empty for a regular file
+    bool held_ = false;
+};
+
+// Every case of the file in memory, for the few callers that want them all at once.
 std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optional<InputType> type = std::nullopt,
     std::function<void()> waiting = {});
 

@@ -93,4 +93,8 @@ struct VectorCase;
 std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::span<const NamedRoutine> candidates,
     const WideOptions& options);
 
+// Every case of a vector file, read again chunk by chunk for each candidate and setting.
+class VectorFile;
+std::vector<WideResult> ValidateVectors(const VectorFile& file, std::span<const NamedRoutine> candidates, const WideOptions& options);
+
 } // namespace trunc32

@@ -227,7 +227,8 @@ TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAg
             FAIL() << "python3-jsonschema is missing";
         GTEST_SKIP() << "python3-jsonschema is missing";
     }
-    const LoadedCandidate loaded("my_cast", RecordingDouble, "examples/cast.c", "indefinite");
+    // The recording routine raises where the reference refuses, as its contract says.
+    const LoadedCandidate loaded("my_cast", RecordingDouble, "examples/cast.c", "raise");
     RecordedSession runner;
     const auto parsed = ParseBatchOptions({"--double", "my_cast", "--validate", "double", "--sample", "double", "1000", "--seed", "1",
         "--benchmark", "double", "--single", "Trunc32SingleMWT", "--validate", "single", "--quiet", "--format", "json"});
@@ -243,8 +244,8 @@ TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAg
                 entry["routine"].isObject() ? entry["routine"]["file"].toString() + ' ' + entry["routine"]["symbol"].toString() + ' '
                         + entry["routine"]["contract"].toString()
                                             : QStringLiteral("-")));
-    EXPECT_EQ(seen, QStringList({"my_cast iteration examples/cast.c my_cast indefinite", "my_cast suite examples/cast.c my_cast indefinite",
-        "Trunc32SingleMWT suite -", "my_cast sample examples/cast.c my_cast indefinite"}));
+    EXPECT_EQ(seen, QStringList({"my_cast iteration examples/cast.c my_cast raise", "my_cast suite examples/cast.c my_cast raise",
+        "Trunc32SingleMWT suite -", "my_cast sample examples/cast.c my_cast raise"}));
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

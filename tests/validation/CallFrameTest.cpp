@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,36 @@ TEST(CallFrame, TheVectorFilesFindTheBreakersOfEveryCall)
     for (const WalkCase& c : everyCall) {
         SCOPED_TRACE(c.name);
         ExpectFoundThenClean(ValidateVectors(vectors, ThenCorrect(c.routine), UnderStartUp(3)), 1000, c.got);
+    }
+}
+
+// A vector file of every single from first to last, with the truncation or the invalid flag.
+std::string SliceVectors(std::uint64_t first, std::uint64_t last)
+{
+    const std::string name = testing::TempDir() + "slice_vectors.txt";
+    std::FILE* file = std::fopen(name.c_str(), "w");
+    for (std::uint64_t p = first; p <= last; ++p) {
+        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(p));
+        const bool inRange = std::fabs(x) < 2147483648.0f;
+        std::fprintf(file, "%08llX %08X %02X\n", static_cast<unsigned long long>(p),
+            inRange ? static_cast<std::uint32_t>(static_cast<std::int32_t>(x)) : 0x80000000u, inRange ? 0 : 0x10);
+    }
+    std::fclose(file);
+    return name;
+}
+
+TEST(CallFrame, TheVectorFilesFindTheBreakersOfOneInputOnThatLineAloneAndTheRestClean)
+{
+    // The one-input breakers: the state put back after that input (MXCSR by the run of calls it
+    // fell in, checked again call by call), every other line agreeing.
+    for (const WalkCase& c : {walkCases[1], walkCases[4], walkCases[7]}) {
+        SCOPED_TRACE(c.name);
+        const VectorFile file(SliceVectors(c.first, c.last));
+        const auto results = ValidateVectors(file, ThenCorrect(c.routine), UnderStartUp(3));
+        ExpectFoundThenClean(results, 1, c.got);
+        EXPECT_EQ(results[0].disagreements, 1u);
+        EXPECT_EQ(results[0].checked, c.last - c.first + 1);
+        EXPECT_EQ(results[0].first.at(0).where, c.where - c.first + 1) << "the line of the input";
     }
 }
 

@@ -79,4 +79,30 @@ TEST(SampledInputs, HalfTheDrawIsAUniformRealBelow2To31InMagnitudeTheOtherHalfAn
     EXPECT_NE(SampledDouble(7, Drawn, 1), SampledDouble(8, Drawn, 1)) << "the seed changes the draw";
 }
 
+// FNV-1a over the inputs' bytes.
+struct Digest {
+    std::uint64_t value = 0xCBF29CE484222325u;
+    void Add(std::uint64_t word, int bytes)
+    {
+        for (int b = 0; b < bytes; ++b)
+            value = (value ^ ((word >> (8 * b)) & 0xFF)) * 0x100000001B3u;
+    }
+};
+
+TEST(SampledInputs, AFixedSeedDrawsTheSameInputsAsEver)
+{
+    // Digests of every input of a run (the draw and the edges), taken from the generator as it
+    // was first written: a faster one must draw the same inputs.
+    constexpr std::uint64_t count = 300000;
+    Digest doubles, extendeds;
+    for (std::uint64_t i = 0; i < count + EdgeInputCount(); ++i) {
+        doubles.Add(std::bit_cast<std::uint64_t>(SampledDouble(42, count, i)), 8);
+        const Extended x = SampledExtended(42, count, i);
+        extendeds.Add(x.significand, 8);
+        extendeds.Add(x.signExponent, 2);
+    }
+    EXPECT_EQ(doubles.value, 13028917599947835749u);
+    EXPECT_EQ(extendeds.value, 11799595374976200772u);
+}
+
 } // namespace

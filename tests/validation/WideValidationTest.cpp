@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -245,6 +246,65 @@ TEST(WideVectors, AFileWithOneAlteredLineHasExactlyThatLineReported)
     EXPECT_EQ(results[0].first[0].where, 1234u);
     EXPECT_EQ(results[0].first[0].expected, "7");
     std::remove(altered.c_str());
+}
+
+// Singles of small integers, a blank line after every seventh, and every 20,011th result wrong.
+std::string IntegerVectors(std::uint64_t count)
+{
+    std::string text;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        char one[32];
+        const std::uint64_t result = k % 20011 == 5 ? k + 1 : k;
+        std::snprintf(one, sizeof one, "%08X %08llX 00\n", std::bit_cast<std::uint32_t>(static_cast<float>(k)),
+            static_cast<unsigned long long>(result));
+        text += one;
+        if (k % 7 == 6)
+            text += " \n";
+    }
+    return text;
+}
+
+TEST(WideVectors, AFileReadAgainChunkByChunkGivesWhatItsCasesInMemoryGiveOnAnyNumberOfThreads)
+{
+    const std::string name = testing::TempDir() + "streamed_vectors.txt";
+    std::ofstream(name) << IntegerVectors(3 * VectorChunkCases + 77);
+    const VectorFile file(name);
+    const auto candidate = Only("Trunc32SingleMWT", Trunc32SingleMWT);
+    const std::vector<Setting> two{ExtendedNearest, SingleDown};
+    const std::string held = Whole(ValidateVectors(ReadVectorFile(name), candidate, Under(two, 1)));
+    EXPECT_NE(held.find(" 10 []"), std::string::npos) << "ten wrong lines found under each setting: " << held;
+    EXPECT_NE(held.find("  6 0x40A00000 5.00000000e+00 6 5\n"), std::string::npos) << held;
+    for (const unsigned threads : {1u, 4u, 7u})
+        EXPECT_EQ(Whole(ValidateVectors(file, candidate, Under(two, threads))), held) << threads << " threads";
+    // Stopped at the maximum: the whole chunks up to the one that reaches it, however many threads.
+    WideOptions stopping = Under({ExtendedNearest}, 7);
+    stopping.maxDisagreements = 5;
+    const auto stopped = ValidateVectors(file, candidate, stopping);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_TRUE(stopped[0].stoppedAtMaximum);
+    EXPECT_EQ(stopped[0].checked, 2 * VectorChunkCases);
+    std::remove(name.c_str());
+}
+
+TEST(WideVectors, AFileThatChangesAfterItWasCheckedFailsTheRunInsteadOfCheckingOtherCases)
+{
+    const std::string name = testing::TempDir() + "changing_vectors.txt";
+    const std::string text = IntegerVectors(VectorChunkCases + 10);
+    const auto candidate = Only("Trunc32SingleMWT", Trunc32SingleMWT);
+    for (const std::string& changed : {text.substr(0, text.size() - 22), text + "3F800000 00000001 00\n",
+             text.substr(0, 100) + "3F80000 00000001 00\n" + text.substr(100)}) {
+        std::ofstream(name) << text;
+        const VectorFile file(name);
+        const auto clean = ValidateVectors(file, candidate, Under({ExtendedNearest}, 2));
+        ASSERT_EQ(clean.size(), 1u);
+        EXPECT_EQ(clean[0].error, "");
+        EXPECT_EQ(clean[0].checked, file.Count());
+        std::ofstream(name) << changed;
+        const auto results = ValidateVectors(file, candidate, Under({ExtendedNearest}, 2));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_NE(results[0].error, "") << "the run went on over a changed file";
+    }
+    std::remove(name.c_str());
 }
 
 TEST(WideVectors, ABadLineIsRefusedWithItsFileAndLineNumber)

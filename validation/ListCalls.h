@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "candidates/Trunc32Types.h"
+#include "fpcontrol/Extended.h"
+#include "validation/MaskedCalls.h"
+
+namespace trunc32 {
+
+// Masked calls for a run over a list of inputs: the invalid flag must be down before each (the
+// caller clears the flags once; each call clears them after raising it), the others may be up.
+// The candidate's call holds the frame but for MXCSR and the tag word: the caller reads them once
+// per run of calls and checks the run again call by call when they changed.
+
+extern "C" {
+// FNCLEX.
+void ListClearFlags();
+void ListReferenceExtended(CallOutcome* out, const Extended* x);
+void ListReferenceDouble(CallOutcome* out, const double* x);
+void ListCallExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, const Extended* x, const std::uint64_t* noted);
+void ListCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const double* x, const std::uint64_t* noted);
+void ListCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted);
+}
+
+inline void ListReference(CallOutcome* out, const Extended& x) { ListReferenceExtended(out, &x); }
+inline void ListReference(CallOutcome* out, const double& x) { ListReferenceDouble(out, &x); }
+inline void ListCall(CallOutcome* out, TTrunc32ExtendedFunction r, const Extended& x, const std::uint64_t* n) { ListCallExtended(out, r, &x, n); }
+inline void ListCall(CallOutcome* out, TTrunc32DoubleFunction r, const double& x, const std::uint64_t* n) { ListCallDouble(out, r, &x, n); }
+inline void ListCall(CallOutcome* out, TTrunc32SingleFunction r, const float& x, const std::uint64_t* n) { ListCallSingle(out, r, &x, n); }
+
+} // namespace trunc32
