@@ -4,7 +4,8 @@
 // pass tests one adjacent pair, and the test depends on those two lines alone, so the set of pairs
 // that stand the wrong way round is kept up to date as lines move, and a pass goes from one such
 // pair to the next: the same exchanges in the same order as a pass that tests every pair, at the
-// cost of the pairs it exchanges.
+// cost of the pairs it exchanges. The exchanges are worked out on the keys alone and handed to the
+// report in one call, since on a document each exchange of its own is an edit.
 
 #include "report/ReportOrdering.h"
 
@@ -78,11 +79,12 @@ std::optional<double> ScoreOf(const QString& field)
     }
 }
 
-// Repeats passes over the keys until one exchanges nothing, exchanging the report's lines with
-// their keys. wrong(upper, lower) says whether a pair of keys is exchanged.
+// Repeats passes over the keys until one exchanges nothing, and gives the upper line of every
+// exchange in turn. wrong(upper, lower) says whether a pair of keys is exchanged.
 template <class Key, class Wrong>
-void RunPasses(ReportLineList& report, std::vector<Key>& keys, Wrong wrong)
+std::vector<int> RunPasses(std::vector<Key>& keys, Wrong wrong)
 {
+    std::vector<int> exchanges;
     const int n = static_cast<int>(keys.size());
     std::set<int> wrongPairs;   // i such that lines i and i + 1 stand the wrong way round now
     for (int i = 0; i + 1 < n; ++i)
@@ -100,7 +102,7 @@ void RunPasses(ReportLineList& report, std::vector<Key>& keys, Wrong wrong)
     while (!wrongPairs.empty()) {
         for (auto next = wrongPairs.begin(); next != wrongPairs.end();) {
             const int i = *next;
-            report.Exchange(i, i + 1);
+            exchanges.push_back(i);
             std::swap(keys[i], keys[i + 1]);
             // Only the pairs that share a line with this one can have changed. The one above waits
             // for the next pass; the pass goes on with the one below.
@@ -110,18 +112,43 @@ void RunPasses(ReportLineList& report, std::vector<Key>& keys, Wrong wrong)
             next = wrongPairs.lower_bound(i + 1);
         }
     }
+    return exchanges;
+}
+
+template <class Key, class Wrong>
+void Order(ReportLineList& report, std::vector<Key>& keys, Wrong wrong)
+{
+    const std::vector<int> exchanges = RunPasses(keys, wrong);
+    if (!exchanges.empty())
+        report.ExchangeAdjacent(exchanges);
 }
 
 } // namespace
 
+QStringList ReportLineList::Lines() const
+{
+    QStringList lines;
+    const int n = Count();
+    lines.reserve(std::max(n, 0));
+    for (int i = 0; i < n; ++i)
+        lines.append(Line(i));
+    return lines;
+}
+
+void ReportLineList::ExchangeAdjacent(const std::vector<int>& upper)
+{
+    for (int i : upper)
+        Exchange(i, i + 1);
+}
+
 void SortReportByType(ReportLineList& report)
 {
-    const int n = report.Count();
+    const QStringList lines = report.Lines();
     std::vector<TypeWord> types;
-    types.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i)
-        types.push_back(TypeWordOf(SecondField(report.Line(i))));
-    RunPasses(report, types, OutOfTypeOrder);
+    types.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& line : lines)
+        types.push_back(TypeWordOf(SecondField(line)));
+    Order(report, types, OutOfTypeOrder);
 }
 
 void SortReportByScore(ReportLineList& report)
@@ -130,15 +157,13 @@ void SortReportByScore(ReportLineList& report)
         QString secondField;
         std::optional<double> score;
     };
-    const int n = report.Count();
+    const QStringList text = report.Lines();
     std::vector<ScoredLine> lines;
-    lines.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i) {
-        const QString line = report.Line(i);
+    lines.reserve(static_cast<std::size_t>(text.size()));
+    for (const QString& line : text)
         lines.push_back({SecondField(line), ScoreOf(LastField(line))});
-    }
     // A line without a score stays where it is: it is compared with neither neighbour.
-    RunPasses(report, lines, [](const ScoredLine& upper, const ScoredLine& lower) {
+    Order(report, lines, [](const ScoredLine& upper, const ScoredLine& lower) {
         return upper.score && lower.score && X87LessDouble(&*lower.score, &*upper.score) && upper.secondField == lower.secondField;
     });
 }
