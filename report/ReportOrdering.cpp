@@ -9,6 +9,8 @@
 
 #include "report/ReportOrdering.h"
 
+#include <QStringView>
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -27,10 +29,24 @@ namespace trunc32 {
 
 namespace {
 
+// The fields as SecondField and LastField give them, as views into the line: the passes keep
+// every line for as long as they run, and a copy of each field costs more than its comparisons.
+QStringView SecondFieldOf(const QString& line)
+{
+    const int first = NthCharPos(line, u'\t', 1);
+    const int length = NthCharPos(line, u'\t', 2) - first - 1;
+    return length > 0 ? QStringView(line).mid(first, length) : QStringView();
+}
+
+QStringView LastFieldOf(const QString& line)
+{
+    return QStringView(line).mid(line.lastIndexOf(u'\t') + 1);
+}
+
 // A second field as the type pass tells them apart; any other text is Other.
 enum class TypeWord { Extended, Double, Single, Failed, Other };
 
-TypeWord TypeWordOf(const QString& field)
+TypeWord TypeWordOf(QStringView field)
 {
     if (field == QLatin1String("Extended"))
         return TypeWord::Extended;
@@ -57,7 +73,7 @@ bool OutOfTypeOrder(TypeWord upper, TypeWord lower)
 // without one is refused before the conversion (and its exception) is tried. A score as the
 // program writes it (an optional minus and up to 15 digits) is an integer that both conversions
 // give exactly, so it is read without the masked scope, which costs more than the rest of a line.
-std::optional<double> ScoreOf(const QString& field)
+std::optional<double> ScoreOf(QStringView field)
 {
     if (std::none_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
@@ -73,7 +89,7 @@ std::optional<double> ScoreOf(const QString& field)
             return negative && integer == 0 ? -0.0 : static_cast<double>(integer);   // "-0" gives -0 in both
     }
     try {
-        return ExtendedToDouble(TextToExtended(field));
+        return ExtendedToDouble(TextToExtended(field.toString()));
     } catch (const Exception&) {
         return std::nullopt;
     }
@@ -147,21 +163,21 @@ void SortReportByType(ReportLineList& report)
     std::vector<TypeWord> types;
     types.reserve(static_cast<std::size_t>(lines.size()));
     for (const QString& line : lines)
-        types.push_back(TypeWordOf(SecondField(line)));
+        types.push_back(TypeWordOf(SecondFieldOf(line)));
     Order(report, types, OutOfTypeOrder);
 }
 
 void SortReportByScore(ReportLineList& report)
 {
     struct ScoredLine {
-        QString secondField;
+        QStringView secondField;
         std::optional<double> score;
     };
     const QStringList text = report.Lines();
     std::vector<ScoredLine> lines;
     lines.reserve(static_cast<std::size_t>(text.size()));
     for (const QString& line : text)
-        lines.push_back({SecondField(line), ScoreOf(LastField(line))});
+        lines.push_back({SecondFieldOf(line), ScoreOf(LastFieldOf(line))});
     // A line without a score stays where it is: it is compared with neither neighbour.
     Order(report, lines, [](const ScoredLine& upper, const ScoredLine& lower) {
         return upper.score && lower.score && X87LessDouble(&*lower.score, &*upper.score) && upper.secondField == lower.secondField;

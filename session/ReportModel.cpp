@@ -62,14 +62,13 @@ QString ReportModel::Line(int index) const
     return document_->findBlockByNumber(index).text();
 }
 
+// The raw text holds each block's characters as they are, a paragraph separator between blocks;
+// no line holds one, since the document makes one into a line break.
 QStringList ReportModel::Lines() const
 {
-    QStringList lines;
-    const int count = Count();
-    lines.reserve(count);
-    for (QTextBlock block = document_->firstBlock(); lines.size() < count; block = block.next())
-        lines.append(block.text());
-    return lines;
+    if (Count() == 0)
+        return {};
+    return document_->toRawText().split(QChar::ParagraphSeparator);
 }
 
 void ReportModel::Append(const QString& line)
