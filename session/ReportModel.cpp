@@ -171,16 +171,26 @@ void ReportModel::ExchangeAdjacent(const std::vector<int>& upper)
         if (noted[line])
             notes.emplace_back(to[line], LineNote(line));
 
+    // One undo step, but each line taken out or put in is a change of its own for the view: one
+    // change from the first moved line to the last would have it lay out every line in between.
     QTextCursor edit(document_.get());
-    edit.beginEditBlock();
+    bool first = true;
+    const auto step = [&](auto change) {
+        if (first)
+            edit.beginEditBlock();
+        else
+            edit.joinPreviousEditBlock();
+        first = false;
+        change();
+        edit.endEditBlock();
+    };
     // Out from the bottom up, so the lines above keep their numbers; in from the top down, so
     // each goes in among lines that already stand where they end up.
     std::sort(leaving.begin(), leaving.end(), std::greater<>());
     for (int line : leaving)
-        RemoveLine(line);
+        step([&] { RemoveLine(line); });
     for (const Moved& m : moved)
-        InsertLine(m.row, m.text);
-    edit.endEditBlock();
+        step([&] { InsertLine(m.row, m.text); });
     for (const auto& [row, note] : notes)
         SetLineNote(row, note);
 }

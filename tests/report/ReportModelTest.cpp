@@ -29,6 +29,40 @@ TEST(ReportView, HoldsTheLinesInOrderAndExchangesTwoOfThem)
     EXPECT_EQ(view.Document().toPlainText(), "third\nsecond\tDouble\t3\nfirst");
 }
 
+TEST(ReportView, ReadsEveryLineAtOnceAsItReadsEachOnItsOwn)
+{
+    // Characters that a plain-text reading of the document would turn into others.
+    const QStringList cases[] = {
+        {},
+        {QString()},
+        {QString(), QString()},
+        {QStringLiteral("a\u00a0b\tDouble\t3"), QStringLiteral("line\u2028separator"), QString(), QStringLiteral("\t")},
+    };
+    for (const QStringList& lines : cases) {
+        ReportModel view;
+        for (const QString& line : lines)
+            view.Append(line);
+        QStringList oneByOne;
+        for (int i = 0; i < view.Count(); ++i)
+            oneByOne.append(view.Line(i));
+        EXPECT_EQ(view.Lines(), oneByOne) << lines.join(u'|').toStdString();
+    }
+}
+
+TEST(ReportView, ExchangesBeyondTheEndRaiseBeforeAnyIsMade)
+{
+    ReportModel view;
+    for (const char* line : {"a", "b", "c"})
+        view.Append(line);
+    view.SetLineNote(0, "note");
+    EXPECT_THROW(view.ExchangeAdjacent({0, 1, 2}), Exception);
+    EXPECT_THROW(view.ExchangeAdjacent({-1}), Exception);
+    EXPECT_EQ(view.Lines(), QStringList({"a", "b", "c"}));
+    view.ExchangeAdjacent({0, 1});
+    EXPECT_EQ(view.Lines(), QStringList({"b", "c", "a"}));
+    EXPECT_EQ(view.LineNote(2), "note");
+}
+
 TEST(ReportView, ClearEmptiesTheReportAndTheNextLineBecomesLineZero)
 {
     RecordedSession recorded;

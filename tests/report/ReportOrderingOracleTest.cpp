@@ -226,6 +226,12 @@ void FillWithNotes(ReportModel& model, const QStringList& lines, unsigned seed)
     }
 }
 
+// The lines as one text, to read in a failure.
+std::string Text(const QStringList& lines)
+{
+    return lines.join(u'\n').toStdString();
+}
+
 // One text line per report line, its note in brackets.
 std::string LinesWithNotes(const ReportModel& model)
 {
@@ -297,30 +303,31 @@ TEST(ReportOrderingOracle, OnTheReportModelEachPassIsOneEditThatOneUndoTakesBack
     for (const QString& line : before)
         model.Append(line);
     QTextDocument& document = model.Document();
-    int contentsChanged = 0;
-    int blockCountChanged = 0;
-    QObject::connect(&document, &QTextDocument::contentsChanged, [&contentsChanged] { ++contentsChanged; });
-    QObject::connect(&document, &QTextDocument::blockCountChanged, [&blockCountChanged] { ++blockCountChanged; });
+    // What the view hears of: each change takes out or puts in one line and its break, so it
+    // lays out only the lines that move. A document tells of changes once it has a layout.
+    document.documentLayout();
+    std::vector<std::pair<int, int>> changes;
+    QObject::connect(&document, &QTextDocument::contentsChange,
+        [&changes](int, int removed, int added) { changes.emplace_back(removed, added); });
+    const int moved = static_cast<int>(before.last().size()) + 1;
 
     SortReportByType(model);
     const QStringList typed = model.Lines();
     RecordingList expected(before);
     oracle::SortReportByType(expected);
-    ASSERT_EQ(typed, expected.Lines());
-    // The view hears of the pass once, and its line count never changes.
-    EXPECT_EQ(contentsChanged, 1);
-    EXPECT_EQ(blockCountChanged, 0);
+    ASSERT_EQ(Text(typed), Text(expected.Lines()));
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{moved, 0}, {0, moved}}));
 
     document.undo();
-    EXPECT_EQ(model.Lines(), before);
+    EXPECT_EQ(Text(model.Lines()), Text(before));
     document.redo();
-    EXPECT_EQ(model.Lines(), typed);
+    EXPECT_EQ(Text(model.Lines()), Text(typed));
 
     SortReportByScore(model);
     oracle::SortReportByScore(expected);
-    ASSERT_EQ(model.Lines(), expected.Lines());
+    ASSERT_EQ(Text(model.Lines()), Text(expected.Lines()));
     document.undo();
-    EXPECT_EQ(model.Lines(), typed);
+    EXPECT_EQ(Text(model.Lines()), Text(typed));
 }
 
 TEST(ReportOrderingOracle, OnTheReportModelACursorInALineThatStaysStaysInIt)
