@@ -32,12 +32,13 @@ public:
     void Exchange(int i, int j) override;
     // The exchanges as one edit of the document: only the lines that leave the longest run of
     // lines keeping their order are taken out and put back, so the edit costs the lines that
-    // move. One undo step undoes it; notes travel with their lines; a cursor in a line that stays
-    // stays in it. Raises "List index out of bounds" before any change for a pair beyond the end.
+    // move, and the document tells of one change per line taken out or put in. One undo step
+    // undoes it; notes travel with their lines; a cursor in a line that stays stays in it.
+    // Raises "List index out of bounds" before any change for a pair beyond the end.
     void ExchangeAdjacent(const std::vector<int>& upper) override;
     // Empties the report; the document's default option, and with it the tab stops, stay.
     void Clear();
-    // The lines in order, read in one walk over the document.
+    // The lines in order, read from the document's text in one piece.
     QStringList Lines() const override;
     // A note on a line: why a validation failed. It moves with the line's text in Exchange; a line
     // may have none.
