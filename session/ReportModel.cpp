@@ -45,7 +45,12 @@ std::vector<bool> LongestIncreasing(const std::vector<int>& values)
 
 } // namespace
 
-ReportModel::ReportModel() : document_(std::make_unique<QTextDocument>()) {}
+// Any change of the text, by the model, the user or an undo, makes the lines read again; the
+// model's own appends and reorderings then bring them up to date.
+ReportModel::ReportModel() : document_(std::make_unique<QTextDocument>())
+{
+    QObject::connect(document_.get(), &QTextDocument::contentsChanged, [this] { linesKnown_ = false; });
+}
 
 ReportModel::~ReportModel() = default;
 
@@ -66,9 +71,11 @@ QString ReportModel::Line(int index) const
 // no line holds one, since the document makes one into a line break.
 QStringList ReportModel::Lines() const
 {
-    if (Count() == 0)
-        return {};
-    return document_->toRawText().split(QChar::ParagraphSeparator);
+    if (!linesKnown_) {
+        lines_ = Count() == 0 ? QStringList() : document_->toRawText().split(QChar::ParagraphSeparator);
+        linesKnown_ = true;
+    }
+    return lines_;
 }
 
 void ReportModel::Append(const QString& line)
@@ -78,6 +85,7 @@ void ReportModel::Append(const QString& line)
     const qsizetype needed = document_->characterCount() + (empty ? 0 : 1) + line.size();
     if (needed > capacity_)
         throw Exception("RichEdit line insertion error");
+    const bool known = linesKnown_;
     QTextCursor cursor(document_.get());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
@@ -85,6 +93,11 @@ void ReportModel::Append(const QString& line)
         cursor.insertBlock();
     cursor.insertText(line);
     cursor.endEditBlock();
+    // An empty line on an empty report still leaves no line.
+    if (known && lines_.size() + 1 == Count()) {
+        lines_.append(line);
+        linesKnown_ = true;
+    }
 }
 
 void ReportModel::Exchange(int i, int j)
@@ -115,6 +128,7 @@ void ReportModel::Exchange(int i, int j)
 
 void ReportModel::ExchangeAdjacent(const std::vector<int>& upper)
 {
+    const bool known = linesKnown_;
     const int count = Count();
     for (int i : upper)
         if (i < 0 || i + 1 >= count)
@@ -193,6 +207,14 @@ void ReportModel::ExchangeAdjacent(const std::vector<int>& upper)
         step([&] { InsertLine(m.row, m.text); });
     for (const auto& [row, note] : notes)
         SetLineNote(row, note);
+    if (known) {
+        QStringList lines;
+        lines.reserve(count);
+        for (int line : from)
+            lines.append(lines_.at(line));
+        lines_ = lines;
+        linesKnown_ = true;
+    }
 }
 
 // Takes out the line's text and one line break beside it: the one above where there is one, so

@@ -38,7 +38,8 @@ public:
     void ExchangeAdjacent(const std::vector<int>& upper) override;
     // Empties the report; the document's default option, and with it the tab stops, stay.
     void Clear();
-    // The lines in order, read from the document's text in one piece.
+    // The lines in order, read from the document's text in one piece when it has changed since
+    // the model last read or wrote them.
     QStringList Lines() const override;
     // A note on a line: why a validation failed. It moves with the line's text in Exchange; a line
     // may have none.
@@ -56,6 +57,9 @@ private:
 
     std::unique_ptr<QTextDocument> document_;
     qsizetype capacity_ = DefaultCapacity;
+    // The lines as the model last read or left them, while the text has not changed since.
+    mutable QStringList lines_;
+    mutable bool linesKnown_ = false;
 };
 
 } // namespace trunc32

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextCursor>
 #include <QTextDocument>
+
+#include <functional>
+#include <utility>
 
 #include "fpcontrol/Exception.h"
 #include "session/ReportModel.h"
@@ -29,23 +33,49 @@ TEST(ReportView, HoldsTheLinesInOrderAndExchangesTwoOfThem)
     EXPECT_EQ(view.Document().toPlainText(), "third\nsecond\tDouble\t3\nfirst");
 }
 
-TEST(ReportView, ReadsEveryLineAtOnceAsItReadsEachOnItsOwn)
+QStringList OneByOne(const ReportModel& view)
 {
-    // Characters that a plain-text reading of the document would turn into others.
-    const QStringList cases[] = {
-        {},
-        {QString()},
-        {QString(), QString()},
-        {QStringLiteral("a\u00a0b\tDouble\t3"), QStringLiteral("line\u2028separator"), QString(), QStringLiteral("\t")},
+    QStringList lines;
+    for (int i = 0; i < view.Count(); ++i)
+        lines.append(view.Line(i));
+    return lines;
+}
+
+TEST(ReportView, ReadsEveryLineAtOnceAsItReadsEachOnItsOwnWhateverChangedTheText)
+{
+    ReportModel view;
+    QTextDocument& document = view.Document();
+    const auto typeAt = [&document](int position, const QString& text) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        cursor.insertText(text);
     };
-    for (const QStringList& lines : cases) {
-        ReportModel view;
-        for (const QString& line : lines)
-            view.Append(line);
-        QStringList oneByOne;
-        for (int i = 0; i < view.Count(); ++i)
-            oneByOne.append(view.Line(i));
-        EXPECT_EQ(view.Lines(), oneByOne) << lines.join(u'|').toStdString();
+    // Characters that a plain-text reading would turn into others, and every way the text changes:
+    // the model's own edits, a user's typing in the view, undo and redo.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing yet", [] {}},
+        {"an empty line on an empty report", [&] { view.Append(QString()); }},
+        {"lines with odd characters", [&] {
+             view.Append(QStringLiteral("a\u00a0b\tDouble\t3"));
+             view.Append(QStringLiteral("line\u2028separator"));
+             view.Append(QString());
+             view.Append(QStringLiteral("\t"));
+         }},
+        {"an exchange", [&] { view.Exchange(0, 2); }},
+        {"exchanges at once", [&] { view.ExchangeAdjacent({2, 1, 0}); }},
+        {"typing into a line", [&] { typeAt(1, QStringLiteral("typed")); }},
+        {"typing a line break", [&] { typeAt(3, QStringLiteral("\n")); }},
+        {"an append after typing", [&] { view.Append(QStringLiteral("last")); }},
+        {"undo", [&] { document.undo(); }},
+        {"exchanges at once after undo", [&] { view.ExchangeAdjacent({0, 1}); }},
+        {"undo of those", [&] { document.undo(); }},
+        {"redo", [&] { document.redo(); }},
+        {"clear", [&] { view.Clear(); }},
+        {"an append after clear", [&] { view.Append(QStringLiteral("first")); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_EQ(view.Lines(), OneByOne(view)) << what;
     }
 }
 
