@@ -120,11 +120,15 @@ double MillisecondsOnMemory(const QStringList& report, const QString& appended, 
     return ms;
 }
 
-void Fill(ReportModel& model, const QStringList& report, const QString& appended)
+// The report as Benchmark All leaves it before a candidate's line: the passes have just run over
+// it (and found it ordered), then the line is appended.
+void Fill(ReportLineList& passes, ReportModel& model, const QStringList& report, const QString& appended)
 {
     model.Clear();
     for (const QString& line : report)
         model.Append(line);
+    SortReportByType(passes);
+    SortReportByScore(passes);
     model.Append(appended);
 }
 
@@ -139,7 +143,7 @@ double Milliseconds(Passes passes)
 
 double MillisecondsOnDocument(ReportModel& model, const QStringList& report, const QString& appended)
 {
-    Fill(model, report, appended);
+    Fill(model, model, report, appended);
     return Milliseconds([&model] {
         SortReportByType(model);
         SortReportByScore(model);
@@ -148,8 +152,8 @@ double MillisecondsOnDocument(ReportModel& model, const QStringList& report, con
 
 double MillisecondsOneAtATime(ReportModel& model, const QStringList& report, const QString& appended)
 {
-    Fill(model, report, appended);
     OneAtATime list(model);
+    Fill(list, model, report, appended);
     return Milliseconds([&list] {
         SortReportByType(list);
         SortReportByScore(list);
