@@ -1,12 +1,13 @@
 // The two ordering passes after one appended benchmark line, on a report of 10,000 lines as
 // repeated "Benchmark All" runs leave it (three reference lines, then each candidate's line).
-// Goal: both passes within 10 ms. Each case is timed on a list of lines in memory and on the
-// window's own report view, medians of alternating runs; the exit status says whether every case
-// met the goal.
+// Goal: both passes within 10 ms. Each case is timed on a list of lines in memory, on the report's
+// document, and on the document shown in the window's report view, medians of alternating runs;
+// the exit status says whether every case met the goal. Beside them, the same passes making each
+// exchange as an edit of its own on the document, as the report did before, and the ratio.
 //
 // Usage: report_ordering_bench [lines] (10000 by default)
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include "benchmark/RunContext.h"
 #include "candidates/CandidateRegistry.h"
 #include "fpcontrol/FaultRecovery.h"
+#include "mainwindow/ReportView.h"
 #include "report/ReportLines.h"
 #include "report/ReportOrdering.h"
 #include "session/ReportModel.h"
@@ -43,6 +45,18 @@ public:
     }
     QStringList lines;
     long long exchanges = 0;
+};
+
+// The report's document, every exchange an edit of its own.
+class OneAtATime : public ReportLineList {
+public:
+    explicit OneAtATime(ReportModel& model) : model_(model) {}
+    int Count() const override { return model_.Count(); }
+    QString Line(int index) const override { return model_.Line(index); }
+    void Exchange(int i, int j) override { model_.Exchange(i, j); }
+
+private:
+    ReportModel& model_;
 };
 
 struct Candidate {
@@ -106,17 +120,44 @@ double MillisecondsOnMemory(const QStringList& report, const QString& appended, 
     return ms;
 }
 
-double MillisecondsOnView(ReportModel& view, const QStringList& report, const QString& appended)
+// The report as Benchmark All leaves it before a candidate's line: the passes have just run over
+// it (and found it ordered), then the line is appended.
+void Fill(ReportLineList& passes, ReportModel& model, const QStringList& report, const QString& appended)
 {
-    view.Clear();
+    model.Clear();
     for (const QString& line : report)
-        view.Append(line);
-    view.Append(appended);
+        model.Append(line);
+    SortReportByType(passes);
+    SortReportByScore(passes);
+    model.Append(appended);
+}
+
+template <class Passes>
+double Milliseconds(Passes passes)
+{
     QElapsedTimer timer;
     timer.start();
-    SortReportByType(view);
-    SortReportByScore(view);
+    passes();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double MillisecondsOnDocument(ReportModel& model, const QStringList& report, const QString& appended)
+{
+    Fill(model, model, report, appended);
+    return Milliseconds([&model] {
+        SortReportByType(model);
+        SortReportByScore(model);
+    });
+}
+
+double MillisecondsOneAtATime(ReportModel& model, const QStringList& report, const QString& appended)
+{
+    OneAtATime list(model);
+    Fill(list, model, report, appended);
+    return Milliseconds([&list] {
+        SortReportByType(list);
+        SortReportByScore(list);
+    });
 }
 
 double Median(std::vector<double> values)
@@ -130,7 +171,7 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     StartFloatingPointControl();
     const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
 
@@ -152,27 +193,47 @@ int main(int argc, char** argv)
         {"failed line", FailedBenchmarkLine(QStringLiteral("Trunc32DoubleMWT"))},
     };
 
-    ReportModel view;
-    view.SetCapacity(std::max<qsizetype>(view.Capacity(), 64 * static_cast<qsizetype>(lines)));
+    const qsizetype capacity = std::max<qsizetype>(ReportModel::DefaultCapacity, 64 * static_cast<qsizetype>(lines));
+    ReportModel document;
+    document.SetCapacity(capacity);
+    ReportModel shown;
+    shown.SetCapacity(capacity);
+    TReportView view;
+    view.Show(shown);
+    view.resize(600, 400);
+    view.show();
+    ReportModel before;
+    before.SetCapacity(capacity);
     std::printf("Both ordering passes after one appended line on a %lld-line report (median of %d alternating runs, goal %.0f ms)\n",
         static_cast<long long>(report.size()), Runs, GoalMs);
     std::printf("Processor: %s (family %d, model %d)\n", processor.model.toUtf8().constData(), processor.family,
         processor.model_number);
-    std::printf("  %-24s %10s %12s %12s\n", "appended", "exchanges", "memory ms", "view ms");
+    std::printf("  %-24s %10s %10s %12s %10s %16s %8s\n", "appended", "exchanges", "memory ms", "document ms", "shown ms",
+        "one-at-a-time ms", "ratio");
     bool met = true;
     for (const Case& c : cases) {
         std::vector<double> memory;
+        std::vector<double> onDocument;
         std::vector<double> onView;
+        std::vector<double> oneAtATime;
         long long exchanges = 0;
         for (int run = 0; run < Runs; ++run) {
             memory.push_back(MillisecondsOnMemory(report, c.appended, exchanges));
-            onView.push_back(MillisecondsOnView(view, report, c.appended));
+            onDocument.push_back(MillisecondsOnDocument(document, report, c.appended));
+            onView.push_back(MillisecondsOnDocument(shown, report, c.appended));
+            oneAtATime.push_back(MillisecondsOneAtATime(before, report, c.appended));
+        }
+        if (document.Lines() != before.Lines() || shown.Lines() != before.Lines()) {
+            std::fprintf(stderr, "%s: the passes on the document leave another order than one exchange at a time\n", c.what);
+            return 2;
         }
         const double memoryMs = Median(memory);
+        const double documentMs = Median(onDocument);
         const double viewMs = Median(onView);
-        met = met && memoryMs <= GoalMs && viewMs <= GoalMs;
-        std::printf("  %-24s %10lld %12.3f %12.3f   family %d model %d\n", c.what, exchanges, memoryMs, viewMs, processor.family,
-            processor.model_number);
+        const double oneAtATimeMs = Median(oneAtATime);
+        met = met && memoryMs <= GoalMs && documentMs <= GoalMs && viewMs <= GoalMs;
+        std::printf("  %-24s %10lld %10.3f %12.3f %10.3f %16.3f %8.1f   family %d model %d\n", c.what, exchanges, memoryMs, documentMs,
+            viewMs, oneAtATimeMs, oneAtATimeMs / documentMs, processor.family, processor.model_number);
     }
     std::printf("%s\n", met ? "every case within the goal" : "some case above the goal");
     return met ? 0 : 1;

@@ -30,10 +30,17 @@ public:
     // take the text beyond the capacity.
     void Append(const QString& line);
     void Exchange(int i, int j) override;
+    // The exchanges as one edit of the document: only the lines that leave the longest run of
+    // lines keeping their order are taken out and put back, so the edit costs the lines that
+    // move, and the document tells of one change per line taken out or put in. One undo step
+    // undoes it; notes travel with their lines; a cursor in a line that stays stays in it.
+    // Raises "List index out of bounds" before any change for a pair beyond the end.
+    void ExchangeAdjacent(const std::vector<int>& upper) override;
     // Empties the report; the document's default option, and with it the tab stops, stay.
     void Clear();
-    // The lines in order.
-    QStringList Lines() const;
+    // The lines in order, read from the document's text in one piece when it has changed since
+    // the model last read or wrote them.
+    QStringList Lines() const override;
     // A note on a line: why a validation failed. It moves with the line's text in Exchange; a line
     // may have none.
     void SetLineNote(int index, const QString& note);
@@ -45,8 +52,14 @@ public:
     QTextDocument& Document() const { return *document_; }
 
 private:
+    void RemoveLine(int index);
+    void InsertLine(int index, const QString& line);
+
     std::unique_ptr<QTextDocument> document_;
     qsizetype capacity_ = DefaultCapacity;
+    // The lines as the model last read or left them, while the text has not changed since.
+    mutable QStringList lines_;
+    mutable bool linesKnown_ = false;
 };
 
 } // namespace trunc32

@@ -2,9 +2,13 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <optional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "report/LocaleNumbers.h"
 #include "report/ReportFields.h"
 #include "report/ReportOrdering.h"
+#include "session/ReportModel.h"
 
 using namespace trunc32;
 
@@ -30,7 +35,7 @@ public:
         exchanges_.emplace_back(i, j);
         lines_.swapItemsAt(i, j);
     }
-    const QStringList& Lines() const { return lines_; }
+    QStringList Lines() const override { return lines_; }
     const std::vector<std::pair<int, int>>& Exchanges() const { return exchanges_; }
 
 private:
@@ -207,6 +212,150 @@ TEST(ReportOrderingOracle, TheDecimalSeparatorOfTheLocaleGivesTheSameExchanges)
         ExpectBothPassesAsOracle(ReportMaker(seed).Report(30));
     }
     QLocale::setDefault(previous);
+}
+
+// The document path: the passes on the report model against the pair-by-pair passes exchanging
+// the model's lines one at a time, as the model did before it took a pass's exchanges at once.
+void FillWithNotes(ReportModel& model, const QStringList& lines, unsigned seed)
+{
+    model.Clear();
+    for (int i = 0; i < lines.size(); ++i) {
+        model.Append(lines[i]);
+        if ((i * 7 + seed) % 3 == 0)
+            model.SetLineNote(i, QStringLiteral("note %1").arg(i));
+    }
+}
+
+// The lines as one text, to read in a failure.
+std::string Text(const QStringList& lines)
+{
+    return lines.join(u'\n').toStdString();
+}
+
+// One text line per report line, its note in brackets.
+std::string LinesWithNotes(const ReportModel& model)
+{
+    QStringList lines;
+    for (int i = 0; i < model.Count(); ++i)
+        lines.append(model.Line(i) + QStringLiteral(" [") + model.LineNote(i) + u']');
+    return lines.join(u'\n').toStdString();
+}
+
+void ExpectDocumentAsOracle(const QStringList& report, unsigned seed)
+{
+    ReportModel fast;
+    ReportModel slow;
+    FillWithNotes(fast, report, seed);
+    FillWithNotes(slow, report, seed);
+    const auto both = [&](const char* what, void (*pass)(ReportLineList&), void (*oraclePass)(ReportLineList&)) {
+        pass(fast);
+        oraclePass(slow);
+        ASSERT_EQ(LinesWithNotes(fast), LinesWithNotes(slow)) << what << " on\n" << report.join(u'\n').toStdString();
+        EXPECT_EQ(fast.Document().isUndoAvailable(), slow.Document().isUndoAvailable()) << what;
+        EXPECT_FALSE(fast.Document().isRedoAvailable()) << what;
+    };
+    both("by type", SortReportByType, oracle::SortReportByType);
+    both("by score after by type", SortReportByScore, oracle::SortReportByScore);
+}
+
+TEST(ReportOrderingOracle, OnTheReportModelLinesAndNotesEndAsWithOneExchangeAtATime)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        ReportMaker maker(seed);
+        ExpectDocumentAsOracle(maker.Report(static_cast<int>(seed % 41)), seed);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+    // An ordered report with one line appended, the case of every candidate in "Benchmark All".
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        ReportMaker maker(seed);
+        RecordingList ordered(maker.Report(120));
+        SortReportByType(ordered);
+        SortReportByScore(ordered);
+        ExpectDocumentAsOracle(ordered.Lines() + maker.Report(1), seed);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// A report as "Benchmark All" leaves it, each line named apart, and one Extended line appended
+// that climbs over every Double and Single line and then within its type.
+QStringList ClimbingReport()
+{
+    QStringList lines;
+    for (int i = 0; i < 20; ++i)
+        lines.append(QStringLiteral("E%1\tExtended\t%2").arg(i).arg(10 + i));
+    for (int i = 0; i < 20; ++i)
+        lines.append(QStringLiteral("D%1\tDouble\t%2").arg(i).arg(10 + i));
+    for (int i = 0; i < 20; ++i)
+        lines.append(QStringLiteral("S%1\tSingle\t%2").arg(i).arg(10 + i));
+    lines.append(QStringLiteral("F\tFailed\t999"));
+    lines.append(QStringLiteral("new\tExtended\t15"));
+    return lines;
+}
+
+TEST(ReportOrderingOracle, OnTheReportModelEachPassIsOneEditThatOneUndoTakesBack)
+{
+    ReportModel model;
+    const QStringList before = ClimbingReport();
+    for (const QString& line : before)
+        model.Append(line);
+    QTextDocument& document = model.Document();
+    // What the view hears of: each change takes out or puts in one line and its break, so it
+    // lays out only the lines that move. A document tells of changes once it has a layout.
+    document.documentLayout();
+    std::vector<std::pair<int, int>> changes;
+    QObject::connect(&document, &QTextDocument::contentsChange,
+        [&changes](int, int removed, int added) { changes.emplace_back(removed, added); });
+    const int moved = static_cast<int>(before.last().size()) + 1;
+
+    SortReportByType(model);
+    const QStringList typed = model.Lines();
+    RecordingList expected(before);
+    oracle::SortReportByType(expected);
+    ASSERT_EQ(Text(typed), Text(expected.Lines()));
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{moved, 0}, {0, moved}}));
+
+    document.undo();
+    EXPECT_EQ(Text(model.Lines()), Text(before));
+    document.redo();
+    EXPECT_EQ(Text(model.Lines()), Text(typed));
+
+    SortReportByScore(model);
+    oracle::SortReportByScore(expected);
+    ASSERT_EQ(Text(model.Lines()), Text(expected.Lines()));
+    document.undo();
+    EXPECT_EQ(Text(model.Lines()), Text(typed));
+}
+
+TEST(ReportOrderingOracle, OnTheReportModelACursorInALineThatStaysStaysInIt)
+{
+    ReportModel model;
+    for (const QString& line : ClimbingReport())
+        model.Append(line);
+    QTextDocument& document = model.Document();
+    // Above the climb, inside the lines it climbs over, and inside the Extended lines it passes.
+    struct Placed {
+        QString line;
+        int column;
+        QTextCursor cursor;
+    };
+    std::vector<Placed> placed;
+    for (int row : {3, 30, 50, 18}) {
+        const QTextBlock block = document.findBlockByNumber(row);
+        QTextCursor cursor(&document);
+        cursor.setPosition(block.position() + 2);
+        placed.push_back({block.text(), 2, cursor});
+    }
+    SortReportByType(model);
+    SortReportByScore(model);
+    ASSERT_EQ(model.Line(6), QStringLiteral("new\tExtended\t15"));
+    for (const Placed& p : placed) {
+        EXPECT_EQ(p.cursor.block().text(), p.line);
+        EXPECT_EQ(p.cursor.positionInBlock(), p.column) << p.line.toStdString();
+    }
 }
 
 } // namespace
