@@ -93,8 +93,12 @@ bool PrintResults(const std::vector<WideResult>& results, const char* whereWord,
 {
     bool error = false;
     for (const WideResult& result : results) {
-        out << result.candidate << ' ' << SettingName(result.setting) << ": " << result.checked << " inputs checked, "
-            << result.refused << " refused (the fault raised unmasked on " << result.faultPathsConfirmed << " of them), ";
+        out << result.candidate << ' ' << SettingName(result.setting) << ": " << result.checked << " inputs checked, ";
+        // A routine that does not raise answers what the reference refuses; it does not refuse it.
+        if (result.contract.empty() || result.contract == "raise")
+            out << result.refused << " refused (the fault raised unmasked on " << result.faultPathsConfirmed << " of them), ";
+        else
+            out << result.refused << " refused by the reference, answered as contract " << result.contract << " says, ";
         if (result.refusalsByDesign != 0)
             out << result.refusalsByDesign << " refused at -2147483648 by the SSE routines' design, ";
         if (result.stoppedAtMaximum)
