@@ -2,8 +2,11 @@
  * compares the element with the bound, calls the routine on the element and on its negation,
  * keeps the two results, and multiplies the element by the growth factor in the x87, loading it
  * from and storing it back to its static storage. Nothing else runs inside the loop. A fault
- * that a routine leaves pending fires at the loop's next x87 instruction, inside this leaf. */
+ * that a routine leaves pending fires at the loop's next x87 instruction, inside this leaf. The
+ * candidate kernels call under one checkpoint for the whole kernel, its input and progress word
+ * the element being swept, moved on once per sweep. */
 #include "fpcontrol/AsmLeaf.inc"
+#include "fpcontrol/CallCheckpoint.inc"
 
 /* Kept across the calls in callee-saved registers:
  *   rbx  the element being swept          r12  one past the set's last element
@@ -90,14 +93,23 @@
  * for the compare; reloading 80 bits just stored would wait for the store, a tenth of an Extended
  * kernel's time. A Double or Single store rounds, so the compare loads what was stored.
  * reference: the compared element stays in st(0) as the reference core's argument. */
-.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation
+.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation, type
 LEAF(\name)
     SAVE_REGISTERS \frame
     movq    %rdi, %rbx
     leaq    7*\width(%rdi), %r12
     movq    %rsi, %r13
     movq    %rdx, %r14
+    .if !\reference
+    movq    (%r14), %rax
+    ARM_CHECKPOINT 1f, %rax, %rbx, \type, %rbx
+    .endif
 1:  /* a sweep */
+    .if !\reference
+    CHECKPOINT_ADDRESS
+    movq    %rbx, CK_INPUT(%r11)
+    movq    %rbx, CK_PROGRESS(%r11)
+    .endif
     .if \exact
     \load   (%rbx)
     .endif
@@ -130,17 +142,20 @@ LEAF(\name)
     addq    $\width, %rbx
     cmpq    %r12, %rbx
     jb      1b
+    .if !\reference
+    DISARM_CHECKPOINT
+    .endif
     fwait
     RESTORE_REGISTERS \frame
     ret
 END_LEAF(\name)
 .endm
 
-SWEEP_LEAF SweepExtendedCandidate, 16, 24, fldt, fstpt, 1, 0, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION
-SWEEP_LEAF SweepDoubleCandidate,    8,  8, fldl, fstpl, 0, 0, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION
-SWEEP_LEAF SweepSingleCandidate,    4,  8, flds, fstps, 0, 0, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION
-SWEEP_LEAF SweepExtendedReference, 16,  8, fldt, fstpt, 1, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldt"
-SWEEP_LEAF SweepDoubleReference,    8,  8, fldl, fstpl, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldl"
-SWEEP_LEAF SweepSingleReference,    4,  8, flds, fstps, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION flds"
+SWEEP_LEAF SweepExtendedCandidate, 16, 24, fldt, fstpt, 1, 0, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION, CK_EXTENDED
+SWEEP_LEAF SweepDoubleCandidate,    8,  8, fldl, fstpl, 0, 0, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION, CK_DOUBLE
+SWEEP_LEAF SweepSingleCandidate,    4,  8, flds, fstps, 0, 0, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION, CK_SINGLE
+SWEEP_LEAF SweepExtendedReference, 16,  8, fldt, fstpt, 1, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldt", CK_EXTENDED
+SWEEP_LEAF SweepDoubleReference,    8,  8, fldl, fstpl, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldl", CK_DOUBLE
+SWEEP_LEAF SweepSingleReference,    4,  8, flds, fstps, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION flds", CK_SINGLE
 
 END_OF_ASM_UNIT
