@@ -134,10 +134,14 @@ const char* SignalName(int signal)
     }
 }
 
+// Offsets in lower case, as tools show them; bits in upper case, as the diagnoses show them.
 std::string Hex(unsigned long long value, int digits = 0)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "0x%0*llx", digits, value);
+    if (digits == 0)
+        std::snprintf(text, sizeof text, "0x%llx", value);
+    else
+        std::snprintf(text, sizeof text, "0x%0*llX", digits, value);
     return text;
 }
 
@@ -306,7 +310,7 @@ void OnProcessorFault(int signal, siginfo_t* info, void* context)
         // A stray access stays what it was: the action before ours runs on the retried access.
         if (signal == SIGSEGV || signal == SIGBUS) {
             char text[160];
-            WriteError(text, std::snprintf(text, sizeof text, "trunc32bench: %s at %#lx, outside the routines under test\n",
+            WriteError(text, std::snprintf(text, sizeof text, "trunc32bench: %s at 0x%lx, outside the routines under test\n",
                 SignalName(signal), static_cast<unsigned long>(address)));
             sigaction(signal, signal == SIGSEGV ? &previousSegv : &previousBus, nullptr);
             return;

@@ -1,0 +1,188 @@
+// Crashes and hangs of routines without call-frame information: contained at the calling leaf's
+// checkpoint on any thread, the caller's state put back; anywhere else still fatal.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+#include <xmmintrin.h>
+
+#include "candidates/IntegerOverflow.h"
+#include "candidates/Invokers.h"
+#include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
+#include "fpcontrol/RoutineThread.h"
+#include "tests/support/ForeignRoutines.h"
+#include "tests/support/X87State.h"
+
+using namespace trunc32;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CrashCase {
+    const char* what;
+    const char* symbol;
+    std::string message;   // with the input the case is called on
+};
+
+std::vector<CrashCase> CrashCases(const std::string& spinInput)
+{
+    const ForeignRoutines& foreign = ForeignRoutines::Get();
+    return {
+        {"a segmentation fault", "ForeignSegfault", "crashed: SIGSEGV at " + foreign.Place("ForeignSegfaultAt")},
+        {"a push onto a wrecked stack pointer", "ForeignWreckedStack", "crashed: SIGSEGV at " + foreign.Place("ForeignWreckedStackAt")},
+        {"an illegal instruction", "ForeignIllegal", "crashed: SIGILL at " + foreign.Place("ForeignIllegalAt")},
+        {"an integer division by zero", "ForeignDivide", "crashed: SIGFPE at " + foreign.Place("ForeignDivideAt")},
+        {"a loop that never returns", "ForeignSpin", "no return from ForeignSpin on input " + spinInput},
+    };
+}
+
+bool SameMask(const sigset_t& a, const sigset_t& b)
+{
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&a, signal) != sigismember(&b, signal))
+            return false;
+    return true;
+}
+
+// The message of the RoutineCrashed that call raised, after checking that the caller got back its
+// callee-saved registers, control word, MXCSR, empty x87 stack and signal mask.
+std::string Contained(const std::function<void()>& call)
+{
+    const std::uint16_t word = Get8087CW();
+    const std::uint32_t mxcsr = _mm_getcsr() & ~0x3Fu;
+    sigset_t mask, maskAfter;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    // Held in the registers themselves across the call, so only the recovery can put them back.
+    register std::uint64_t rbx asm("rbx") = 0x0B0B0B0B0B0B0B0Bu;
+    register std::uint64_t r12 asm("r12") = 0x1212121212121212u;
+    register std::uint64_t r13 asm("r13") = 0x1313131313131313u;
+    register std::uint64_t r14 asm("r14") = 0x1414141414141414u;
+    register std::uint64_t r15 asm("r15") = 0x1515151515151515u;
+    asm volatile("" : "+r"(rbx), "+r"(r12), "+r"(r13), "+r"(r14), "+r"(r15));
+    std::string message = "no error";
+    try {
+        call();
+    } catch (const RoutineCrashed& error) {
+        message = error.Message();
+    } catch (const std::exception& error) {
+        message = std::string("not a crash: ") + error.what();
+    }
+    asm volatile("" : "+r"(rbx), "+r"(r12), "+r"(r13), "+r"(r14), "+r"(r15));
+    const std::uint64_t after[] = {rbx, r12, r13, r14, r15};
+    const std::uint64_t before[] = {0x0B0B0B0B0B0B0B0Bu, 0x1212121212121212u, 0x1313131313131313u, 0x1414141414141414u,
+        0x1515151515151515u};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(after[i], before[i]) << "register " << i << " of rbx, r12-r15";
+    EXPECT_EQ(Get8087CW(), word);
+    EXPECT_EQ(_mm_getcsr() & ~0x3Fu, mxcsr);
+    EXPECT_EQ(X87StackDepth(), 0);
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+    EXPECT_TRUE(SameMask(mask, maskAfter));
+    return message;
+}
+
+// Every case through a full and a fast invoker, twice each; what went wrong, one line each.
+std::string RunCases()
+{
+    const ForeignRoutines& foreign = ForeignRoutines::Get();
+    std::string wrong;
+    const double d = 1.5;
+    const float f = -2.25f;
+    for (const CrashCase& c : CrashCases("1.5000000000000000e+00 (0x3FF8000000000000)"))
+        for (int round = 0; round < 2; ++round) {
+            const std::string got = Contained([&] { InvokeDouble(foreign.As<TTrunc32DoubleFunction>(c.symbol), &d); });
+            if (got != c.message)
+                wrong += std::string(c.what) + " (full): " + got + "\n";
+        }
+    for (const CrashCase& c : CrashCases("-2.25000000e+00 (0xC0100000)")) {
+        const std::string got = Contained([&] { InvokeFastSingle(foreign.As<TTrunc32SingleFunction>(c.symbol), &f); });
+        if (got != c.message)
+            wrong += std::string(c.what) + " (fast): " + got + "\n";
+    }
+    return wrong;
+}
+
+TEST(RoutineCrash, EachCrashAndHangOnTheMainThreadFailsTheRoutineAndPutsTheCallersStateBack)
+{
+    const NoReturnLimit limit(200ms);
+    EXPECT_EQ(RunCases(), "");
+    // The thread goes on calling: a routine that works is called as before.
+    const Extended two = ExtendedFromDouble(2.0);
+    EXPECT_EQ(InvokeExtended(ForeignRoutines::Get().As<TTrunc32ExtendedFunction>("ForeignX87Store"), &two), 2);
+}
+
+TEST(RoutineCrash, WorkerThreadsCrashingAndHangingAtOnceEachResumeAtTheirOwnCheckpoint)
+{
+    const NoReturnLimit limit(200ms);
+    std::string wrong[3];
+    std::vector<std::thread> threads;
+    for (std::string& w : wrong)
+        threads.emplace_back([&w] {
+            const RoutineThread routineThread;
+            Set8087CW(Default8087CW);
+            w = RunCases();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::string& w : wrong)
+        EXPECT_EQ(w, "");
+}
+
+TEST(RoutineCrash, AnInvalidOperationOrTheErrorFunctionIsTheRoutineRefusingAsTheBuiltInsDo)
+{
+    const ForeignRoutines& foreign = ForeignRoutines::Get();
+    const Extended huge = ExtendedFromDouble(1e10);
+    const double one = 1.0;
+    struct Refusal {
+        const char* what;
+        std::function<void()> call;
+        const std::type_info& type;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {"an x87 store out of range", [&] { InvokeExtended(foreign.As<TTrunc32ExtendedFunction>("ForeignX87Store"), &huge); },
+            typeid(EProcessorFault), "Invalid floating point operation"},
+        {"trunc32_raise_integer_overflow", [&] { InvokeDouble(foreign.As<TTrunc32DoubleFunction>("ForeignRaises"), &one); },
+            typeid(Exception), IntegerOverflowMessage},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        const std::uint16_t word = Get8087CW();
+        try {
+            r.call();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& error) {
+            EXPECT_EQ(typeid(error), r.type);
+            EXPECT_EQ(error.Message(), r.message);
+        }
+        EXPECT_EQ(Get8087CW(), word);
+        EXPECT_EQ(X87StackDepth(), 0);
+    }
+    // Where refusals are counted, the function notes one and returns the indefinite.
+    const RecordIntegerOverflows record;
+    const std::uint64_t noted = *RecordIntegerOverflows::Count();
+    EXPECT_EQ(InvokeDouble(foreign.As<TTrunc32DoubleFunction>("ForeignRaises"), &one), INT32_MIN);
+    EXPECT_EQ(*RecordIntegerOverflows::Count(), noted + 1);
+}
+
+TEST(RoutineCrashDeathTest, AFaultOutsideACallIntoARoutineStillEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ForeignRoutines& foreign = ForeignRoutines::Get();
+    // Our own code, and a routine's code called without a leaf's checkpoint.
+    volatile std::uintptr_t stray = 8;
+    EXPECT_EXIT(static_cast<void>(*reinterpret_cast<volatile int*>(stray)), testing::KilledBySignal(SIGSEGV),
+        "SIGSEGV at 0x[0-9a-f]+, outside the routines under test");
+    EXPECT_EXIT(foreign.As<void (*)()>("ForeignSegfault")(), testing::KilledBySignal(SIGSEGV), "outside the routines under test");
+    EXPECT_EXIT(foreign.As<void (*)()>("ForeignIllegal")(), testing::KilledBySignal(SIGABRT), "outside the x87 routines");
+}
+
+} // namespace
