@@ -57,6 +57,12 @@ ForeignSpin:
     SPOIL
 1:  jmp     1b
 
+    .globl ForeignSpinSingle
+    .type ForeignSpinSingle, @function
+ForeignSpinSingle:
+    SPOIL
+2:  jmp     2b
+
 # An Extended truncated by a store under the caller's word: an input out of range faults here.
     .globl ForeignX87Store
     .type ForeignX87Store, @function

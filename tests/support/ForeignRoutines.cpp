@@ -70,4 +70,20 @@ std::string ForeignRoutines::Place(const char* label) const
     return file_ + offset;
 }
 
+ForeignCandidate::ForeignCandidate(const char* symbol, InputType type) : name_(symbol)
+{
+    const ForeignRoutines& foreign = ForeignRoutines::Get();
+    void* address = foreign.Symbol(symbol);
+    AnyRoutine routine;
+    switch (type) {
+    case InputType::Extended: routine = reinterpret_cast<TTrunc32ExtendedFunction>(address); break;
+    case InputType::Double: routine = reinterpret_cast<TTrunc32DoubleFunction>(address); break;
+    case InputType::Single: routine = reinterpret_cast<TTrunc32SingleFunction>(address); break;
+    }
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(address);
+    Candidates().Add({name_, routine, foreign.file_, RaiseContract(), foreign.file_, symbol, {{begin, begin + 1}}});
+}
+
+ForeignCandidate::~ForeignCandidate() { Candidates().Remove(name_); }
+
 } // namespace trunc32

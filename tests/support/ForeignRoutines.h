@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "candidates/CandidateRegistry.h"
+
 namespace trunc32 {
 
 // The test's object of routines without call-frame information (ForeignRoutines.s), loaded once
@@ -19,10 +21,23 @@ public:
     const std::string& File() const { return file_; }
 
 private:
+    friend class ForeignCandidate;
     ForeignRoutines();
     void* handle_;
     std::string file_;
     std::uintptr_t base_ = 0;
+};
+
+// One of them in the process's registry for a test's lifetime, as the loader adds a user's routine.
+class ForeignCandidate {
+public:
+    ForeignCandidate(const char* symbol, InputType type);
+    ~ForeignCandidate();
+    ForeignCandidate(const ForeignCandidate&) = delete;
+    ForeignCandidate& operator=(const ForeignCandidate&) = delete;
+
+private:
+    std::string name_;
 };
 
 } // namespace trunc32
