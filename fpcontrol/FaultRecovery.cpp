@@ -37,6 +37,10 @@ constinit thread_local CallCheckpoint trunc32_call_checkpoint{};
 
 namespace {
 
+// The probe arrives at any moment, and ThreadSanitizer runs its handler at once (RoutineThread.h),
+// even inside the sanitizer's own bookkeeping: the handler's path is left uninstrumented.
+#define SIGNAL_PATH __attribute__((no_sanitize("thread")))
+
 // Plain thread-locals, so that the handler reads them without any initialisation of its own.
 thread_local constinit bool threadHasWord = false;
 thread_local constinit std::uint16_t threadWord = 0;
@@ -205,14 +209,14 @@ std::string InputText(const RecoveryCheckpoint& checkpoint)
 
 void RaiseThrown(const RecoveryCheckpoint* checkpoint) { checkpoint->thrower(); }
 
-void Disarm()
+SIGNAL_PATH void Disarm()
 {
     std::atomic_ref(trunc32_call_checkpoint.stackPointer).store(0, std::memory_order_relaxed);
 }
 
 // Fills the thread's recovery from the call's checkpoint and disarms it: the stub will resume
 // in the leaf that called the routine.
-RecoveryCheckpoint& FromCall(void (*raise)(const RecoveryCheckpoint*))
+SIGNAL_PATH RecoveryCheckpoint& FromCall(void (*raise)(const RecoveryCheckpoint*))
 {
     const CallCheckpoint& call = trunc32_call_checkpoint;
     RecoveryCheckpoint& checkpoint = threadCheckpoint;
@@ -234,16 +238,16 @@ RecoveryCheckpoint& FromCall(void (*raise)(const RecoveryCheckpoint*))
     return checkpoint;
 }
 
-void ResumeInStub(greg_t* registers, RecoveryCheckpoint& checkpoint)
+SIGNAL_PATH void ResumeInStub(greg_t* registers, RecoveryCheckpoint& checkpoint)
 {
     registers[REG_RSP] = static_cast<greg_t>(checkpoint.stackPointer);
     registers[REG_RDI] = reinterpret_cast<greg_t>(&checkpoint);
     registers[REG_RIP] = reinterpret_cast<greg_t>(&Trunc32RecoveryStub);
 }
 
-bool CallUnderWay() { return std::atomic_ref(trunc32_call_checkpoint.stackPointer).load(std::memory_order_relaxed) != 0; }
+SIGNAL_PATH bool CallUnderWay() { return std::atomic_ref(trunc32_call_checkpoint.stackPointer).load(std::memory_order_relaxed) != 0; }
 
-std::int64_t MonotonicNanoseconds()
+SIGNAL_PATH std::int64_t MonotonicNanoseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -253,7 +257,7 @@ std::int64_t MonotonicNanoseconds()
 // The watchdog's probe: a call whose progress word and arming have not moved for the limit is
 // interrupted, once the program counter lies in the routine's code; elsewhere the next probe
 // tries again.
-void OnProbe(greg_t* registers)
+SIGNAL_PATH void OnProbe(greg_t* registers)
 {
     CallCheckpoint& call = trunc32_call_checkpoint;
     if (!CallUnderWay())
@@ -283,7 +287,7 @@ struct sigaction previousBus {};
 
 // Throwing out of a handler would leave the signal blocked wherever a wrapper of the handler
 // blocks it: the handler returns instead, into the stub, which raises from an ordinary frame.
-void OnProcessorFault(int signal, siginfo_t* info, void* context)
+SIGNAL_PATH void OnProcessorFault(int signal, siginfo_t* info, void* context)
 {
     auto* interrupted = static_cast<ucontext_t*>(context);
     greg_t* registers = interrupted->uc_mcontext.gregs;
@@ -360,8 +364,7 @@ void StartFloatingPointControl()
     Install(SIGILL);
     Install(SIGSEGV, &previousSegv);
     Install(SIGBUS, &previousBus);
-    static const RoutineThread* const starting = new RoutineThread;
-    static_cast<void>(starting);
+    static const RoutineThread starting;
 }
 
 void LeaveRoutineCall(void (*thrower)())

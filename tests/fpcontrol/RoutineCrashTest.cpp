@@ -177,11 +177,11 @@ TEST(RoutineCrashDeathTest, AFaultOutsideACallIntoARoutineStillEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ForeignRoutines& foreign = ForeignRoutines::Get();
-    // Our own code, and a routine's code called without a leaf's checkpoint.
+    // Our own code, and a routine's code called without a leaf's checkpoint. A stray access goes
+    // on to the action before ours: the default's signal, or a sanitizer's report and exit.
     volatile std::uintptr_t stray = 8;
-    EXPECT_EXIT(static_cast<void>(*reinterpret_cast<volatile int*>(stray)), testing::KilledBySignal(SIGSEGV),
-        "SIGSEGV at 0x[0-9a-f]+, outside the routines under test");
-    EXPECT_EXIT(foreign.As<void (*)()>("ForeignSegfault")(), testing::KilledBySignal(SIGSEGV), "outside the routines under test");
+    EXPECT_DEATH(static_cast<void>(*reinterpret_cast<volatile int*>(stray)), "SIGSEGV at 0x[0-9a-f]+, outside the routines under test");
+    EXPECT_DEATH(foreign.As<void (*)()>("ForeignSegfault")(), "outside the routines under test");
     EXPECT_EXIT(foreign.As<void (*)()>("ForeignIllegal")(), testing::KilledBySignal(SIGABRT), "outside the x87 routines");
 }
 
