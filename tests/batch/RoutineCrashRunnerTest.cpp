@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "batch/BatchRunner.h"
+#include "benchmark/BenchmarkSweeps.h"
 #include "fpcontrol/RoutineThread.h"
+#include "tests/support/ContainedCall.h"
 #include "tests/support/ForeignRoutines.h"
 #include "tests/support/SessionFixture.h"
 #include "validation/Pause.h"
@@ -48,6 +50,32 @@ TEST_F(RoutineCrashCallers, TheWindowsValidateFailsTheRoutineWithTheCrashAndTheN
     EXPECT_NE(segfaultNote.find("got " + segfaultAt), std::string::npos) << segfaultNote;
     EXPECT_TRUE(std::regex_search(spinNote, std::regex(R"(input (\S+ \(0x[0-9A-F]+\)), expected .*, got no return from ForeignSpin on input \1)")))
         << spinNote;
+}
+
+// The kernels call under one checkpoint for the whole run and keep fewer registers than the
+// invokers: the caller must still get back every one of them.
+TEST_F(RoutineCrashCallers, ABenchmarkKernelLeftByACrashOrAHangGivesItsCallerBackItsRegistersAndWords)
+{
+    const ForeignRoutines& foreign = ForeignRoutines::Get();
+    const std::string segfaultAt = "crashed: SIGSEGV at " + foreign.Place("ForeignSegfaultAt");
+    Extended extendedSet[7];
+    double doubleSet[7];
+    float singleSet[7];
+    for (int i = 0; i < 7; ++i) {
+        extendedSet[i] = ExtendedFromDouble(1.0);
+        doubleSet[i] = 1.0;
+        singleSet[i] = 1.0f;
+    }
+    SweepResults results{};
+    const auto extendedSlot = foreign.As<TTrunc32ExtendedFunction>("ForeignSegfault");
+    const auto doubleSlot = foreign.As<TTrunc32DoubleFunction>("ForeignSegfault");
+    const auto singleSlot = foreign.As<TTrunc32SingleFunction>("ForeignSegfault");
+    const auto spinSlot = foreign.As<TTrunc32DoubleFunction>("ForeignSpin");
+    EXPECT_EQ(Contained([&] { SweepExtendedCandidate(extendedSet, &results, &extendedSlot); }), segfaultAt);
+    EXPECT_EQ(Contained([&] { SweepDoubleCandidate(doubleSet, &results, &doubleSlot); }), segfaultAt);
+    EXPECT_EQ(Contained([&] { SweepSingleCandidate(singleSet, &results, &singleSlot); }), segfaultAt);
+    EXPECT_EQ(Contained([&] { SweepDoubleCandidate(doubleSet, &results, &spinSlot); }),
+        "no return from ForeignSpin on input 1.0000000000000000e+00 (0x3FF0000000000000)");
 }
 
 // One runner command on a crashing or hanging routine, then --develop 2.5, whose "2" shows that
