@@ -311,12 +311,15 @@ SIGNAL_PATH void OnProcessorFault(int signal, siginfo_t* info, void* context)
 
     const bool ours = InsideOurLeaves(address) && (signal == SIGILL || (signal == SIGFPE && IsFloatingPointCode(info->si_code)));
     if (!ours) {
-        // A stray access stays what it was: the action before ours runs on the retried access.
+        // A stray access stays what it was: the action before ours runs on the retried access, or,
+        // for a signal another process sent, on the same signal sent again.
         if (signal == SIGSEGV || signal == SIGBUS) {
             char text[160];
             WriteError(text, std::snprintf(text, sizeof text, "trunc32bench: %s at 0x%lx, outside the routines under test\n",
                 SignalName(signal), static_cast<unsigned long>(address)));
             sigaction(signal, signal == SIGSEGV ? &previousSegv : &previousBus, nullptr);
+            if (info->si_code <= 0)
+                raise(signal);
             return;
         }
         AbortOnForeignFault(signal, info->si_code, address);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <typeinfo>
 #include <vector>
 #include <xmmintrin.h>
@@ -139,6 +140,8 @@ TEST(RoutineCrashDeathTest, AFaultOutsideACallIntoARoutineStillEndsTheProcess)
     EXPECT_DEATH(static_cast<void>(*reinterpret_cast<volatile int*>(stray)), "SIGSEGV at 0x[0-9a-f]+, outside the routines under test");
     EXPECT_DEATH(foreign.As<void (*)()>("ForeignSegfault")(), "outside the routines under test");
     EXPECT_EXIT(foreign.As<void (*)()>("ForeignIllegal")(), testing::KilledBySignal(SIGABRT), "outside the x87 routines");
+    // Nor is a bus error that another process sends the watchdog's probe.
+    EXPECT_DEATH(kill(getpid(), SIGBUS), "SIGBUS at 0x[0-9a-f]+, outside the routines under test");
 }
 
 } // namespace
