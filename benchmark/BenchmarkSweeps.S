@@ -2,8 +2,11 @@
  * compares the element with the bound, calls the routine on the element and on its negation,
  * keeps the two results, and multiplies the element by the growth factor in the x87, loading it
  * from and storing it back to its static storage. Nothing else runs inside the loop. A fault
- * that a routine leaves pending fires at the loop's next x87 instruction, inside this leaf. */
+ * that a routine leaves pending fires at the loop's next x87 instruction, inside this leaf. The
+ * candidate kernels call under one checkpoint for the whole kernel, its input and progress word
+ * the element being swept, moved on once per sweep. */
 #include "fpcontrol/AsmLeaf.inc"
+#include "fpcontrol/CallCheckpoint.inc"
 
 /* Kept across the calls in callee-saved registers:
  *   rbx  the element being swept          r12  one past the set's last element
@@ -140,14 +143,25 @@
  * for the compare; reloading 80 bits just stored would wait for the store, a tenth of an Extended
  * kernel's time. A Double or Single store rounds, so the compare loads what was stored.
  * reference: the compared element stays in st(0) as the reference core's argument. */
-.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation, elements=7
+.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation, type, elements=7
 LEAF(\name)
     SAVE_REGISTERS \frame
     movq    %rdi, %rbx
     leaq    \elements*\width(%rdi), %r12
     movq    %rsi, %r13
     movq    %rdx, %r14
+    /* type: the kernel calls the routine bare and arms the checkpoint itself; blank when the
+     * invokers it calls through arm their own */
+    .ifnb \type
+    movq    (%r14), %rax
+    ARM_CHECKPOINT 1f, %rax, %rbx, \type, %rbx
+    .endif
 1:  /* a sweep */
+    .ifnb \type
+    CHECKPOINT_ADDRESS
+    movq    %rbx, CK_INPUT(%r11)
+    movq    %rbx, CK_PROGRESS(%r11)
+    .endif
     .if \exact
     \load   (%rbx)
     .endif
@@ -180,25 +194,28 @@ LEAF(\name)
     addq    $\width, %rbx
     cmpq    %r12, %rbx
     jb      1b
+    .ifnb \type
+    DISARM_CHECKPOINT
+    .endif
     fwait
     RESTORE_REGISTERS \frame
     ret
 END_LEAF(\name)
 .endm
 
-SWEEP_LEAF SweepExtendedCandidate, 16, 24, fldt, fstpt, 1, 0, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION
-SWEEP_LEAF SweepDoubleCandidate,    8,  8, fldl, fstpl, 0, 0, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION
-SWEEP_LEAF SweepSingleCandidate,    4,  8, flds, fstps, 0, 0, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION
+SWEEP_LEAF SweepExtendedCandidate, 16, 24, fldt, fstpt, 1, 0, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION, CK_EXTENDED
+SWEEP_LEAF SweepDoubleCandidate,    8,  8, fldl, fstpl, 0, 0, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION, CK_DOUBLE
+SWEEP_LEAF SweepSingleCandidate,    4,  8, flds, fstps, 0, 0, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION, CK_SINGLE
 SWEEP_LEAF SweepExtendedReference, 16,  8, fldt, fstpt, 1, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldt"
 SWEEP_LEAF SweepDoubleReference,    8,  8, fldl, fstpl, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldl"
 SWEEP_LEAF SweepSingleReference,    4,  8, flds, fstps, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION flds"
 /* The seven sweeps make the same values, so the untimed pass sweeps the first element alone: with
  * the fast invokers, or with the full ones to find the call that changed MXCSR or the tag word. */
-SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeFastExtended", "CHECK_EXTENDED_NEGATION InvokeFastExtended", 1
-SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeFastDouble",     "CHECK_DOUBLE_NEGATION InvokeFastDouble",     1
-SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeFastSingle",     "CHECK_SINGLE_NEGATION InvokeFastSingle",     1
-SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeExtended",     "CHECK_EXTENDED_NEGATION InvokeExtended",     1
-SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeDouble",         "CHECK_DOUBLE_NEGATION InvokeDouble",         1
-SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeSingle",         "CHECK_SINGLE_NEGATION InvokeSingle",         1
+SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeFastExtended", "CHECK_EXTENDED_NEGATION InvokeFastExtended", , 1
+SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeFastDouble",     "CHECK_DOUBLE_NEGATION InvokeFastDouble",     , 1
+SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeFastSingle",     "CHECK_SINGLE_NEGATION InvokeFastSingle",     , 1
+SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeExtended",     "CHECK_EXTENDED_NEGATION InvokeExtended",     , 1
+SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeDouble",         "CHECK_DOUBLE_NEGATION InvokeDouble",         , 1
+SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeSingle",         "CHECK_SINGLE_NEGATION InvokeSingle",         , 1
 
 END_OF_ASM_UNIT

@@ -6,7 +6,9 @@
  * pending fires here) the registers, the canaries, the direction flag, the control word, TOP and
  * MXCSR's control bits are compared, and the tag word in the full invokers. Whatever changed is
  * stored in a CallFrameReport, the caller's state is put back, and Trunc32CheckCallFrame throws.
- * The fast invokers leave MXCSR and the tag word to their callers, who read them once per run. */
+ * The fast invokers leave MXCSR and the tag word to their callers, who read them once per run.
+ * Each call is made under the thread's checkpoint: a routine that crashes or hangs comes back
+ * to the return address here, as if it had returned into a raise. */
 
 #define ARGS        0      /* the by-value argument area, the callee's (an Extended's 16 bytes) */
 #define REPORT      32     /* a CallFrameReport, 96 bytes */
@@ -28,6 +30,7 @@
 #define R_DF        REPORT+90
 
 #include "candidates/CallFrame.inc"
+#include "fpcontrol/CallCheckpoint.inc"
 
 .macro COPY_EXTENDED
     movq    (%rsi), %rax
@@ -52,7 +55,7 @@
 
 /* name(routine, x): the routine on *x inside the frame; full also compares MXCSR and the tag word.
  * The canaries sit right above the argument area: at 16 after an Extended, at 0 otherwise. */
-.macro INVOKER name, copy, full, canary
+.macro INVOKER name, copy, full, canary, type
 CANARY0 = \canary
 CANARY1 = \canary + 8
 LEAF(\name)
@@ -75,7 +78,9 @@ LEAF(\name)
     movabsq $CANARY_R13, %r13
     movabsq $CANARY_R14, %r14
     movabsq $CANARY_R15, %r15
+    ARM_CHECKPOINT 7f, %rdi, %rsi, \type
     call    *ROUTINE(%rsp)
+7:  DISARM_CHECKPOINT
     fwait
     movl    %eax, RESULT(%rsp)
     /* the direction flag first: nothing below may run with it set */
@@ -176,14 +181,14 @@ END_LEAF(\name)
 .endm
 
 /* InvokeExtended(routine, x): the 80 bits at x copied into the argument area, the full frame. */
-INVOKER InvokeExtended, COPY_EXTENDED, 1, 16
+INVOKER InvokeExtended, COPY_EXTENDED, 1, 16, CK_EXTENDED
 /* InvokeDouble(routine, x): the double at x in xmm0, the full frame. */
-INVOKER InvokeDouble, COPY_DOUBLE, 1, 0
+INVOKER InvokeDouble, COPY_DOUBLE, 1, 0, CK_DOUBLE
 /* InvokeSingle(routine, x): the single at x in xmm0, the full frame. */
-INVOKER InvokeSingle, COPY_SINGLE, 1, 0
+INVOKER InvokeSingle, COPY_SINGLE, 1, 0, CK_SINGLE
 /* The same without MXCSR and the tag word, for the sweeps and the walk. */
-INVOKER InvokeFastExtended, COPY_EXTENDED, 0, 16
-INVOKER InvokeFastDouble, COPY_DOUBLE, 0, 0
-INVOKER InvokeFastSingle, COPY_SINGLE, 0, 0
+INVOKER InvokeFastExtended, COPY_EXTENDED, 0, 16, CK_EXTENDED
+INVOKER InvokeFastDouble, COPY_DOUBLE, 0, 0, CK_DOUBLE
+INVOKER InvokeFastSingle, COPY_SINGLE, 0, 0, CK_SINGLE
 
 END_OF_ASM_UNIT

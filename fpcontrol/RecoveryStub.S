@@ -68,4 +68,11 @@ LEAF(Trunc32RecoveryStub)
     ud2                         /* the raise never returns */
 END_LEAF(Trunc32RecoveryStub)
 
+/* Trunc32ResumeOnCheckpoint(checkpoint): onto the checkpoint's stack, then the stub, as a fault
+ * would return there; the frames below are left as they are. */
+LEAF(Trunc32ResumeOnCheckpoint)
+    movq    CP_STACK_POINTER(%rdi), %rsp
+    jmp     Trunc32RecoveryStub
+END_LEAF(Trunc32ResumeOnCheckpoint)
+
 END_OF_ASM_UNIT

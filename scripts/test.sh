@@ -13,7 +13,8 @@ cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest -j"$jobs" --output-on-failure --timeout 1800)
 
 # The candidates' faults are the program's own: the sanitizers leave SIGFPE and SIGILL to its
-# handler. The million-fault test measures resident memory, which the sanitizer's quarantine of
+# handler (and SIGSEGV and SIGBUS, which it takes over from them, passing on what is not a loaded
+# routine's). The million-fault test measures resident memory, which the sanitizer's quarantine of
 # freed blocks swells by design, so it runs in the release build only.
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUNC32_SANITIZE=ON -DTRUNC32_BUILD_BENCH=OFF
 cmake --build build-sanitize -j"$jobs"
@@ -30,7 +31,7 @@ cmake --build build-sanitize -j"$jobs"
 # those for the build; the tests run without it. The million-fault test measures memory, as above.
 tsan_options="handle_sigfpe=0:handle_sigill=0"
 threaded_tests='^(WideValidationTest|WideVectors|WideMaximum|WideCommands|CallFrame|ThreadRecovery|IntegerOverflowRecording)\.'
-fault_tests='^(FaultRecovery|ControlWordTest|RtlTrunc|X87Arithmetic)\.|^AllEleven/Candidate\.|^AllThree/ExtendedCandidate\.'
+fault_tests='^(FaultRecovery|ControlWordTest|RtlTrunc|X87Arithmetic|RoutineCrash[A-Za-z]*)\.|^AllEleven/Candidate\.|^AllThree/ExtendedCandidate\.'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRUNC32_TSAN=ON -DTRUNC32_BUILD_BENCH=OFF
 TSAN_OPTIONS="$tsan_options:suppressions=$PWD/tests/tsan.supp" cmake --build build-tsan -j"$jobs"
 # Its shadow memory needs the program where it expects it: where the kernel's address

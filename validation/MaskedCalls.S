@@ -1,5 +1,6 @@
 #include "fpcontrol/AsmLeaf.inc"
 #include "candidates/CallFrame.inc"
+#include "fpcontrol/CallCheckpoint.inc"
 
 #define PUSH(reg) pushq reg; .cfi_adjust_cfa_offset 8; .cfi_rel_offset reg, 0
 #define POP(reg) popq reg; .cfi_adjust_cfa_offset -8; .cfi_restore reg
@@ -79,7 +80,8 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
  * Stops with stop 1 at a pattern to be judged alone (every pattern before it verified), or 2 when
  * a segment's MXCSR or tag word went wrong (unverified .. next-1 to be checked one by one). A
  * broken frame is reported through Trunc32CheckCallFrame, which throws with next at the pattern;
- * a fault escapes the same way. */
+ * a fault escapes the same way. One checkpoint serves the whole run: the candidate is always
+ * called at the same stack pointer, and the pattern it is handed lies in the walk's next. */
 #define SEGMENT 256
 #define WALK_NEXT 0
 #define WALK_END 8
@@ -258,6 +260,9 @@ LEAF(WalkSingle)
     fnclex
     fnstsw  W_STATUS0
     WALK_CANARIES
+    movq    W_CANDIDATE, %rax
+    leaq    WALK_NEXT(%rdi), %rcx
+    ARM_CHECKPOINT .Lnext, %rax, %rcx, CK_SINGLE, %rcx
 .Lnext:
     movq    W_NEXT, %rax
     cmpq    W_END, %rax
@@ -329,6 +334,7 @@ LEAF(WalkSingle)
 .Lblock:
     movl    $2, %eax
 .Lout:
+    DISARM_CHECKPOINT
     movq    W_WALK, %rdx
     movl    %eax, WALK_STOP(%rdx)
     movq    W_NEXT, %rax
@@ -347,6 +353,7 @@ LEAF(WalkSingle)
     pushfq
     popq    %rcx
     cld
+    DISARM_CHECKPOINT
     shrl    $10, %ecx
     andl    $1, %ecx
     movw    %cx, W_REPORT+REPORT_DF(%rsp)

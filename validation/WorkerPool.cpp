@@ -15,6 +15,7 @@
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
 #include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/RoutineThread.h"
 
 namespace trunc32 {
 
@@ -50,6 +51,7 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
     DonePrefix& prefix)
 {
     try {
+        const RoutineThread routineThread;
         // The words as the unit stores them: it may set reserved bits of its own.
         LoadThreadControl(control.unmaskedWord, control.mxcsr);
         control.unmaskedWord = Get8087CW();
