@@ -49,6 +49,7 @@ Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const
     CallOutcome got;
     std::string broken;
     std::optional<std::string> raised;
+    bool crashed = false;
     try {
         const KeepCallFrameBreaks breaks;
         MaskedCall(&got, routine, x, RecordIntegerOverflows::Count());
@@ -59,14 +60,15 @@ Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const
             verdict = Verdict::Disagrees;
         }
     } catch (const Exception& error) {
-        verdict = JudgeRaised(expected, Crashed(error));
+        crashed = Crashed(error);
+        verdict = JudgeRaised(expected, crashed);
         raised = error.Message();
     }
     if (verdict == Verdict::Disagrees)
         Reinit8087With(control.maskedWord);
     ++findings.checked;
     Record(findings, verdict, where, x, expected, [&] {
-        return raised ? RaisedText(*raised) : !broken.empty() ? broken : GotText(got, control.maskedWord);
+        return raised ? RaisedText(*raised, crashed) : !broken.empty() ? broken : GotText(got, control.maskedWord);
     });
     return verdict;
 }
@@ -102,7 +104,7 @@ void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T
             } catch (const RoutineCrashed& error) {
                 ++findings.disagreements;
                 findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
-                    RaisedText(error.Message())});
+                    error.Message()});
             } catch (const Exception&) {
                 ++findings.faultPathsConfirmed;
             }

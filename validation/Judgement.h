@@ -69,6 +69,8 @@ std::string GotText(const CallOutcome& got, std::uint16_t word);
 
 // An error a call raised, as a diagnosis says it.
 std::string RaisedText(const std::string& message);
+// The same, a crash or a hang said as its own message ("crashed: SIGSEGV at FILE+0x1a2").
+inline std::string RaisedText(const std::string& message, bool crashed) { return crashed ? message : RaisedText(message); }
 
 // The value a contract asks for, named with it.
 std::string ContractValueText(std::int32_t value, const Contract& contract);

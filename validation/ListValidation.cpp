@@ -32,6 +32,7 @@ Verdict CheckListed(ChunkFindings& findings, std::uint64_t where, const T& x, co
     CallOutcome got;
     std::string broken;
     std::optional<std::string> raised;
+    bool crashed = false;
     try {
         const KeepCallFrameBreaks breaks;
         ListCall(&got, routine, x, RecordIntegerOverflows::Count());
@@ -42,7 +43,8 @@ Verdict CheckListed(ChunkFindings& findings, std::uint64_t where, const T& x, co
             verdict = Verdict::Disagrees;
         }
     } catch (const Exception& error) {
-        verdict = JudgeRaised(expected, Crashed(error));
+        crashed = Crashed(error);
+        verdict = JudgeRaised(expected, crashed);
         raised = error.Message();
         ListClearFlags();   // the next call must find the invalid flag down
     }
@@ -50,7 +52,7 @@ Verdict CheckListed(ChunkFindings& findings, std::uint64_t where, const T& x, co
         Reinit8087With(control.maskedWord);
     ++findings.checked;
     Record(findings, verdict, where, x, expected, [&] {
-        return raised ? RaisedText(*raised) : !broken.empty() ? broken : GotText(got, control.maskedWord);
+        return raised ? RaisedText(*raised, crashed) : !broken.empty() ? broken : GotText(got, control.maskedWord);
     });
     return verdict;
 }

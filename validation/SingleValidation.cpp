@@ -113,7 +113,7 @@ ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const Contract& contra
             const Expectation expected = ExpectationOf(reference, x, &contract);
             ++findings.checked;
             Record(findings, broken ? Verdict::Disagrees : JudgeRaised(expected, crashed), walk.next, x, expected,
-                [&] { return broken ? *raised : RaisedText(*raised); });
+                [&] { return broken ? *raised : RaisedText(*raised, crashed); });
             refusedKindAlone += RefusedKind(walk.next);
             ++walk.next;
         } else if (walk.stop == SingleWalk::AtNext) {
