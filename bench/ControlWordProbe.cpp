@@ -8,6 +8,7 @@
 //   routines    a truncation leaf and the reference in one page, 64 bytes apart at every step
 //   alone       the truncation leaf, then the reference, alone at every 64-byte offset of a page
 //   pages       the two in different pages, the reference at the same page offset in 32 pages
+//   loop        the two fixed in one page, the loop that calls them 1 byte further at every step
 //
 //   control_word_probe [experiment]    all four unless one is named
 
@@ -164,6 +165,14 @@ void AcrossPages()
     Report("routines, other pages", placements);
 }
 
+void LoopShifts()
+{
+    std::vector<Placement> placements;
+    for (long at = 0; at < 256; ++at)
+        placements.push_back({at, {Truncate, 2 * Page}, {{Reference, 2 * Page + 0x200}}, DefaultWord, Label("%lx", at)});
+    Report("loop moved, routines not", placements);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,5 +197,7 @@ int main(int argc, char** argv)
         Alone();
     if (only.empty() || only == "pages")
         AcrossPages();
+    if (only.empty() || only == "loop")
+        LoopShifts();
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
