@@ -1,3 +1,4 @@
+#define LEAF_SECTION trunc32_asm.cw   /* loads the control word: first in the leaf section */
 #include "candidates/Trunc32Leaf.inc"
 
 /* Trunc32ExtendedRVN1: FISTP under the caller's word with RC forced to toward zero. */

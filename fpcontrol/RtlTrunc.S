@@ -1,3 +1,4 @@
+#define LEAF_SECTION trunc32_asm.cw   /* loads the control word: first in the leaf section */
 #include "fpcontrol/AsmLeaf.inc"
 
 /* RtlTrunc: st(0) truncated by a 64-bit FISTP under the word forced to extended precision and

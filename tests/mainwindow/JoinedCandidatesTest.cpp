@@ -134,3 +134,47 @@ TEST(LoadedRoutineItems, ABadRoutineShowsTheRunnersMessageInTheErrorBoxAndTheWin
 }
 
 } // namespace
+
+namespace {
+
+// The window given two routines from real sources and one that does not exist: the missing one
+// in the error box, the other two as items of their groups, validated and timed by the All
+// commands after the built-ins of their type.
+TEST(LoadedRoutineItems, TwoRoutinesFromSourcesJoinTheirGroupsAndTheAllCommands)
+{
+    QStringList shown;
+    const auto presenter = ErrorPresenter().Replace([&](const QString& text) { shown.append(text); });
+    const std::string examples = TRUNC32_EXAMPLES_DIR;
+    LoadWindowRoutines({{"double=" + examples + "/cast.c,contract=indefinite", "extended=" + examples + "/missing.c",
+                            "single=" + examples + "/saturate.c,contract=saturate"},
+        std::nullopt, std::nullopt});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("missing.c")) << shown[0].toStdString();
+
+    TMainForm form;
+    ASSERT_EQ(form.FunctionDoubleSelectionRadioGroup->ItemCount(), 5);
+    EXPECT_EQ(form.FunctionDoubleSelectionRadioGroup->ItemText(4), "trunc_cast");
+    ASSERT_EQ(form.FunctionSingleSelectionRadioGroup->ItemCount(), 5);
+    EXPECT_EQ(form.FunctionSingleSelectionRadioGroup->ItemText(4), "trunc_saturate");
+    EXPECT_EQ(form.FunctionExtendedSelectionRadioGroup->ItemCount(), 3);
+    EXPECT_EQ(form.height(), 570 + 2 * 19);
+
+    {
+        const auto noPauses = PauseSleep().Replace({});
+        form.ValidateAllButton->click();
+    }
+    const QStringList validated = form.ReportRichEdit->Lines();
+    ASSERT_EQ(validated.size(), 13) << validated.join(u'\n').toStdString();
+    EXPECT_EQ(validated[7], "trunc_cast\tPassed");
+    EXPECT_EQ(validated[12], "trunc_saturate\tPassed");
+
+    form.ClearButton->click();
+    form.BenchmarkAllButton->click();
+    QStringList timed;
+    for (const QString& line : form.ReportRichEdit->Lines())
+        timed.append(line.section(u'\t', 0, 1));
+    EXPECT_TRUE(timed.contains("trunc_cast\tDouble")) << timed.join(u' ').toStdString();
+    EXPECT_TRUE(timed.contains("trunc_saturate\tSingle")) << timed.join(u' ').toStdString();
+}
+
+} // namespace

@@ -225,7 +225,7 @@ const WideCase walkCases[] = {
         "refused (invalid operation), returning -2147483648"},
     {"Trunc32SingleRVNSSE_2", Trunc32SingleRVNSSE_2, "saturate", 0x4F000000, "2147483647 (contract saturate)", Thrower},
     {"RoundSingle", RoundSingle, "any", 0x3FC00000, "1", "2"},
-    {"CrashSingle", CrashSingle, "raise", 0x4F000000, "refused (beyond 32 bits: 2147483648)", "raised \"" + Crash + "\""},
+    {"CrashSingle", CrashSingle, "raise", 0x4F000000, "refused (beyond 32 bits: 2147483648)", Crash},
 };
 
 std::string Title(const WideCase& c) { return std::string(c.name) + " under " + c.contract; }
@@ -340,7 +340,7 @@ TEST(ContractVectors, EveryCaseGivesWhatTheContractSays)
         {"CastSingle", CastSingle, "raise", 3, "refused (invalid)", "-2147483648"},
         {"WrapSingle", WrapSingle, "saturate", 3, "2147483647 (contract saturate)", "-2147483648"},
         {"SaturateSingle", SaturateSingle, "2147483647/-2147483648/-1", 8, "-1 (contract 2147483647/-2147483648/-1)", "0"},
-        {"CrashSingle", CrashSingle, "raise", 3, "refused (invalid)", "raised \"" + Crash + "\""},
+        {"CrashSingle", CrashSingle, "raise", 3, "refused (invalid)", Crash},
     };
     for (const WideCase& c : vectorCases) {
         const NamedRoutine candidate{c.name, c.routine, Named(c.contract)};

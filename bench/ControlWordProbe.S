@@ -1,0 +1,85 @@
+/* Code copied by control_word_probe into pages of its own at chosen offsets: position-independent
+ * bytes between a start and an end label, kept as data here and never run in place (so they carry
+ * no call-frame information; nothing in them faults with the default word's masks). */
+    .section .rodata
+    .globl ProbeLoop, ProbeLoopEnd, ProbeForced, ProbeForcedEnd, ProbeCaller, ProbeCallerEnd
+    .globl ProbeTruncate, ProbeTruncateEnd, ProbeReference, ProbeReferenceEnd, ProbeReferenceEntry
+
+/* ProbeLoop(count, bits, first, second): count times, the Single of the given bits in xmm0 to the
+ * routine at first and then, unless null, to the one at second. */
+ProbeLoop:
+    pushq   %rbx
+    pushq   %r12
+    pushq   %r13
+    pushq   %r14
+    pushq   %r15
+    movq    %rdi, %rbx
+    movl    %esi, %r12d
+    movq    %rdx, %r13
+    movq    %rcx, %r14
+    xorl    %r15d, %r15d
+1:  movd    %r12d, %xmm0
+    call    *%r13
+    testq   %r14, %r14
+    jz      2f
+    movd    %r12d, %xmm0
+    call    *%r14
+2:  incq    %r15
+    cmpq    %rbx, %r15
+    jb      1b
+    popq    %r15
+    popq    %r14
+    popq    %r13
+    popq    %r12
+    popq    %rbx
+    ret
+ProbeLoopEnd:
+
+/* One FLDCW of the default word with RC forced to toward zero, and one of the default word. */
+ProbeForced:
+    movw    $0x0F7F, -12(%rsp)
+    fldcw   -12(%rsp)
+    ret
+ProbeForcedEnd:
+ProbeCaller:
+    movw    $0x037F, -12(%rsp)
+    fldcw   -12(%rsp)
+    ret
+ProbeCallerEnd:
+
+/* A truncation by FISTP under the forced word, the caller's put back: the candidates' method. */
+ProbeTruncate:
+    fnstcw  -10(%rsp)
+    fnstcw  -12(%rsp)
+    orw     $0x0C00, -12(%rsp)
+    fldcw   -12(%rsp)
+    movss   %xmm0, -8(%rsp)
+    flds    -8(%rsp)
+    fistpl  -16(%rsp)
+    fldcw   -10(%rsp)
+    movl    -16(%rsp), %eax
+    ret
+ProbeTruncateEnd:
+
+/* The same with a 64-bit store under the word forced to extended precision too, its Single entry
+ * after it: the reference's method. */
+    .p2align 4
+ProbeReference:
+    fnstcw  -10(%rsp)
+    fnstcw  -12(%rsp)
+    fwait
+    orw     $0x0F00, -12(%rsp)
+    fldcw   -12(%rsp)
+    fistpll -24(%rsp)
+    fwait
+    fldcw   -10(%rsp)
+    movq    -24(%rsp), %rax
+    ret
+    .p2align 4
+ProbeReferenceEntry:
+    movss   %xmm0, -8(%rsp)
+    flds    -8(%rsp)
+    jmp     ProbeReference
+ProbeReferenceEnd:
+
+    .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,133 @@
+// The kernels' sweeps at every placement that placement_probe programs were built at: each
+// program runs in turn, the order reversed at every round, and each routine's median over the
+// rounds is compared across the placements. The shipped layout ("pad": padding before the
+// ordinary leaves and the compiled code) passes when every routine's slowest placement is within
+// 1.05 of its fastest; the "cw" programs, padded before the leaves that load the control word
+// too, are shown beside it for contrast and do not count.
+//
+//   placement_bench [rounds]     5 rounds unless told
+
+#include <QByteArray>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "bench/ProcessorName.h"
+
+using namespace trunc32;
+
+namespace {
+
+constexpr double Goal = 1.05;
+
+struct Program {
+    QString kind;   // "pad" or "cw"
+    int padding;
+    QString path;
+    QMap<QString, std::vector<double>> seconds;   // by "type routine"
+};
+
+std::vector<Program> Programs()
+{
+    std::vector<Program> programs;
+    for (const QString& entry : QString::fromUtf8(PLACEMENT_PROGRAMS).split(u'|', Qt::SkipEmptyParts)) {
+        const QStringList fields = entry.split(u' ');
+        programs.push_back({fields[0], fields[1].toInt(), fields.mid(2).join(u' '), {}});
+    }
+    return programs;
+}
+
+// One run of the program; false when it failed or printed nothing.
+bool Run(Program& program)
+{
+    QProcess process;
+    process.start(program.path, {});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    int lines = 0;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 3)
+            continue;
+        bool ok = false;
+        const double seconds = fields[2].toDouble(&ok);
+        if (!ok)
+            return false;
+        program.seconds[QString::fromLatin1(fields[0] + ' ' + fields[1])].push_back(seconds);
+        ++lines;
+    }
+    return lines > 0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Spread {
+    double fastest = 0;
+    double slowest = 0;
+    int fastestPadding = 0;
+    int slowestPadding = 0;
+};
+
+Spread SpreadOf(const std::vector<Program>& programs, const QString& kind, const QString& routine)
+{
+    Spread spread;
+    bool first = true;
+    for (const Program& program : programs) {
+        if (program.kind != kind || !program.seconds.contains(routine))
+            continue;
+        const double median = Median(program.seconds[routine]);
+        if (first || median < spread.fastest)
+            spread.fastest = median, spread.fastestPadding = program.padding;
+        if (first || median > spread.slowest)
+            spread.slowest = median, spread.slowestPadding = program.padding;
+        first = false;
+    }
+    return spread;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    std::vector<Program> programs = Programs();
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            Program& program = programs[round % 2 == 0 ? i : programs.size() - 1 - i];
+            if (!Run(program)) {
+                std::fprintf(stderr, "placement_bench: %s failed\n", program.path.toLocal8Bit().constData());
+                return 2;
+            }
+        }
+
+    int placements = 0;
+    for (const Program& program : programs)
+        placements += program.kind == QLatin1String("pad");
+    std::printf("Processor: %s\n", ProcessorText().c_str());
+    std::printf("Kernel sweeps at %d placements of the code (processor seconds, median of %d alternating rounds)\n",
+        placements, rounds);
+    std::printf("%-9s %-25s %9s %9s %7s %5s %5s   %9s %7s\n", "type", "routine", "fastest", "slowest", "ratio", "at", "at",
+        "cw slow", "cw ratio");
+    bool within = true;
+    for (const QString& routine : programs.front().seconds.keys()) {
+        const Spread shipped = SpreadOf(programs, QStringLiteral("pad"), routine);
+        const Spread shifted = SpreadOf(programs, QStringLiteral("cw"), routine);
+        const double ratio = shipped.slowest / shipped.fastest;
+        within = within && ratio <= Goal;
+        const QStringList name = routine.split(u' ');
+        std::printf("%-9s %-25s %9.4f %9.4f %7.3f %5d %5d   %9.4f %7.3f\n", name[0].toLatin1().constData(),
+            name[1].toLatin1().constData(), shipped.fastest, shipped.slowest, ratio, shipped.fastestPadding,
+            shipped.slowestPadding, shifted.slowest, shifted.slowest / shifted.fastest);
+    }
+    std::printf("every routine within %.2f of its fastest placement: %s\n", Goal, within ? "yes" : "no");
+    return within ? 0 : 1;
+}
