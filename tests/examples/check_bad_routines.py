@@ -1,0 +1,71 @@
+#!/usr/bin/python3
+"""The runner given routines it cannot use: each one's exit status and message, and no command
+run (standard output empty). Then a routine that breaks the calling convention: its diagnosis,
+and its benchmark refused without timing it."""
+import os
+import subprocess
+import sys
+import tempfile
+
+runner = sys.argv[1]
+folder = tempfile.mkdtemp()
+
+
+def write(name, text):
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(text)
+    return path
+
+
+two = write("two.c", "int a(double x) { return (int)x; }\nint b(double x) { return (int)x; }\n")
+broken = write("broken.c", "int f(double x) { return x }\n")
+junk = write("junk.so", "not an object\n")
+builtin = write("builtin.c", "int Trunc32DoubleMWT(double x) { return (int)x; }\n")
+clobber = write("clobber.s", """    .text
+    .globl clobber_rbx
+    .type clobber_rbx, @function
+clobber_rbx:
+    xorl %ebx, %ebx
+    cvttsd2si %xmm0, %eax
+    ret
+    .size clobber_rbx, .-clobber_rbx
+    .section .note.GNU-stack,"",@progbits
+""")
+
+# (routines, environment, exit status, words the message must hold)
+CASES = [
+    ([f"double={folder}/missing.c"], {}, 3, ["missing.c", "No such file"]),
+    ([f"double={junk}"], {}, 3, ["junk.so", "not an ELF object for x86-64"]),
+    ([f"double={broken}"], {}, 3, ["broken.c", "compile error", "error:"]),
+    ([f"double={two}:a"], {"CC": "/nonexistent/cc"}, 3, ["no compiler found", "/nonexistent/cc"]),
+    ([f"double={two}:nosuch"], {}, 3, ["two.c", "nosuch"]),
+    ([f"double={two}"], {}, 2, ["two.c", "several functions", "a, b"]),
+    ([f"quad={two}:a"], {}, 2, ["quad"]),
+    ([f"double={two}:a,contract=maybe"], {}, 2, ["maybe"]),
+    ([f"double={builtin}"], {}, 2, ["Trunc32DoubleMWT"]),
+    ([f"double={two}:a", f"double={two}:a"], {}, 2, ["a"]),
+    # A good routine before a bad one: nothing is half-loaded, no command runs.
+    ([f"double={two}:a", f"single={folder}/missing.c"], {}, 3, ["missing.c"]),
+]
+
+failures = []
+for routines, environment, status, words in CASES:
+    arguments = [word for routine in routines for word in ("--routine", routine)]
+    run = subprocess.run([runner, *arguments, "--validate", "double"], capture_output=True, timeout=120,
+                         env={**os.environ, **environment})
+    err = run.stderr.decode(errors="replace")
+    if run.returncode != status or run.stdout or not all(word in err for word in words):
+        failures.append(f"{routines} {environment}: exit {run.returncode} (expected {status}), stdout {run.stdout[:200]!r}, "
+                        f"stderr {err!r}, expected words {words}")
+
+run = subprocess.run([runner, "--routine", f"double={clobber}", "--double", "clobber_rbx", "--validate", "double",
+                      "--benchmark", "double"], capture_output=True, timeout=300)
+out, err = run.stdout.decode(), run.stderr.decode()
+if run.returncode != 1 or "clobber_rbx\tFailed" not in out or "rbx changed" not in err \
+        or "clobber_rbx\tFailed\t999" not in out:
+    failures.append(f"clobber: exit {run.returncode}\n{out}\n{err}")
+
+for failure in failures:
+    print(failure)
+sys.exit(1 if failures else 0)
