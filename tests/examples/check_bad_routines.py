@@ -8,7 +8,8 @@ import sys
 import tempfile
 
 runner = sys.argv[1]
-folder = tempfile.mkdtemp()
+holder = tempfile.TemporaryDirectory()
+folder = holder.name
 
 
 def write(name, text):
