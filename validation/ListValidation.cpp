@@ -23,40 +23,6 @@ constexpr std::uint64_t ChunkSize = std::uint64_t{1} << 16;
 // MXCSR's control bits and the tag word are read once per segment of this many calls.
 constexpr std::uint64_t Segment = 256;
 
-// One input through the list calls, judged as CheckOne judges it.
-template <class T, class Routine>
-Verdict CheckListed(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected, Routine routine,
-    const WorkerControl& control)
-{
-    Verdict verdict;
-    CallOutcome got;
-    std::string broken;
-    std::optional<std::string> raised;
-    bool crashed = false;
-    try {
-        const KeepCallFrameBreaks breaks;
-        ListCall(&got, routine, x, RecordIntegerOverflows::Count());
-        if (breaks.Broken().empty()) {
-            verdict = Judge(expected, got, control.maskedWord);
-        } else {
-            broken = breaks.Broken();
-            verdict = Verdict::Disagrees;
-        }
-    } catch (const Exception& error) {
-        crashed = Crashed(error);
-        verdict = JudgeRaised(expected, crashed);
-        raised = error.Message();
-        ListClearFlags();   // the next call must find the invalid flag down
-    }
-    if (verdict == Verdict::Disagrees)
-        Reinit8087With(control.maskedWord);
-    ++findings.checked;
-    Record(findings, verdict, where, x, expected, [&] {
-        return raised ? RaisedText(*raised, crashed) : !broken.empty() ? broken : GotText(got, control.maskedWord);
-    });
-    return verdict;
-}
-
 bool SegmentStateKept(std::uint32_t mxcsr)
 {
     constexpr std::uint32_t Control = 0xFFC0;
@@ -90,7 +56,8 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
         ChunkFindings segment;
         for (std::uint64_t i = first; i < last; ++i) {
             const auto [where, x, expected] = input(i, false);
-            if (CheckListed(segment, where, x, expected, routine, control) == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
+            const Verdict verdict = CheckOne<T, Routine, CallPath::Listed>(segment, where, x, expected, routine, control);
+            if (verdict == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
                 refused.push_back({where, x, expected});
         }
         if (!SegmentStateKept(control.mxcsr)) {
