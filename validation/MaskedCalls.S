@@ -478,14 +478,25 @@ LEAF(WalkSingle)
 
 END_LEAF(WalkSingle)
 
-/* ReferenceWalkSingle(walk): per pattern the reference, compared with the oracle's chunk; the
- * flags cleared only after a raised invalid flag. Stops at the first disagreement, or the end. */
+/* ReferenceWalkSingle(walk): per pattern the reference, compared with the oracle's chunk. Where
+ * the oracle refuses, a 64-bit value beyond 32 bits is a refusal, flag or not (the indefinite is
+ * beyond 32 bits too), so the status word is not read there: clearing a raised flag costs more
+ * than the reference. In range its own invalid flag must be down: after a refused pattern the
+ * flags are cleared if the next one is in range. Stops at the first disagreement, or the end. */
 #define RW_NEXT 0
 #define RW_END 8
 #define RW_REFERENCE 16
 #define RW_ORACLE_FIRST 24
 #define RW_TRUNCATIONS 32
 #define RW_REFUSED 40
+
+/* The carry flag := whether the oracle refuses pattern r12. */
+.macro RW_REFUSES
+    movq    %r12, %rcx
+    shrq    $6, %rcx
+    movq    (%r15,%rcx,8), %rcx
+    btq     %r12, %rcx
+.endm
 
 LEAF(ReferenceWalkSingle)
     PUSH(%rbx)
@@ -504,38 +515,39 @@ LEAF(ReferenceWalkSingle)
     movq    RW_REFUSED(%rdi), %r15
     subq    %rcx, %r15
     fnclex
-    jmp     2f
+    cmpq    %r13, %r12
+    jae     4f
     .p2align 5
 1:  movd    %r12d, %xmm0
     call    *RW_REFERENCE(%rbx)
-    movq    %rax, %rdx
-    fnstsw  %ax
-    movq    %r12, %rcx
-    shrq    $6, %rcx
-    movq    (%r15,%rcx,8), %rcx
-    btq     %r12, %rcx
+    RW_REFUSES
     jc      3f
     /* In range: the oracle's value, and no flag. */
+    movq    %rax, %rdx
+    fnstsw  %ax
     testb   $1, %al
     jnz     4f
     movslq  (%r14,%r12,4), %rcx
     cmpq    %rcx, %rdx
     jne     4f
     incq    %r12
-2:  cmpq    %r13, %r12
+    cmpq    %r13, %r12
     jb      1b
     jmp     4f
-    /* Refused: the flag, or 64 bits beyond 32. */
-3:  testb   $1, %al
-    jz      5f
-    fnclex
-    incq    %r12
-    jmp     2b
-5:  movslq  %edx, %rcx
-    cmpq    %rcx, %rdx
+    /* Refused: 64 bits beyond 32. */
+3:  movslq  %eax, %rcx
+    cmpq    %rcx, %rax
     je      4f
     incq    %r12
-    jmp     2b
+    cmpq    %r13, %r12
+    jae     4f
+    RW_REFUSES
+    jc      1b
+    fnstsw  %ax
+    testb   $1, %al
+    jz      1b
+    fnclex
+    jmp     1b
 4:  movq    %r12, RW_NEXT(%rbx)
     POP(%r15)
     POP(%r14)

@@ -88,6 +88,7 @@ const WalkCase walkCases[] = {
     {"wrap around 2^63", WrapSingle, "wrap", 0x5EFFC000, 0x5F003FFF},
     {"saturation under indefinite", SaturateSingle, "indefinite", 0xFF7FFF00, 0xFF8000FF},
     {"rounding under any", RoundSingle, "any", 0x4EFFFF00, 0x4F0000FF},
+    {"the NaNs, whose flag stays up, into -0", Trunc32SingleMWT, "raise", 0x7FFFF000, 0x80000FFF},
 };
 
 TEST(OracleWalk, GivesWhatJudgingEveryPatternAloneGivesOnOneFourAndSevenThreadsOnBothPaths)
@@ -129,6 +130,14 @@ std::int64_t FiveAt2To31(float x)
     return std::bit_cast<std::uint32_t>(x) == TwoTo31 ? 5 : RtlTruncSingle(x);
 }
 
+constexpr std::uint32_t One = 0x3F800000;
+std::int64_t FlagAtOne(float x)
+{
+    if (std::bit_cast<std::uint32_t>(x) == One)
+        RtlTruncSingle(std::bit_cast<float>(0x7F800000u));   // raises the invalid flag, masked
+    return RtlTruncSingle(x);
+}
+
 TEST(OracleWalk, AReferenceThatDisagreesWithTheExactTruncationIsReportedAsSuchAndStillJudgesTheCandidates)
 {
     struct Plant {
@@ -142,6 +151,7 @@ TEST(OracleWalk, AReferenceThatDisagreesWithTheExactTruncationIsReportedAsSuchAn
         {OneTooManyInRange, InRange, "1234 (the exact truncation)", "1235 (the reference)", "1234"},
         {RefusesTheLargest, Largest, "2147483520 (the exact truncation)", "refused (beyond 32 bits: 4294967296) (the reference)",
             "2147483520"},
+        {FlagAtOne, One, "1 (the exact truncation)", "refused (invalid operation), returning 1 (the reference)", "1"},
         {FiveAt2To31, TwoTo31, "refused (the exact truncation)", "5 (the reference)", "refused (invalid operation), returning -2147483648"},
     };
     const std::vector<Setting> settings{ExtendedNearest, SingleDown};
