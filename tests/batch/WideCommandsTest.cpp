@@ -198,7 +198,14 @@ TEST(WideCommands, AReferenceThatDisagreesWithTheExactTruncationFailsTheRunWithI
     EXPECT_EQ(text.status, ExitError) << text.out << text.err;
     EXPECT_TRUE(Holds(text.err, "trunc32bench-batch: TruncSingleRTL Extended/rmNearest: the reference TruncSingleRTL disagrees with "
                                 "the exact truncation on 1 pattern\n")) << text.err;
-    EXPECT_TRUE(Holds(text.out, "  0x449A522B (1.23456775e+03): expected 1234 (the exact truncation), got 1235 (the reference)\n")) << text.out;
+    // The reference's line first, then the candidate judged against it there.
+    EXPECT_TRUE(text.out.starts_with("Every single from 0x449A5200 to 0x449A52FF against TruncSingleRTL\n"
+                                     "TruncSingleRTL Extended/rmNearest: 256 inputs checked, 0 refused (the fault raised unmasked on 0 of them), "
+                                     "1 disagreement\n"
+                                     "  0x449A522B (1.23456775e+03): expected 1234 (the exact truncation), got 1235 (the reference)\n"
+                                     "Trunc32SingleRVN1 Extended/rmNearest: 256 inputs checked, 0 refused (the fault raised unmasked on 0 of them), "
+                                     "1 disagreement\n"
+                                     "  0x449A522B (1.23456775e+03): expected 1235, got 1234\n")) << text.out;
 
     const WideRun json = RunBatchOn({"--exhaustive", "single", "--range", "449A5200:449A52FF", "--quiet", "--format", "json"});
     EXPECT_EQ(json.status, ExitError);
