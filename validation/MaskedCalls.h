@@ -50,13 +50,15 @@ static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) 
     && offsetof(SingleWalk, mxcsr) == 48 && offsetof(SingleWalk, outcomes) == 52 && sizeof(WalkOutcome) == 8
     && offsetof(SingleWalk, oracleFirst) == 80 && offsetof(SingleWalk, truncations) == 88 && offsetof(SingleWalk, refused) == 96);
 
+// A single's reference: its 64-bit truncation, refused by the invalid flag or a value beyond 32 bits.
+using SingleReference = std::int64_t (*)(float);
+
 // The reference's walk over the same oracle chunk: where it stops, the reference and the oracle
 // disagree (or next == end).
-using SingleReferenceFunction = std::int64_t (*)(float);
 struct ReferenceWalk {
     std::uint64_t next;
     std::uint64_t end;
-    SingleReferenceFunction reference;
+    SingleReference reference;
     std::uint64_t oracleFirst;           // as in SingleWalk
     const std::int32_t* truncations;
     const std::uint64_t* refused;
@@ -75,7 +77,7 @@ void MaskedReferenceExtended(CallOutcome* out, const Extended* x);
 void MaskedReferenceDouble(CallOutcome* out, const double* x);
 void MaskedReferenceSingle(CallOutcome* out, const float* x);
 // The same through a reference given by its address.
-void MaskedReferenceSingleWith(CallOutcome* out, const float* x, SingleReferenceFunction reference);
+void MaskedReferenceSingleWith(CallOutcome* out, const float* x, SingleReference reference);
 
 // The routine on *x through its invoker, the flags cleared first; noted is the thread's count.
 void MaskedCallExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, const Extended* x, const std::uint64_t* noted);

@@ -13,6 +13,7 @@
 #include "candidates/Trunc32Types.h"
 #include "fpcontrol/Seam.h"
 #include "fpcontrol/Selections.h"
+#include "validation/MaskedCalls.h"
 
 namespace trunc32 {
 
@@ -92,7 +93,6 @@ std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates
 
 // The reference the single walk judges by: RtlTruncSingle. Tests replace it to plant a
 // disagreement with the exact truncation.
-using SingleReference = std::int64_t (*)(float);
 Seam<SingleReference()>& SingleReferenceChoice();
 
 // Whether the single walk judges against the exact truncation, or every pattern by itself against
