@@ -1,10 +1,13 @@
-// Exhaustive single validation: its rate on one thread against a bare loop that calls the same
-// candidate and reference through pointers over the same patterns, against an independent loop
-// that makes the same calls inside the same calling-convention frame, and its scaling with threads.
-// The machine is shared: each figure is the median of alternating runs.
+// Exhaustive single validation: its rate on one thread against an independent loop that calls
+// the candidate alone inside the same calling-convention frame with the same per-call verdict
+// (the goal: at most 1.3 times its time), against the loop of candidate and reference calls the
+// walk made before the oracle, and its scaling with threads. The engine's time for a candidate is
+// the run with it less the run without it, which walks only the reference against the oracle (once
+// per setting, whatever the number of candidates). The machine is shared: each figure is the
+// median of alternating runs, and every line names the processor.
 //
 //   exhaustive_bench [--runs N] [--max-threads N] [--full]
-//   --full also times every pattern of one candidate once, on every processor.
+//   --full also walks every pattern of the four candidates once, on every processor.
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,9 +32,11 @@
 using namespace trunc32;
 
 extern "C" {
-// The same calls inside a calling-convention frame of its own, each refusal judged by its call;
-// how many patterns failed, or -1 when a call broke the frame.
+// The candidate and the reference inside a calling-convention frame of its own, each refusal
+// judged by its call; how many patterns failed, or -1 when a call broke the frame.
 std::int64_t FramedBareLoop(TTrunc32SingleFunction candidate, std::uint64_t first, std::uint64_t last, const std::uint64_t* noted);
+// The candidate alone in such a frame, in range compared with the truncation from the bits.
+std::int64_t FramedCandidateLoop(TTrunc32SingleFunction candidate, std::uint64_t first, std::uint64_t last, const std::uint64_t* noted);
 }
 
 namespace {
@@ -46,16 +52,13 @@ constexpr Slice InRange{"in range", 0x46000000, 0x463FFFFF};
 // Half below 2^31, half from 2^31 up: every other call refused.
 constexpr Slice HalfRefused{"half refused", 0x4EE00000, 0x4F1FFFFF};
 
-// The yardstick: the leanest loop that does the same work, the two calls and a comparison.
-[[gnu::noinline]] std::uint64_t BareLoop(TTrunc32SingleFunction candidate, std::int64_t (*reference)(float), std::uint64_t first,
-    std::uint64_t last)
+// The leanest loop of the candidate alone: no frame, no verdict but a sum of its results.
+[[gnu::noinline]] std::int64_t PlainLoop(TTrunc32SingleFunction candidate, std::uint64_t first, std::uint64_t last)
 {
-    std::uint64_t disagreements = 0;
-    for (std::uint64_t p = first; p <= last; ++p) {
-        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(p));
-        disagreements += candidate(x) != reference(x);
-    }
-    return disagreements;
+    std::int64_t sum = 0;
+    for (std::uint64_t p = first; p <= last; ++p)
+        sum += candidate(std::bit_cast<float>(static_cast<std::uint32_t>(p)));
+    return sum;
 }
 
 WideOptions OnThreads(unsigned threads)
@@ -85,72 +88,104 @@ template <class Loop> auto OnWalkWord(Loop loop)
     return result;
 }
 
-void CompareWithBareLoop(const NamedRoutine& candidate, const Slice& slice, int runs)
+void CompareWithYardsticks(const NamedRoutine& candidate, const Slice& slice, int runs)
 {
     const auto routine = std::get<TTrunc32SingleFunction>(candidate.routine);
     const double count = static_cast<double>(slice.last - slice.first + 1);
-    const bool inRange = slice.last < 0x4F000000;
-    std::vector<double> engine, bare, framed, ratios, framedRatios;
+    std::vector<double> walk, reference, framed, before, plain, goalRatios, wholeRatios, beforeRatios;
+    std::uint64_t unexpected = 0;
     for (int run = 0; run < runs; ++run) {
         auto start = Clock::now();
         const auto results = ValidateSingles({&candidate, 1}, slice.first, slice.last, OnThreads(1));
         const double engineSeconds = Seconds(start);
         start = Clock::now();
-        // Out of range the bare loop counts every refusal: its count says nothing there.
-        const std::uint64_t disagreements = OnWalkWord([&] { return BareLoop(routine, RtlTruncSingle, slice.first, slice.last); });
-        const double bareSeconds = Seconds(start);
+        const auto referenceAlone = ValidateSingles({}, slice.first, slice.last, OnThreads(1));
+        const double referenceSeconds = Seconds(start);
         start = Clock::now();
         const std::int64_t framedFailures =
-            OnWalkWord([&] { return FramedBareLoop(routine, slice.first, slice.last, RecordIntegerOverflows::Count()); });
+            OnWalkWord([&] { return FramedCandidateLoop(routine, slice.first, slice.last, RecordIntegerOverflows::Count()); });
         const double framedSeconds = Seconds(start);
-        if (results.at(0).disagreements != 0 || (inRange && disagreements != 0) || framedFailures != 0)
-            std::printf("  (unexpected disagreements: %llu, %llu and %lld)\n", static_cast<unsigned long long>(results[0].disagreements),
-                static_cast<unsigned long long>(disagreements), static_cast<long long>(framedFailures));
-        engine.push_back(count / engineSeconds);
-        bare.push_back(count / bareSeconds);
-        framed.push_back(count / framedSeconds);
-        ratios.push_back(engineSeconds / bareSeconds);
-        framedRatios.push_back(engineSeconds / framedSeconds);
+        start = Clock::now();
+        const std::int64_t beforeFailures =
+            OnWalkWord([&] { return FramedBareLoop(routine, slice.first, slice.last, RecordIntegerOverflows::Count()); });
+        const double beforeSeconds = Seconds(start);
+        start = Clock::now();
+        volatile std::int64_t sum = OnWalkWord([&] { return PlainLoop(routine, slice.first, slice.last); });
+        (void)sum;
+        const double plainSeconds = Seconds(start);
+        unexpected += results.size() != 1 || results[0].disagreements != 0 || !referenceAlone.empty() || framedFailures != 0
+            || beforeFailures != 0;
+        const double walkSeconds = engineSeconds - referenceSeconds;
+        walk.push_back(walkSeconds / count * 1e9);
+        reference.push_back(referenceSeconds / count * 1e9);
+        framed.push_back(framedSeconds / count * 1e9);
+        before.push_back(beforeSeconds / count * 1e9);
+        plain.push_back(plainSeconds / count * 1e9);
+        goalRatios.push_back(walkSeconds / framedSeconds);
+        wholeRatios.push_back(engineSeconds / framedSeconds);
+        beforeRatios.push_back(engineSeconds / beforeSeconds);
     }
-    std::printf("%-24s %-12s one thread: %6.1f M inputs/s; bare loop %6.1f M/s (ratio %.3f); framed loop %6.1f M/s (ratio %.3f, "
-                "goal at most 1.3) [%s]\n",
-        candidate.name.c_str(), slice.name, Median(engine) / 1e6, Median(bare) / 1e6, Median(ratios), Median(framed) / 1e6,
-        Median(framedRatios), ProcessorText().c_str());
+    if (unexpected != 0)
+        std::printf("  (%llu runs gave disagreements or a broken frame)\n", static_cast<unsigned long long>(unexpected));
+    std::printf("%-22s %-12s ns/pattern: walk %5.2f, framed candidate loop %5.2f (walk / it %.3f, goal at most 1.3), with the "
+                "reference's walk %.3f; reference walk %5.2f; plain loop %5.2f; framed candidate+reference loop %5.2f (whole / it %.3f) [%s]\n",
+        candidate.name.c_str(), slice.name, Median(walk), Median(framed), Median(goalRatios), Median(wholeRatios), Median(reference),
+        Median(plain), Median(before), Median(beforeRatios), ProcessorText().c_str());
 }
 
-void Scaling(const NamedRoutine& candidate, unsigned maxThreads, int runs)
+// The four candidates over 2^28 patterns, as in a whole run: the reference walked once, then each
+// candidate; the efficiency is the speed-up over the threads.
+void Scaling(const std::vector<NamedRoutine>& candidates, unsigned maxThreads, int runs)
 {
-    // 2^27 patterns from 2^25 to 2^41: in range up to 2^31, refused beyond, as in the whole space.
-    constexpr std::uint64_t first = 0x4C000000, last = 0x53FFFFFF;
+    constexpr std::uint64_t first = 0x48000000, last = 0x57FFFFFF;
     const double count = static_cast<double>(last - first + 1);
-    std::printf("%s over 0x%08llX..0x%08llX (%.0f M patterns):\n", candidate.name.c_str(), static_cast<unsigned long long>(first),
-        static_cast<unsigned long long>(last), count / 1e6);
-    std::printf("  threads  M inputs/s  per thread  speed-up  processor-s per 2^32\n");
+    std::printf("The %zu candidates over 0x%08llX..0x%08llX (%.0f M patterns), medians of %d runs [%s]:\n", candidates.size(),
+        static_cast<unsigned long long>(first), static_cast<unsigned long long>(last), count / 1e6, runs, ProcessorText().c_str());
+    std::printf("  threads  M patterns/s  speed-up  efficiency (goal at least 0.85)  processor-s per 2^32\n");
+    std::vector<unsigned> counts;
+    for (unsigned threads = 1; threads < maxThreads; threads *= 2)
+        counts.push_back(threads);
+    if (maxThreads > 4)
+        counts.push_back(maxThreads - 1);
+    counts.push_back(maxThreads);
     double single = 0;
-    for (unsigned threads = 1; threads <= maxThreads; ++threads) {
+    for (unsigned threads : counts) {
         std::vector<double> rates, cpu;
         for (int run = 0; run < runs; ++run) {
             const double cpuStart = ProcessorSeconds();
             const auto start = Clock::now();
-            ValidateSingles({&candidate, 1}, first, last, OnThreads(threads));
+            ValidateSingles(candidates, first, last, OnThreads(threads));
             rates.push_back(count / Seconds(start));
             cpu.push_back((ProcessorSeconds() - cpuStart) * 4294967296.0 / count);
         }
         const double rate = Median(rates);
         if (threads == 1)
             single = rate;
-        std::printf("  %7u  %10.1f  %10.1f  %8.2f  %8.1f\n", threads, rate / 1e6, rate / threads / 1e6, rate / single, Median(cpu));
+        std::printf("  %7u  %12.1f  %8.2f  %10.3f  %8.1f\n", threads, rate / 1e6, rate / single, rate / single / threads, Median(cpu));
     }
 }
 
-void Full(const NamedRoutine& candidate)
+// The load of the machine as the kernel counts it: other work shares the processors.
+std::string LoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five;
+    file >> one >> five;
+    return one + " " + five;
+}
+
+void Full(const std::vector<NamedRoutine>& candidates)
 {
     const double cpuStart = ProcessorSeconds();
     const auto start = Clock::now();
-    const auto results = ValidateSingles({&candidate, 1}, 0, 0xFFFFFFFF, OnThreads(0));
-    std::printf("%s, all 2^32 patterns on %u threads: %.1f s wall, %.1f processor-s (goal at most 150), %llu disagreements\n",
-        candidate.name.c_str(), std::max(1u, std::thread::hardware_concurrency()), Seconds(start), ProcessorSeconds() - cpuStart,
-        static_cast<unsigned long long>(results.at(0).disagreements));
+    const auto results = ValidateSingles(candidates, 0, 0xFFFFFFFF, OnThreads(0));
+    std::uint64_t disagreements = 0;
+    for (const WideResult& result : results)
+        disagreements += result.disagreements;
+    std::printf("The %zu candidates and the reference's walk, all 2^32 patterns under one setting on %u threads: %.1f s wall, "
+                "%.1f processor-s, %llu disagreements [%s]\n",
+        candidates.size(), std::max(1u, std::thread::hardware_concurrency()), Seconds(start), ProcessorSeconds() - cpuStart,
+        static_cast<unsigned long long>(disagreements), ProcessorText().c_str());
 }
 
 } // namespace
@@ -172,16 +207,15 @@ int main(int argc, char** argv)
     std::vector<NamedRoutine> candidates;
     for (const Candidate& candidate : Candidates().Of(InputType::Single))
         candidates.push_back({candidate.name, candidate.routine});
-    std::printf("Processor: %s\n", ProcessorText().c_str());
+    std::printf("Processor: %s; load average %s\n", ProcessorText().c_str(), LoadAverage().c_str());
     for (const Slice& slice : {InRange, HalfRefused}) {
         std::printf("Medians of %d alternating runs over 0x%08llX..0x%08llX (%s):\n", runs, static_cast<unsigned long long>(slice.first),
             static_cast<unsigned long long>(slice.last), slice.name);
         for (const NamedRoutine& candidate : candidates)
-            CompareWithBareLoop(candidate, slice, runs);
+            CompareWithYardsticks(candidate, slice, runs);
     }
-    Scaling(candidates.back(), maxThreads, std::max(1, runs / 7));
+    Scaling(candidates, maxThreads, std::max(1, runs / 7));
     if (full)
-        for (const NamedRoutine& candidate : candidates)
-            Full(candidate);
+        Full(candidates);
     return 0;
 }

@@ -29,6 +29,21 @@ MASKED_REFERENCE MaskedReferenceDouble, "movsd (%rsi), %xmm0", RtlTruncDouble
 /* MaskedReferenceSingle(out, x): FNCLEX, RtlTrunc on the single at x, status and control words stored. */
 MASKED_REFERENCE MaskedReferenceSingle, "movss (%rsi), %xmm0", RtlTruncSingle
 
+/* MaskedReferenceSingleWith(out, x, reference): FNCLEX, the reference at its address on the single at x. */
+LEAF(MaskedReferenceSingleWith)
+    PUSH(%rbx)
+    movq    %rdi, %rbx
+    movss   (%rsi), %xmm0
+    fnclex
+    call    *%rdx
+    movq    %rax, (%rbx)
+    fnstsw  8(%rbx)
+    fnstcw  10(%rbx)
+    movl    $0, 12(%rbx)
+    POP(%rbx)
+    ret
+END_LEAF(MaskedReferenceSingleWith)
+
 /* A candidate's outcome: FNCLEX, the invoker, then the status and control words and how many
  * refusals the thrower noted meanwhile. */
 .macro MASKED_CALL name, invoker
@@ -64,17 +79,17 @@ MASKED_CALL MaskedCallDouble, InvokeDouble
 /* MaskedCallSingle(out, routine, x, noted): FNCLEX, InvokeSingle, outcome stored. */
 MASKED_CALL MaskedCallSingle, InvokeSingle
 
-/* WalkSingle(walk): per pattern the candidate, then the reference, and a comparison. The walk
+/* WalkSingle(walk): per pattern the candidate alone, compared with the oracle's chunk. The walk
  * holds the calling-convention frame itself, once for the whole run: rbx, rbp and r12-r15 keep
  * the frame's values and the canary words sit at the call's stack pointer, every piece of the
  * walk's state in memory. After each call: the direction flag, the control word, TOP, the six
  * registers and the canaries, and this call's own invalid flag (the flags are clear before every
- * call). Patterns below 2^31 in magnitude must agree without the flag; patterns from 2^31 up must
+ * call). Patterns below 2^31 in magnitude must give the oracle's truncation without the flag, and
+ * the oracle must not refuse them; patterns from 2^31 up, which the oracle must refuse, must
  * give what the contract says of their run (by the sign, or NaN): under raise, refused, each by
  * itself: noted by the thrower, or the indefinite with the flag; under a value or wrap, that value
  * without the flag or a noted refusal; under any, nothing but the frame. Flags
- * are cleared only when the invalid flag is up, after the candidate or the reference (whose
- * 64-bit indefinite is the only result its flag comes with): FNCLEX costs three times as much
+ * are cleared only when the candidate's invalid flag is up: FNCLEX costs three times as much
  * after a raised flag as FNSTSW, and the other flags say nothing here. MXCSR's control bits and
  * the tag word are read once per segment of SEGMENT patterns.
  * Stops with stop 1 at a pattern to be judged alone (every pattern before it verified), or 2 when
@@ -92,6 +107,9 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
 #define WALK_WORD 44
 #define WALK_MXCSR 48
 #define WALK_OUTCOMES 52       /* three of {rule, value}: positive overflow, negative, NaN */
+#define WALK_ORACLE_FIRST 80
+#define WALK_TRUNCATIONS 88
+#define WALK_REFUSED 96
 #define RULE_RAISE 0
 #define RULE_WRAP 2
 #define RULE_ANY 3
@@ -116,8 +134,10 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
 #define W_PROMISED  100(%rsp)      /* the value the contract asks of this pattern */
 #define W_RULE      104(%rsp)
 #define W_ENV       112        /* FNSTENV's 28 bytes */
-#define W_REPORT    144        /* a CallFrameReport, 96 bytes */
-#define W_FRAME     248        /* six pushes and this keep the stack aligned at the calls */
+#define W_TRUNC     144(%rsp)      /* the oracle's truncations and refusals, indexed by the pattern */
+#define W_REFUSED   152(%rsp)
+#define W_REPORT    160        /* a CallFrameReport, 96 bytes */
+#define W_FRAME     264        /* six pushes and this keep the stack aligned at the calls */
 
 .macro WALK_CANARIES
     movabsq $CANARY_RBX, %rbx
@@ -169,16 +189,14 @@ MASKED_CALL MaskedCallSingle, InvokeSingle
     jne     .Lbroken
 .endm
 
-/* The reference on the pattern, a cache line further down the stack: its red zone then never lies
- * where the candidate's was a moment ago, so the two routines' scratch stores and loads do not
- * meet (which made some candidates ten times slower). */
-.macro WALK_REFERENCE
-    movd    W_NEXT, %xmm0
-    subq    $64, %rsp
-    .cfi_adjust_cfa_offset 64
-    call    RtlTruncSingle
-    addq    $64, %rsp
-    .cfi_adjust_cfa_offset -64
+/* The carry flag := whether the oracle refuses the pattern; the pattern in rax. */
+.macro ORACLE_REFUSES
+    movq    W_NEXT, %rax
+    movq    %rax, %rcx
+    shrq    $6, %rcx
+    movq    W_REFUSED, %rdx
+    movq    (%rdx,%rcx,8), %rdx
+    btq     %rax, %rdx
 .endm
 
 /* MXCSR's control bits and the tag word as the walk must find them, or on to .Lblock; then the
@@ -253,6 +271,15 @@ LEAF(WalkSingle)
     movq    %rax, W_NOTED_AT
     movzwl  WALK_WORD(%rdi), %eax
     movw    %ax, W_WORD
+    movq    WALK_ORACLE_FIRST(%rdi), %rcx
+    leaq    (,%rcx,4), %rdx
+    movq    WALK_TRUNCATIONS(%rdi), %rax
+    subq    %rdx, %rax
+    movq    %rax, W_TRUNC
+    shrq    $3, %rcx
+    movq    WALK_REFUSED(%rdi), %rax
+    subq    %rcx, %rax
+    movq    %rax, W_REFUSED
     movq    $SEGMENT, W_LEFT
     movabsq $CANARY_WORD, %rax
     movq    %rax, W_CANARY0
@@ -279,17 +306,19 @@ LEAF(WalkSingle)
     cmpl    $158, %eax
     jae     .Lrefused
 
-    /* In range: the same value from both, the invalid flag down. A refusal through the thrower
+    /* In range: the oracle's value, the invalid flag down. A refusal through the thrower
      * comes back as the indefinite, which no input here expects. */
     .p2align 5
 .Lagree:
     WALK_CALL
     testb   $1, W_STATUS
     jnz     .Lhere
-    WALK_REFERENCE
-    movslq  W_RESULT, %rcx
-    cmpq    %rax, %rcx
-    jne     .Lhere                  /* a different value, or the reference refused */
+    ORACLE_REFUSES
+    jc      .Lhere
+    movq    W_TRUNC, %rdx
+    movl    W_RESULT, %ecx
+    cmpl    (%rdx,%rax,4), %ecx
+    jne     .Lhere
     WALK_STEP .Lagree
 
     .p2align 5
@@ -298,16 +327,11 @@ LEAF(WalkSingle)
     movq    (%rax), %rax
     movq    %rax, W_NOTED
     WALK_CALL
-    WALK_REFERENCE
-    movabsq $0x8000000000000000, %rcx
-    cmpq    %rcx, %rax
-    je      3f                      /* the reference's flag may be up */
     testb   $1, W_STATUS
     jz      4f
-3:  fnclex
-4:  movslq  %eax, %rcx
-    cmpq    %rax, %rcx
-    je      .Lhere                  /* the reference gave a 32-bit value */
+    fnclex
+4:  ORACLE_REFUSES
+    jnc     .Lhere                  /* in range after all: -2^31 */
     movq    W_NOTED_AT, %rcx
     movq    (%rcx), %rcx
     cmpq    W_NOTED, %rcx
@@ -425,7 +449,7 @@ LEAF(WalkSingle)
     je      .Lany
     jmp     .Lpromise
 
-    /* A value, or wrap: that value, neither the flag nor a noted refusal; the reference refused. */
+    /* A value, or wrap: that value, neither the flag nor a noted refusal; the oracle refused. */
     .p2align 5
 .Lpromise:
     movq    W_NOTED_AT, %rax
@@ -435,14 +459,8 @@ LEAF(WalkSingle)
     jne     1f
     WRAPPED
 1:  WALK_CALL
-    WALK_REFERENCE
-    movabsq $0x8000000000000000, %rcx
-    cmpq    %rcx, %rax
-    jne     2f
-    fnclex                          /* the reference's flag is up */
-2:  movslq  %eax, %rcx
-    cmpq    %rax, %rcx
-    je      .Lhere                  /* the reference gave a 32-bit value */
+    ORACLE_REFUSES
+    jnc     .Lhere                  /* in range after all: -2^31 */
     testb   $1, W_STATUS
     jnz     .Lhere                  /* the candidate's own flag */
     movq    W_NOTED_AT, %rcx
@@ -454,22 +472,96 @@ LEAF(WalkSingle)
     jne     .Lhere
     WALK_STEP .Lpromise
 
-    /* Any: the frame alone is judged; the reference refused. */
+    /* Any: the frame alone is judged; the oracle refused. */
     .p2align 5
 .Lany:
     WALK_CALL
-    WALK_REFERENCE
-    movabsq $0x8000000000000000, %rcx
-    cmpq    %rcx, %rax
-    je      3f
     testb   $1, W_STATUS
     jz      4f
-3:  fnclex
-4:  movslq  %eax, %rcx
-    cmpq    %rax, %rcx
-    je      .Lhere                  /* the reference gave a 32-bit value */
+    fnclex
+4:  ORACLE_REFUSES
+    jnc     .Lhere                  /* in range after all: -2^31 */
     WALK_STEP .Lany
 
 END_LEAF(WalkSingle)
+
+/* ReferenceWalkSingle(walk): per pattern the reference, compared with the oracle's chunk. Where
+ * the oracle refuses, a 64-bit value beyond 32 bits is a refusal, flag or not (the indefinite is
+ * beyond 32 bits too), so the status word is not read there: clearing a raised flag costs more
+ * than the reference. In range its own invalid flag must be down: after a refused pattern the
+ * flags are cleared if the next one is in range. Stops at the first disagreement, or the end. */
+#define RW_NEXT 0
+#define RW_END 8
+#define RW_REFERENCE 16
+#define RW_ORACLE_FIRST 24
+#define RW_TRUNCATIONS 32
+#define RW_REFUSED 40
+
+/* The carry flag := whether the oracle refuses pattern r12. */
+.macro RW_REFUSES
+    movq    %r12, %rcx
+    shrq    $6, %rcx
+    movq    (%r15,%rcx,8), %rcx
+    btq     %r12, %rcx
+.endm
+
+LEAF(ReferenceWalkSingle)
+    PUSH(%rbx)
+    PUSH(%r12)
+    PUSH(%r13)
+    PUSH(%r14)
+    PUSH(%r15)
+    movq    %rdi, %rbx
+    movq    RW_NEXT(%rdi), %r12
+    movq    RW_END(%rdi), %r13
+    movq    RW_ORACLE_FIRST(%rdi), %rcx
+    leaq    (,%rcx,4), %rdx
+    movq    RW_TRUNCATIONS(%rdi), %r14
+    subq    %rdx, %r14
+    shrq    $3, %rcx
+    movq    RW_REFUSED(%rdi), %r15
+    subq    %rcx, %r15
+    fnclex
+    cmpq    %r13, %r12
+    jae     4f
+    .p2align 5
+1:  movd    %r12d, %xmm0
+    call    *RW_REFERENCE(%rbx)
+    RW_REFUSES
+    jc      3f
+    /* In range: the oracle's value, and no flag. */
+    movq    %rax, %rdx
+    fnstsw  %ax
+    testb   $1, %al
+    jnz     4f
+    movslq  (%r14,%r12,4), %rcx
+    cmpq    %rcx, %rdx
+    jne     4f
+    incq    %r12
+    cmpq    %r13, %r12
+    jb      1b
+    jmp     4f
+    /* Refused: 64 bits beyond 32. */
+3:  movslq  %eax, %rcx
+    cmpq    %rcx, %rax
+    je      4f
+    incq    %r12
+    cmpq    %r13, %r12
+    jae     4f
+    RW_REFUSES
+    jc      1b
+    fnstsw  %ax
+    testb   $1, %al
+    jz      1b
+    fnclex
+    jmp     1b
+4:  movq    %r12, RW_NEXT(%rbx)
+    POP(%r15)
+    POP(%r14)
+    POP(%r13)
+    POP(%r12)
+    POP(%rbx)
+    ret
+END_LEAF(ReferenceWalkSingle)
 
 END_OF_ASM_UNIT

@@ -38,11 +38,34 @@ struct SingleWalk {
     std::uint16_t controlWord;           // the word every call must find and leave
     std::uint32_t mxcsr;                 // the MXCSR whose control bits every call must leave
     WalkOutcome outcomes[3];             // for a positive overflow, a negative one, a NaN
+    // The exact truncation of next .. end-1, from the oracle: truncations[p - oracleFirst] and bit
+    // (p - oracleFirst) % 64 of refused[(p - oracleFirst) / 64]; oracleFirst a multiple of 64.
+    std::uint64_t oracleFirst;
+    const std::int32_t* truncations;
+    const std::uint64_t* refused;
 };
 
 static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) == 16 && offsetof(SingleWalk, noted) == 24
     && offsetof(SingleWalk, unverified) == 32 && offsetof(SingleWalk, stop) == 40 && offsetof(SingleWalk, controlWord) == 44
-    && offsetof(SingleWalk, mxcsr) == 48 && offsetof(SingleWalk, outcomes) == 52 && sizeof(WalkOutcome) == 8);
+    && offsetof(SingleWalk, mxcsr) == 48 && offsetof(SingleWalk, outcomes) == 52 && sizeof(WalkOutcome) == 8
+    && offsetof(SingleWalk, oracleFirst) == 80 && offsetof(SingleWalk, truncations) == 88 && offsetof(SingleWalk, refused) == 96);
+
+// A single's reference: its 64-bit truncation, refused by the invalid flag or a value beyond 32 bits.
+using SingleReference = std::int64_t (*)(float);
+
+// The reference's walk over the same oracle chunk: where it stops, the reference and the oracle
+// disagree (or next == end).
+struct ReferenceWalk {
+    std::uint64_t next;
+    std::uint64_t end;
+    SingleReference reference;
+    std::uint64_t oracleFirst;           // as in SingleWalk
+    const std::int32_t* truncations;
+    const std::uint64_t* refused;
+};
+
+static_assert(offsetof(ReferenceWalk, reference) == 16 && offsetof(ReferenceWalk, oracleFirst) == 24
+    && offsetof(ReferenceWalk, truncations) == 32 && offsetof(ReferenceWalk, refused) == 40);
 
 // Patterns from 2^31 up in magnitude, infinities and NaNs: the walk expects what the contract
 // says of them.
@@ -53,18 +76,27 @@ extern "C" {
 void MaskedReferenceExtended(CallOutcome* out, const Extended* x);
 void MaskedReferenceDouble(CallOutcome* out, const double* x);
 void MaskedReferenceSingle(CallOutcome* out, const float* x);
+// The same through a reference given by its address.
+void MaskedReferenceSingleWith(CallOutcome* out, const float* x, SingleReference reference);
 
 // The routine on *x through its invoker, the flags cleared first; noted is the thread's count.
 void MaskedCallExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, const Extended* x, const std::uint64_t* noted);
 void MaskedCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const double* x, const std::uint64_t* noted);
 void MaskedCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted);
 
-// Checks walk->next up to walk->end against the reference, each call inside the frame and each
-// refused pattern judged by its own call against walk->outcomes, MXCSR and the tag word once per segment; returns at the end
+// Checks walk->next up to walk->end against the oracle's chunk, calling the candidate alone, each
+// call inside the frame and each refused pattern judged by its own call against walk->outcomes,
+// the oracle's in-range patterns of the refused kind (-2^31) handed back; MXCSR and the tag word
+// once per segment; returns at the end
 // (AtEnd), at a pattern to be judged one by one (AtNext, every earlier one verified), or with
 // unverified .. next-1 to be checked one by one (CheckOneByOne). A fault or a broken frame
 // escapes with next at the pattern and unverified .. next-1 unverified.
 void WalkSingle(SingleWalk* walk);
+
+// Calls walk->reference on walk->next up to walk->end under the word in force and stops at the
+// first pattern where it and the oracle differ: a value other than the truncation, or a refusal
+// (the invalid flag, or 64 bits beyond 32) where the oracle has none, or the reverse.
+void ReferenceWalkSingle(ReferenceWalk* walk);
 }
 
 // Masked calls by the value's type.

@@ -7,7 +7,9 @@
 
 #include <immintrin.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fpcontrol/Exception.h"
 
@@ -103,7 +105,16 @@ bool ProcessorHasAvx2()
 
 Seam<SingleOraclePath()>& SingleOraclePathChoice()
 {
-    static Seam<SingleOraclePath()> choice([] { return ProcessorHasAvx2() ? SingleOraclePath::Avx2 : SingleOraclePath::Sse2; });
+    static Seam<SingleOraclePath()> choice([] {
+        const char* forced = std::getenv("TRUNC32_SINGLE_ORACLE");
+        if (forced == nullptr || *forced == '\0')
+            return ProcessorHasAvx2() ? SingleOraclePath::Avx2 : SingleOraclePath::Sse2;
+        if (std::strcmp(forced, "sse2") == 0)
+            return SingleOraclePath::Sse2;
+        if (std::strcmp(forced, "avx2") == 0)
+            return SingleOraclePath::Avx2;
+        throw Exception("TRUNC32_SINGLE_ORACLE is '" + std::string(forced) + "'; accepted: sse2 or avx2");
+    });
     return choice;
 }
 

@@ -16,8 +16,9 @@ enum class SingleOraclePath { Sse2, Avx2 };
 // Whether the processor and the operating system let this process run AVX2.
 bool ProcessorHasAvx2();
 
-// The path TruncateSingles takes when none is named: AVX2 where the processor has it. Tests and
-// the runner replace it to force one.
+// The path TruncateSingles takes when none is named: the one TRUNC32_SINGLE_ORACLE names (sse2
+// or avx2; another value raises Exception), else AVX2 where the processor has it. Tests replace it
+// to force one.
 Seam<SingleOraclePath()>& SingleOraclePathChoice();
 
 // For the patterns first .. first + count - 1 (first + count at most 2^32): results[i] the

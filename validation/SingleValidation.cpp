@@ -1,12 +1,17 @@
-// Every single bit pattern: the walk runs in an assembly leaf and returns only where the two
-// outcomes differ; here each stop is judged and the walk resumes after it.
+// Every single bit pattern: the walk runs in an assembly leaf that calls only the candidate and
+// compares it with the exact truncation, block by block; it returns only where the two differ,
+// and here each stop is judged against the reference and the walk resumes after it. The
+// reference is walked against the exact truncation once per setting first.
 
 #include <algorithm>
 #include <bit>
+#include <mutex>
 #include <optional>
 
+#include "fpcontrol/RtlTrunc.h"
 #include "validation/InputChecks.h"
 #include "validation/MaskedCalls.h"
+#include "validation/SingleOracle.h"
 #include "validation/WideValidation.h"
 #include "validation/WorkerPool.h"
 
@@ -16,14 +21,60 @@ namespace {
 
 constexpr std::uint64_t ChunkSize = std::uint64_t{1} << 20;
 constexpr std::uint64_t SampleProbes = 256;
+// Patterns per block of the oracle's answers: 32 KB of truncations, which stay in the cache.
+constexpr std::uint64_t OracleBlock = 8192;
+// Where the reference and the oracle disagree, the candidates are judged by the reference: this
+// many patterns are kept for that.
+constexpr std::size_t KeptReferenceMisses = std::size_t{1} << 16;
 
 float SingleAt(std::uint64_t pattern) { return std::bit_cast<float>(static_cast<std::uint32_t>(pattern)); }
 
+CallOutcome ReferenceOn(SingleReference reference, float x)
+{
+    CallOutcome outcome;
+    MaskedReferenceSingleWith(&outcome, &x, reference);
+    return outcome;
+}
+
+// The oracle's answers for the block of patterns from a multiple of 64.
+struct OracleAnswers {
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    std::vector<std::int32_t> truncations = std::vector<std::int32_t>(OracleBlock);
+    std::vector<std::uint64_t> refused = std::vector<std::uint64_t>(OracleBlock / 64);
+
+    // The block from the one that holds pattern from, up to limit at most.
+    void Cover(std::uint64_t from, std::uint64_t limit)
+    {
+        first = from & ~std::uint64_t{63};
+        end = std::min(limit, first + OracleBlock);
+        TruncateSingles(first, end - first, truncations.data(), refused.data());
+    }
+    bool Refused(std::uint64_t pattern) const { return (refused[(pattern - first) / 64] >> ((pattern - first) % 64)) & 1; }
+    std::int32_t Truncation(std::uint64_t pattern) const { return truncations[pattern - first]; }
+};
+
+// The patterns where the reference disagreed with the oracle under the setting being run, sorted
+// once the reference's walk is over.
+struct ReferenceMisses {
+    std::mutex mutex;
+    std::vector<std::uint64_t> patterns;
+    std::uint64_t dropped = 0;
+};
+
+// What a candidate's chunks share under one setting.
+struct SingleRun {
+    TTrunc32SingleFunction candidate;
+    const Contract& contract;
+    SingleReference reference;
+    const std::vector<std::uint64_t>& referenceMisses;
+};
+
 // Up to FaultPathsPerChunk patterns of the chunk that the reference and the candidate refuse.
-std::vector<RefusedInput<float>> RefusedSample(TTrunc32SingleFunction candidate, const Contract& contract, std::uint64_t begin,
-    std::uint64_t end)
+std::vector<RefusedInput<float>> RefusedSample(const SingleRun& run, std::uint64_t begin, std::uint64_t end)
 {
     std::vector<RefusedInput<float>> sample;
+    const Contract& contract = run.contract;
     if (contract.positiveOverflow.rule != OutcomeRule::Raise && contract.negativeOverflow.rule != OutcomeRule::Raise
         && contract.notANumber.rule != OutcomeRule::Raise)
         return sample;
@@ -31,14 +82,12 @@ std::vector<RefusedInput<float>> RefusedSample(TTrunc32SingleFunction candidate,
     for (std::uint64_t k = 0; k < SampleProbes && sample.size() < FaultPathsPerChunk; ++k) {
         const std::uint64_t pattern = begin + (k * 0x9E3779B97F4A7C15u) % (end - begin);
         const float x = SingleAt(pattern);
-        CallOutcome reference;
-        MaskedReference(&reference, x);
-        const Expectation expected = ExpectationOf(reference, x, &contract);
+        const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &contract);
         if (expected.value)
             continue;
         CallOutcome got;
         try {
-            MaskedCall(&got, candidate, x, RecordIntegerOverflows::Count());
+            MaskedCall(&got, run.candidate, x, RecordIntegerOverflows::Count());
         } catch (const Exception&) {
             continue;   // a broken frame or a crash: the walk has reported it
         }
@@ -59,33 +108,19 @@ std::uint64_t RefusedKindIn(std::uint64_t begin, std::uint64_t end)
     return count;
 }
 
-// One pattern checked by itself, with clear flags before each call.
-void CheckAlone(ChunkFindings& findings, TTrunc32SingleFunction candidate, const Contract& contract, const WorkerControl& control,
-    std::uint64_t pattern, std::uint64_t& refusedKindAlone)
+// One pattern checked by itself against the reference's own call, with clear flags before each call.
+void CheckAlone(ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, std::uint64_t pattern,
+    std::uint64_t& refusedKindAlone)
 {
     const float x = SingleAt(pattern);
-    CallOutcome reference;
-    MaskedReference(&reference, x);
-    CheckOne(findings, pattern, x, ExpectationOf(reference, x, &contract), candidate, control);
+    CheckOne(findings, pattern, x, ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract), run.candidate, control);
     refusedKindAlone += RefusedKind(pattern);
 }
 
-ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const Contract& contract, const WorkerControl& control, std::uint64_t begin,
-    std::uint64_t end)
+// The walk from walk.next to walk.end, each stop judged by itself.
+void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const WorkerControl& control,
+    std::uint64_t& refusedKindAlone)
 {
-    ChunkFindings findings;
-    std::uint64_t refusedKindAlone = 0;   // patterns of the refused kind judged here, not by the walk
-    SingleWalk walk{};
-    walk.next = begin;
-    walk.end = end;
-    walk.candidate = candidate;
-    walk.noted = RecordIntegerOverflows::Count();
-    walk.controlWord = control.maskedWord;
-    walk.mxcsr = control.mxcsr;
-    for (const Refusal refusal : {Refusal::PositiveOverflow, Refusal::NegativeOverflow, Refusal::NotANumber}) {
-        const Outcome& outcome = contract.For(refusal);
-        walk.outcomes[static_cast<std::size_t>(refusal)] = {static_cast<std::uint32_t>(outcome.rule), outcome.value};
-    }
     while (walk.next < walk.end) {
         std::optional<std::string> raised;
         bool broken = false;
@@ -105,42 +140,184 @@ ChunkFindings WalkChunk(TTrunc32SingleFunction candidate, const Contract& contra
         LoadThreadControl(control.maskedWord, control.mxcsr);
         if (raised || walk.stop == SingleWalk::CheckOneByOne)
             for (std::uint64_t pattern = walk.unverified; pattern < walk.next; ++pattern)
-                CheckAlone(findings, candidate, contract, control, pattern, refusedKindAlone);
+                CheckAlone(findings, run, control, pattern, refusedKindAlone);
         if (raised) {
             const float x = SingleAt(walk.next);
-            CallOutcome reference;
-            MaskedReference(&reference, x);
-            const Expectation expected = ExpectationOf(reference, x, &contract);
+            const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract);
             ++findings.checked;
             Record(findings, broken ? Verdict::Disagrees : JudgeRaised(expected, crashed), walk.next, x, expected,
                 [&] { return broken ? *raised : RaisedText(*raised, crashed); });
             refusedKindAlone += RefusedKind(walk.next);
             ++walk.next;
         } else if (walk.stop == SingleWalk::AtNext) {
-            CheckAlone(findings, candidate, contract, control, walk.next, refusedKindAlone);
+            CheckAlone(findings, run, control, walk.next, refusedKindAlone);
             ++walk.next;
+        }
+    }
+}
+
+ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std::uint64_t begin, std::uint64_t end, SingleWalkMode mode)
+{
+    ChunkFindings findings;
+    std::uint64_t refusedKindAlone = 0;   // patterns of the refused kind judged here, not by the walk
+    if (mode == SingleWalkMode::OneByOne) {
+        for (std::uint64_t pattern = begin; pattern < end; ++pattern)
+            CheckAlone(findings, run, control, pattern, refusedKindAlone);
+    } else {
+        SingleWalk walk{};
+        walk.candidate = run.candidate;
+        walk.noted = RecordIntegerOverflows::Count();
+        walk.controlWord = control.maskedWord;
+        walk.mxcsr = control.mxcsr;
+        for (const Refusal refusal : {Refusal::PositiveOverflow, Refusal::NegativeOverflow, Refusal::NotANumber}) {
+            const Outcome& outcome = run.contract.For(refusal);
+            walk.outcomes[static_cast<std::size_t>(refusal)] = {static_cast<std::uint32_t>(outcome.rule), outcome.value};
+        }
+        OracleAnswers oracle;
+        auto miss = std::lower_bound(run.referenceMisses.begin(), run.referenceMisses.end(), begin);
+        for (std::uint64_t from = begin; from < end; from = oracle.end) {
+            oracle.Cover(from, end);
+            walk.oracleFirst = oracle.first;
+            walk.truncations = oracle.truncations.data();
+            walk.refused = oracle.refused.data();
+            walk.next = from;
+            while (walk.next < oracle.end) {
+                // Where the reference disagrees with the oracle, the reference judges.
+                const bool stopsAtMiss = miss != run.referenceMisses.end() && *miss < oracle.end;
+                walk.end = stopsAtMiss ? *miss : oracle.end;
+                WalkTo(walk, findings, run, control, refusedKindAlone);
+                if (stopsAtMiss) {
+                    CheckAlone(findings, run, control, *miss, refusedKindAlone);
+                    walk.next = *miss + 1;
+                    ++miss;
+                }
+            }
         }
     }
     // The walk accepted every pattern of the refused kind it did not hand back as refused.
     findings.refused += RefusedKindIn(begin, end) - refusedKindAlone;
     findings.checked = end - begin;
-    ConfirmFaultPaths(findings, RefusedSample(candidate, contract, begin, end), candidate, control);
+    ConfirmFaultPaths(findings, RefusedSample(run, begin, end), run.candidate, control);
     return findings;
 }
 
+std::string OracleText(const OracleAnswers& oracle, std::uint64_t pattern)
+{
+    return oracle.Refused(pattern) ? std::string("refused") : std::to_string(oracle.Truncation(pattern));
+}
+
+std::string ReferenceText(const CallOutcome& outcome)
+{
+    if ((outcome.status & 1) != 0)
+        return "refused (invalid operation), returning " + std::to_string(outcome.value);
+    if (outcome.value != static_cast<std::int32_t>(outcome.value))
+        return "refused (beyond 32 bits: " + std::to_string(outcome.value) + ")";
+    return std::to_string(outcome.value);
+}
+
+// The reference's walk over a chunk: every pattern where it and the oracle disagree is counted,
+// kept in misses, and among the first told with both values.
+ChunkFindings WalkReferenceChunk(SingleReference reference, std::uint64_t begin, std::uint64_t end, ReferenceMisses& misses)
+{
+    ChunkFindings findings;
+    std::vector<std::uint64_t> found;
+    OracleAnswers oracle;
+    ReferenceWalk walk{};
+    walk.reference = reference;
+    for (std::uint64_t from = begin; from < end; from = oracle.end) {
+        oracle.Cover(from, end);
+        walk.oracleFirst = oracle.first;
+        walk.truncations = oracle.truncations.data();
+        walk.refused = oracle.refused.data();
+        walk.next = from;
+        walk.end = oracle.end;
+        for (ReferenceWalkSingle(&walk); walk.next < walk.end; ReferenceWalkSingle(&walk)) {
+            const std::uint64_t pattern = walk.next++;
+            const float x = SingleAt(pattern);
+            ++findings.disagreements;
+            found.push_back(pattern);
+            if (findings.first.size() < ReportedDisagreements)
+                findings.first.push_back({pattern, BitsText(x), DecimalText(x), OracleText(oracle, pattern) + " (the exact truncation)",
+                    ReferenceText(ReferenceOn(reference, x)) + " (the reference)"});
+        }
+    }
+    findings.checked = end - begin;
+    const std::lock_guard lock(misses.mutex);
+    const std::size_t room = KeptReferenceMisses - std::min(KeptReferenceMisses, misses.patterns.size());
+    const std::size_t kept = std::min(room, found.size());
+    misses.patterns.insert(misses.patterns.end(), found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept));
+    misses.dropped += found.size() - kept;
+    return findings;
+}
+
+std::string ReferenceName() { return std::string(InputTypeRow<float>::ReferenceName); }
+
 } // namespace
+
+Seam<SingleReference()>& SingleReferenceChoice()
+{
+    static Seam<SingleReference()> choice([] { return SingleReference{RtlTruncSingle}; });
+    return choice;
+}
+
+Seam<SingleWalkMode()>& SingleWalkModeChoice()
+{
+    static Seam<SingleWalkMode()> choice([] { return SingleWalkMode::Oracle; });
+    return choice;
+}
 
 std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates, std::uint64_t first, std::uint64_t last,
     const WideOptions& options)
 {
     const std::uint64_t total = last - first + 1;
-    return RunOnWorkers(InputType::Single, candidates, total, ChunkSize, options,
-        [first](const NamedRoutine& candidate) -> ChunkWork {
-            const auto routine = std::get<TTrunc32SingleFunction>(candidate.routine);
-            return [routine, contract = candidate.contract, first](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
-                return WalkChunk(routine, contract, control, first + begin, first + end);
-            };
-        });
+    const SingleReference reference = SingleReferenceChoice().Current()();
+    const SingleWalkMode mode = SingleWalkModeChoice().Current()();
+    std::vector<WideResult> referenceResults;
+    std::vector<std::vector<WideResult>> bySetting;
+    for (const Setting& setting : options.settings) {
+        WideOptions one = options;
+        one.settings = {setting};
+        ReferenceMisses misses;
+        if (mode == SingleWalkMode::Oracle) {
+            // Every pattern, whatever the maximum: the candidates need all of them.
+            WideOptions whole = one;
+            whole.maxDisagreements = 0;
+            const NamedRoutine named{ReferenceName(), TTrunc32SingleFunction{}, RaiseContract()};
+            std::vector<WideResult> walked = RunOnWorkers(InputType::Single, std::span(&named, 1), total, ChunkSize, whole,
+                [&](const NamedRoutine&) -> ChunkWork {
+                    return [&](std::uint64_t begin, std::uint64_t end, const WorkerControl&) {
+                        return WalkReferenceChunk(reference, first + begin, first + end, misses);
+                    };
+                });
+            std::sort(misses.patterns.begin(), misses.patterns.end());
+            WideResult& result = walked.at(0);
+            result.contract.clear();
+            if (result.disagreements != 0 && result.error.empty())
+                result.error = "the reference " + ReferenceName() + " disagrees with the exact truncation on "
+                    + std::to_string(result.disagreements) + (result.disagreements == 1 ? " pattern" : " patterns");
+            if (!result.error.empty())
+                referenceResults.push_back(std::move(result));
+        }
+        std::vector<WideResult> results = RunOnWorkers(InputType::Single, candidates, total, ChunkSize, one,
+            [&](const NamedRoutine& candidate) -> ChunkWork {
+                const SingleRun run{std::get<TTrunc32SingleFunction>(candidate.routine), candidate.contract, reference, misses.patterns};
+                return [run, first, mode](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
+                    return WalkChunk(run, control, first + begin, first + end, mode);
+                };
+            });
+        if (misses.dropped != 0)
+            for (WideResult& result : results)
+                if (result.error.empty())
+                    result.error = "judged against the exact truncation, not the reference, on "
+                        + std::to_string(misses.dropped) + " patterns where the two disagree";
+        bySetting.push_back(std::move(results));
+    }
+    // The candidates in order, each under every setting.
+    std::vector<WideResult> results = std::move(referenceResults);
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+        for (std::vector<WideResult>& setting : bySetting)
+            results.push_back(std::move(setting.at(c)));
+    return results;
 }
 
 } // namespace trunc32

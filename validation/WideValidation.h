@@ -11,7 +11,9 @@
 #include "candidates/Contract.h"
 #include "candidates/InputTypes.h"
 #include "candidates/Trunc32Types.h"
+#include "fpcontrol/Seam.h"
 #include "fpcontrol/Selections.h"
+#include "validation/MaskedCalls.h"
 
 namespace trunc32 {
 
@@ -80,9 +82,23 @@ struct WideOptions {
 // The word of a setting: baseWord's bits with the setting's precision and rounding.
 std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting);
 
-// Every single pattern from first to last, inclusive, of each candidate under each setting.
+// Every single pattern from first to last, inclusive, of each candidate under each setting. The
+// walk calls only the candidates and compares them with the exact truncation; the reference is
+// walked against it once per setting first, and wherever the two differ the candidates are judged
+// against the reference there, and a result named after the reference (its error set) reports
+// those patterns: a reference and oracle that disagree fail the run. The reference's result comes
+// before the candidates', the rest in the order of candidates, then settings.
 std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates, std::uint64_t first, std::uint64_t last,
     const WideOptions& options);
+
+// The reference the single walk judges by: RtlTruncSingle. Tests replace it to plant a
+// disagreement with the exact truncation.
+Seam<SingleReference()>& SingleReferenceChoice();
+
+// Whether the single walk judges against the exact truncation, or every pattern by itself against
+// the reference's own call (slow; tests compare the two).
+enum class SingleWalkMode { Oracle, OneByOne };
+Seam<SingleWalkMode()>& SingleWalkModeChoice();
 
 // The sample of count inputs of the type (plus the edge values) drawn from seed.
 std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t count,

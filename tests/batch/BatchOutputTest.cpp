@@ -380,13 +380,17 @@ TEST(BatchProgress, OnATerminalOneLineIsRedrawnInPlace)
     const std::string& shown = run.out;
     EXPECT_TRUE(Holds(shown, "\r")) << shown;
     EXPECT_TRUE(Holds(shown, "\x1b[K")) << shown;
-    // The terminal shows each line end as CR LF: the progress is one line, drawn over and over.
+    // The terminal shows each line end as CR LF: the progress is one line per subject (the
+    // reference's walk against the exact truncation, then the candidate), drawn over and over.
     const QStringList lines = QString::fromStdString(shown).split(u'\n').filter(QStringLiteral("inputs/s"));
-    ASSERT_EQ(lines.size(), 1) << shown;
-    EXPECT_GE(lines[0].count(QStringLiteral("\r")), 2) << shown;
-    EXPECT_EQ(lines[0].count(QStringLiteral("inputs/s")), lines[0].count(QStringLiteral("\x1b[K"))) << "each state clears the rest";
-    const QString text = lines[0];
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("100\\.0%, \\d+ inputs/s, 0:00 left")))) << shown;
+    ASSERT_EQ(lines.size(), 2) << shown;
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("TruncSingleRTL Extended/rmNearest: "))) << shown;
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Trunc32SingleRVN1 Extended/rmNearest: "))) << shown;
+    EXPECT_GE(lines[1].count(QStringLiteral("\r")), 2) << shown;
+    for (const QString& text : lines) {
+        EXPECT_EQ(text.count(QStringLiteral("inputs/s")), text.count(QStringLiteral("\x1b[K"))) << "each state clears the rest";
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("100\\.0%, \\d+ inputs/s, 0:00 left")))) << shown;
+    }
 }
 
 TEST(BatchProgress, IntoAFileALineAtMostEveryFiveSeconds)
@@ -398,8 +402,9 @@ TEST(BatchProgress, IntoAFileALineAtMostEveryFiveSeconds)
     EXPECT_FALSE(Holds(run.err, "\r")) << run.err;
     const auto lines = QString::fromStdString(run.err).count(QStringLiteral("inputs/s"));
     EXPECT_GE(lines, 1) << run.err;
-    // The first state, one every five seconds after it, and the last.
-    EXPECT_LE(lines, 2 + static_cast<int>(seconds / 5)) << seconds << " s\n" << run.err;
+    // Of each subject (the reference's walk, then the candidate) the first state and the last, and
+    // one every five seconds between.
+    EXPECT_LE(lines, 4 + static_cast<int>(seconds / 5)) << seconds << " s\n" << run.err;
     EXPECT_TRUE(Holds(run.err, "100.0%")) << "the last state: " << run.err;
 }
 

@@ -5,15 +5,18 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <bit>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "batch/BatchRunner.h"
 #include "fpcontrol/ControlWord.h"
+#include "fpcontrol/RtlTrunc.h"
 #include "tests/support/KeptState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/validation/PlantedRoutines.h"
+#include "validation/WideValidation.h"
 
 using namespace trunc32;
 
@@ -183,6 +186,38 @@ TEST(WideCommands, AWalkStoppedAtTheMaximumSaysSoInTheJsonAndTheCsv)
             EXPECT_EQ(wide[header.indexOf("stopped_at_maximum")], "true");
         }
     }
+}
+
+// The reference off by one at one pattern, against the exact truncation.
+std::int64_t ReferenceOffAtOne(float x) { return RtlTruncSingle(x) + (std::bit_cast<std::uint32_t>(x) == 0x449A522B); }
+
+TEST(WideCommands, AReferenceThatDisagreesWithTheExactTruncationFailsTheRunWithItsOwnMessageAndJsonEntry)
+{
+    const auto planted = SingleReferenceChoice().Replace([] { return SingleReference{ReferenceOffAtOne}; });
+    const WideRun text = RunBatchOn({"--exhaustive", "single", "--range", "449A5200:449A52FF", "--quiet"});
+    EXPECT_EQ(text.status, ExitError) << text.out << text.err;
+    EXPECT_TRUE(Holds(text.err, "trunc32bench-batch: TruncSingleRTL Extended/rmNearest: the reference TruncSingleRTL disagrees with "
+                                "the exact truncation on 1 pattern\n")) << text.err;
+    // The reference's line first, then the candidate judged against it there.
+    EXPECT_TRUE(text.out.starts_with("Every single from 0x449A5200 to 0x449A52FF against TruncSingleRTL\n"
+                                     "TruncSingleRTL Extended/rmNearest: 256 inputs checked, 0 refused (the fault raised unmasked on 0 of them), "
+                                     "1 disagreement\n"
+                                     "  0x449A522B (1.23456775e+03): expected 1234 (the exact truncation), got 1235 (the reference)\n"
+                                     "Trunc32SingleRVN1 Extended/rmNearest: 256 inputs checked, 0 refused (the fault raised unmasked on 0 of them), "
+                                     "1 disagreement\n"
+                                     "  0x449A522B (1.23456775e+03): expected 1235, got 1234\n")) << text.out;
+
+    const WideRun json = RunBatchOn({"--exhaustive", "single", "--range", "449A5200:449A52FF", "--quiet", "--format", "json"});
+    EXPECT_EQ(json.status, ExitError);
+    const QJsonArray entries = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object()["validations"].toArray();
+    ASSERT_EQ(entries.size(), 2) << json.out;
+    const QJsonObject reference = entries[0].toObject();
+    EXPECT_EQ(reference["candidate"], "TruncSingleRTL");
+    EXPECT_EQ(reference["outcome"], "Failed");
+    EXPECT_EQ(reference["first_disagreements"].toArray(), QJsonArray({QJsonObject{{"input_bits", "0x449A522B"}, {"input", "1.23456775e+03"},
+        {"expected", "1234 (the exact truncation)"}, {"got", "1235 (the reference)"}}})) << json.out;
+    // The candidate, judged against that reference, disagrees there.
+    EXPECT_EQ(entries[1].toObject()["disagreements"].toInt(), 1);
 }
 
 TEST(WideCommands, AnUnreadableVectorFileIsAnErrorWithStatusThree)

@@ -6,12 +6,14 @@
 #include <xmmintrin.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
 #include "tests/support/Settings.h"
 #include "validation/MaskedCalls.h"
 #include "validation/SingleOracle.h"
@@ -185,6 +187,30 @@ TEST(SingleOracle, GivesTheSameAnswersWhateverTheSseRoundingAndDenormalModes)
             EXPECT_EQ(plain.refused, odd.refused) << chunk.what;
         }
     }
+}
+
+// The environment's word forces a path; any other word is refused when the oracle runs.
+TEST(SingleOracle, TheEnvironmentForcesAPathAndAnUnknownOneIsAnError)
+{
+    const char* saved = std::getenv("TRUNC32_SINGLE_ORACLE");
+    const std::string kept = saved ? saved : "";
+    for (const auto& [word, path] : {std::pair{"sse2", SingleOraclePath::Sse2}, std::pair{"avx2", SingleOraclePath::Avx2}}) {
+        setenv("TRUNC32_SINGLE_ORACLE", word, 1);
+        EXPECT_EQ(SingleOraclePathChoice().Current()(), path) << word;
+    }
+    setenv("TRUNC32_SINGLE_ORACLE", "avx512", 1);
+    std::int32_t result;
+    std::uint64_t refused;
+    try {
+        TruncateSingles(0, 1, &result, &refused);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "TRUNC32_SINGLE_ORACLE is 'avx512'; accepted: sse2 or avx2");
+    }
+    if (saved)
+        setenv("TRUNC32_SINGLE_ORACLE", kept.c_str(), 1);
+    else
+        unsetenv("TRUNC32_SINGLE_ORACLE");
 }
 
 } // namespace
