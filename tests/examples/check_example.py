@@ -10,8 +10,8 @@ import jsonschema
 runner, examples, schema_path, case = sys.argv[1:5]
 
 
-def routine(spec):
-    return ["--routine", spec.replace("EX/", examples + "/")]
+def routine(words):
+    return ["--routine", words.replace("EX/", examples + "/")]
 
 
 # case: (runner arguments, exit status, the routine's name, its contract, what its entries must show)
