@@ -3,6 +3,7 @@
  * no call-frame information; nothing in them faults with the default word's masks). */
     .section .rodata
     .globl ProbeLoop, ProbeLoopEnd, ProbeForced, ProbeForcedEnd, ProbeCaller, ProbeCallerEnd
+    .globl ProbeBatchLoop, ProbeBatchLoopEnd
     .globl ProbeTruncate, ProbeTruncateEnd, ProbeReference, ProbeReferenceEnd, ProbeReferenceEntry
 
 /* ProbeLoop(count, bits, first, second): count times, the Single of the given bits in xmm0 to the
@@ -34,6 +35,45 @@ ProbeLoop:
     popq    %rbx
     ret
 ProbeLoopEnd:
+
+/* ProbeBatchLoop(count, bits, first, second, batch): count / batch times, batch calls of the
+ * Single of the given bits to the routine at first, then batch calls to the one at second. */
+ProbeBatchLoop:
+    pushq   %rbx
+    pushq   %r12
+    pushq   %r13
+    pushq   %r14
+    pushq   %r15
+    pushq   %rbp
+    subq    $8, %rsp
+    movq    %rdi, %rbx
+    movl    %esi, %r12d
+    movq    %rdx, %r13
+    movq    %rcx, %r14
+    movq    %r8, (%rsp)
+    xorl    %r15d, %r15d
+1:  movq    (%rsp), %rbp
+2:  movd    %r12d, %xmm0
+    call    *%r13
+    decq    %rbp
+    jnz     2b
+    movq    (%rsp), %rbp
+3:  movd    %r12d, %xmm0
+    call    *%r14
+    decq    %rbp
+    jnz     3b
+    addq    (%rsp), %r15
+    cmpq    %rbx, %r15
+    jb      1b
+    addq    $8, %rsp
+    popq    %rbp
+    popq    %r15
+    popq    %r14
+    popq    %r13
+    popq    %r12
+    popq    %rbx
+    ret
+ProbeBatchLoopEnd:
 
 /* One FLDCW of the default word with RC forced to toward zero, and one of the default word. */
 ProbeForced:

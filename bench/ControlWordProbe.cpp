@@ -9,6 +9,7 @@
 //   alone       the truncation leaf, then the reference, alone at every 64-byte offset of a page
 //   pages       the two in different pages, the reference at the same page offset in 32 pages
 //   loop        the two fixed in one page, the loop that calls them 1 byte further at every step
+//   batch       the loop, routines and pair placements again, each routine called N times in turn
 //
 //   control_word_probe [experiment]    all four unless one is named
 
@@ -25,13 +26,13 @@
 #include "bench/ProcessorName.h"
 
 extern "C" {
-extern const unsigned char ProbeLoop[], ProbeLoopEnd[], ProbeForced[], ProbeForcedEnd[], ProbeCaller[], ProbeCallerEnd[];
+extern const unsigned char ProbeLoop[], ProbeLoopEnd[], ProbeBatchLoop[], ProbeBatchLoopEnd[], ProbeForced[], ProbeForcedEnd[], ProbeCaller[], ProbeCallerEnd[];
 extern const unsigned char ProbeTruncate[], ProbeTruncateEnd[], ProbeReference[], ProbeReferenceEnd[], ProbeReferenceEntry[];
 }
 
 namespace {
 
-using Loop = void (*)(long count, unsigned bits, const void* first, const void* second);
+using Loop = void (*)(long count, unsigned bits, const void* first, const void* second, long batch);
 
 constexpr long Page = 4096;
 constexpr long Pages = 40;
@@ -61,6 +62,7 @@ struct Placement {
     std::vector<Routine> second;   // none or one
     std::uint16_t callerWord;
     std::string label;
+    long batch = 0;   // 0: the two in turn; else this many calls of each in turn (ProbeBatchLoop)
     std::vector<double> nanoseconds{};
 };
 
@@ -69,7 +71,10 @@ unsigned char* mapping = nullptr;
 double Time(Placement& p)
 {
     std::memset(mapping, 0xCC, Pages * Page);
-    std::memcpy(mapping + p.loopAt, ProbeLoop, ProbeLoopEnd - ProbeLoop);
+    if (p.batch == 0)
+        std::memcpy(mapping + p.loopAt, ProbeLoop, ProbeLoopEnd - ProbeLoop);
+    else
+        std::memcpy(mapping + p.loopAt, ProbeBatchLoop, ProbeBatchLoopEnd - ProbeBatchLoop);
     std::memcpy(mapping + p.first.at, p.first.code.begin, p.first.code.end - p.first.code.begin);
     const void* second = nullptr;
     for (const Routine& r : p.second) {
@@ -83,7 +88,7 @@ double Time(Placement& p)
     asm volatile("fnstcw %0" : "=m"(saved));
     asm volatile("fldcw %0" ::"m"(p.callerWord));
     const std::clock_t start = std::clock();
-    loop(Calls, OutOfRange, first, second);
+    loop(Calls, OutOfRange, first, second, p.batch);
     const std::clock_t stop = std::clock();
     asm volatile("fldcw %0" ::"m"(saved));
     return static_cast<double>(stop - start) / CLOCKS_PER_SEC / Calls * 1e9;
@@ -173,6 +178,19 @@ void LoopShifts()
     Report("loop moved, routines not", placements);
 }
 
+// The loop-moved and one-page experiments again, with each routine called batch times in a row.
+void Batched(long batch)
+{
+    std::vector<Placement> placements;
+    for (long at = 0; at < 256; ++at)
+        placements.push_back({at, {Truncate, 2 * Page}, {{Reference, 2 * Page + 0x200}}, DefaultWord, Label("%lx", at), batch});
+    for (long d = 0x40; d < Page - 0x40; d += 0x40)
+        placements.push_back({0, {Truncate, 2 * Page}, {{Reference, 2 * Page + d}}, DefaultWord, Label("+%lx", d), batch});
+    for (long d = 0x40; d < Page - 0x40; d += 4)
+        placements.push_back({0, {Forced, 2 * Page}, {{Caller, 2 * Page + d}}, DefaultWord, Label("w+%lx", d), batch});
+    Report(Label("batches of %ld", batch).c_str(), placements);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -199,5 +217,8 @@ int main(int argc, char** argv)
         AcrossPages();
     if (only.empty() || only == "loop")
         LoopShifts();
+    if (only.empty() || only == "batch")
+        for (long batch : {1, 2, 4, 8, 16, 64})
+            Batched(batch);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 
 #include "bench/HandSuite.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 #include "candidates/ActiveCandidates.h"
@@ -12,7 +14,8 @@
 namespace trunc32 {
 
 extern "C" {
-// name(x, operand, bound, slot): a sweep from *x, returning the values visited.
+// name(x, operand, bound, slot): a sweep from *x, returning the values visited (-1 where a call
+// broke a check).
 std::uint64_t HandGrowthExtended(Extended* x, const Extended* factor, const Extended* bound, const TTrunc32ExtendedFunction* slot);
 std::uint64_t HandStepsExtended(Extended* x, const float* step, const Extended* bound, const TTrunc32ExtendedFunction* slot);
 std::uint64_t HandGrowthDouble(double* x, const double* factor, const double* bound, const TTrunc32DoubleFunction* slot);
@@ -28,6 +31,16 @@ void HandCallSingle(const float* x, const TTrunc32SingleFunction* slot);
 }
 
 namespace {
+
+// A yardstick that met a wrong or broken call times nothing the engine would have timed.
+std::uint64_t Visited(std::uint64_t values)
+{
+    if (values == ~std::uint64_t{0}) {
+        std::fprintf(stderr, "validation_suite_bench: the candidate broke a check in the hand-written sweep\n");
+        std::exit(2);
+    }
+    return values;
+}
 
 std::uint64_t HandGrowth(Extended* x, const Extended* factor, const Extended* bound) { return HandGrowthExtended(x, factor, bound, &Trunc32ExtendedFunction); }
 std::uint64_t HandGrowth(double* x, const double* factor, const double* bound) { return HandGrowthDouble(x, factor, bound, &Trunc32DoubleFunction); }
@@ -69,21 +82,21 @@ template <class T> std::uint64_t Suite()
     using Type = CheckedType<T>;
     std::uint64_t values = 0;
     T x = Type::GrowthStart;
-    values += HandGrowth(&x, &Type::GrowthFactor, &Type::Top);
+    values += Visited(HandGrowth(&x, &Type::GrowthFactor, &Type::Top));
     x = T{};
     if constexpr (std::is_same_v<T, float>) {
-        values += HandSteps(&x, &Single100, &Single2To24);
+        values += Visited(HandSteps(&x, &Single100, &Single2To24));
         x = T{};
-        values += HandSteps(&x, &Single65, &Type::Top);
+        values += Visited(HandSteps(&x, &Single65, &Type::Top));
     } else {
-        values += HandSteps(&x, &Single100, &Type::Top);
+        values += Visited(HandSteps(&x, &Single100, &Type::Top));
     }
     Probe(Type::AboveRange);
     Probe(Type::BelowRange);
     UnderTwelveSettings([] { HandCall(&Type::One); });
     UnderTwelveSettings([&values] {
         T start = Type::GrowthStart;
-        values += HandGrowth(&start, &Type::AllModesFactor, &Type::Top);
+        values += Visited(HandGrowth(&start, &Type::AllModesFactor, &Type::Top));
     });
     return values;
 }

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -73,7 +74,8 @@ void TimeType(InputType type, const char* referenceName, Candidate candidate, Re
         const BoundOf<T> bound = At<BoundOf<T>>(Bound);
         std::uint64_t agreed = 0;
         SweepEnd end = SweepDisagreed;
-        const double seconds = Seconds([&] { end = SweepLeaves<T>::Growth(&x, &factor, &bound, &routine, &agreed); });
+        const auto batch = std::make_unique<SweepBatch>();
+        const double seconds = Seconds([&] { end = SweepLeaves<T>::Growth(&x, &factor, &bound, &routine, &agreed, batch.get()); });
         Print(type, entries[i].name + "/check", seconds);
         allAtBound = allAtBound && end == SweepAtBound && agreed > 0;
     }

@@ -29,6 +29,10 @@
 #define R_TAG       REPORT+88
 #define R_DF        REPORT+90
 
+/* A CallerState (Invokers.h): the status word, then MXCSR. */
+#define CS_STATUS   0
+#define CS_MXCSR    4
+
 #include "candidates/CallFrame.inc"
 #include "fpcontrol/CallCheckpoint.inc"
 
@@ -54,8 +58,11 @@
 .endm
 
 /* name(routine, x): the routine on *x inside the frame; full also compares MXCSR and the tag word.
- * The canaries sit right above the argument area: at 16 after an Extended, at 0 otherwise. */
-.macro INVOKER name, copy, full, canary, type
+ * The canaries sit right above the argument area: at 16 after an Extended, at 0 otherwise. With
+ * given, name(routine, x, state): the status word and MXCSR before the call come from the
+ * CallerState at rdx, which a caller making many calls reads once (FNSTSW and STMXCSR cost about
+ * 5 ns each on some processors, more than a routine). */
+.macro INVOKER name, copy, full, canary, type, given=0
 CANARY0 = \canary
 CANARY1 = \canary + 8
 LEAF(\name)
@@ -65,7 +72,13 @@ LEAF(\name)
     \copy
     movq    %rdi, ROUTINE(%rsp)
     fnstcw  R_WORD0(%rsp)
+    .if \given
+    movzwl  CS_STATUS(%rdx), %eax
+    movw    %ax, R_STATUS0(%rsp)
+    movl    CS_MXCSR(%rdx), %edx
+    .else
     fnstsw  R_STATUS0(%rsp)
+    .endif
     .if \full
     stmxcsr R_MXCSR0(%rsp)
     .endif
@@ -78,7 +91,11 @@ LEAF(\name)
     movabsq $CANARY_R13, %r13
     movabsq $CANARY_R14, %r14
     movabsq $CANARY_R15, %r15
+    .if \given
+    ARM_CHECKPOINT 7f, %rdi, %rsi, \type, , %edx
+    .else
     ARM_CHECKPOINT 7f, %rdi, %rsi, \type
+    .endif
     call    *ROUTINE(%rsp)
 7:  DISARM_CHECKPOINT
     fwait
@@ -88,7 +105,8 @@ LEAF(\name)
     popq    %rcx
     cld
     fnstcw  R_WORD1(%rsp)
-    fnstsw  R_STATUS1(%rsp)
+    fnstsw  %ax                  /* to memory, its reading back below waits on it */
+    movw    %ax, R_STATUS1(%rsp)
     .if \full
     stmxcsr R_MXCSR1(%rsp)
     fnstenv ENV(%rsp)
@@ -190,5 +208,9 @@ INVOKER InvokeSingle, COPY_SINGLE, 1, 0, CK_SINGLE
 INVOKER InvokeFastExtended, COPY_EXTENDED, 0, 16, CK_EXTENDED
 INVOKER InvokeFastDouble, COPY_DOUBLE, 0, 0, CK_DOUBLE
 INVOKER InvokeFastSingle, COPY_SINGLE, 0, 0, CK_SINGLE
+/* The same with the caller's status word and MXCSR given, for the sweeps. */
+INVOKER InvokeFastExtendedGiven, COPY_EXTENDED, 0, 16, CK_EXTENDED, 1
+INVOKER InvokeFastDoubleGiven, COPY_DOUBLE, 0, 0, CK_DOUBLE, 1
+INVOKER InvokeFastSingleGiven, COPY_SINGLE, 0, 0, CK_SINGLE, 1
 
 END_OF_ASM_UNIT

@@ -20,6 +20,16 @@ std::int32_t InvokeFastDouble(TTrunc32DoubleFunction routine, const double* x);
 std::int32_t InvokeFastSingle(TTrunc32SingleFunction routine, const float* x);
 }
 
+// The caller's status word and MXCSR, read once by a leaf that makes many calls under them and
+// handed to the Given invokers (InvokeFastDoubleGiven(routine, x, state) and so on, called from
+// assembly only), which then need neither FNSTSW nor STMXCSR before the call.
+struct CallerState {
+    std::uint16_t status;
+    std::uint16_t unused;
+    std::uint32_t mxcsr;
+};
+static_assert(sizeof(CallerState) == 8);
+
 inline std::int32_t Invoke(TTrunc32ExtendedFunction routine, const Extended& x) { return InvokeExtended(routine, &x); }
 inline std::int32_t Invoke(TTrunc32DoubleFunction routine, const double& x) { return InvokeDouble(routine, &x); }
 inline std::int32_t Invoke(TTrunc32SingleFunction routine, const float& x) { return InvokeSingle(routine, &x); }

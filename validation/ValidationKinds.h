@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <xmmintrin.h>
@@ -181,8 +182,9 @@ bool RunSweep(const CheckContext& context, T x, Leaf leaf, Diagnose diagnose)
     std::uint64_t agreed = 0;
     SweepEnd end;
     const std::uint32_t mxcsr = _mm_getcsr();
+    const auto batch = std::make_unique<SweepBatch>();
     try {
-        end = leaf(&x, &agreed);
+        end = leaf(&x, &agreed, batch.get());
     } catch (...) {
         if (context.record)
             diagnose();   // raises again, at the same value, noted
@@ -221,12 +223,12 @@ bool GrowthSweep(const CheckContext& context, const T& start, const T& factor, c
     const auto advance = [&factor](T* next, const T* x) { X87<T>::Mul(next, x, &factor); };
     const auto diagnose = [&] { DiagnosingSweep<agreement>(context, start, bound, advance); };
     if constexpr (agreement == Agreement::Whole64Bits)
-        return RunSweep<agreement>(context, start, [&](T* x, std::uint64_t* agreed) {
-            return SweepLeaves<T>::Growth(x, &factor, &bound, context.cells.Of<T>(), agreed);
+        return RunSweep<agreement>(context, start, [&](T* x, std::uint64_t* agreed, SweepBatch* batch) {
+            return SweepLeaves<T>::Growth(x, &factor, &bound, context.cells.Of<T>(), agreed, batch);
         }, diagnose);
     else
-        return RunSweep<agreement>(context, start, [&](T* x, std::uint64_t* agreed) {
-            return SweepLeaves<T>::GrowthLow32(x, &factor, &bound, context.cells.Of<T>(), agreed);
+        return RunSweep<agreement>(context, start, [&](T* x, std::uint64_t* agreed, SweepBatch* batch) {
+            return SweepLeaves<T>::GrowthLow32(x, &factor, &bound, context.cells.Of<T>(), agreed, batch);
         }, diagnose);
 }
 
@@ -235,8 +237,8 @@ template <class T, class Bound> bool StepSweep(const CheckContext& context, cons
 {
     const T zero{};
     const auto advance = [&step](T* next, const T* x) { X87<T>::AddSingle(next, x, &step); };
-    return RunSweep<Agreement::Whole64Bits>(context, zero, [&](T* x, std::uint64_t* agreed) {
-        return SweepLeaves<T>::Steps(x, &step, &bound, context.cells.Of<T>(), agreed);
+    return RunSweep<Agreement::Whole64Bits>(context, zero, [&](T* x, std::uint64_t* agreed, SweepBatch* batch) {
+        return SweepLeaves<T>::Steps(x, &step, &bound, context.cells.Of<T>(), agreed, batch);
     }, [&] { DiagnosingSweep<Agreement::Whole64Bits>(context, zero, bound, advance); });
 }
 

@@ -2,22 +2,34 @@
  * From *x, while x lies below the bound: the reference and then the candidate on x, the same on
  * -x, then x moved on; a move that leaves x's bits as they were ends the sweep as the bound
  * would. Every value is made as the x87 helpers make it, under the word in force, and stored at
- * the type's width: -x by FCHS, the next x by one multiply or add. The candidate is called through
- * its slot, read afresh at every call, inside the fast invoker's frame, which raises what it left
+ * the type's width: -x by FCHS, the next x by one multiply or add. The values go in batches: a
+ * batch is made first, then the reference runs on all of it, then the candidate, each result
+ * compared with the reference's. Calling the two in turn costs a pipeline flush per call on some
+ * processors when both load the control word and their code sits at some addresses; in batches
+ * that cost is paid twice a batch, whatever the placement. The candidate is called through its
+ * slot, read afresh at every call, inside the fast invoker's frame, which raises what it left
  * pending or broke of the calling convention; an x87 step raises at the leaf's next x87
  * instruction, before any further call. MXCSR and the tag word are the caller's to read after. */
 #include "fpcontrol/AsmLeaf.inc"
+#include "validation/SweepBatch.inc"
 
-/* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the slot, r15 the
- * reference's result. Five pushes leave the stack aligned; above -x the count of values that
- * agreed and where it goes. */
-#define MINUS_X 16
-#define AGREED 32
-#define AGREED_TO 40
-#define FRAME 48
+/* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the slot, rbp the
+ * batch, r15 the entry in hand. Six pushes and the frame leave the stack aligned; in the frame the
+ * count of values that agreed and where it goes, how the sweep ends, where the batch ends and the
+ * CallerState (Invokers.h) of the candidate's calls. An
+ * entry of the batch holds a value at its type's width, then the reference's result. */
+#define AGREED 0
+#define AGREED_TO 8
+#define ENDS 16
+#define BATCH_END 24
+#define CALLER_STATE 32
+#define FRAME 56
+#define ENTRY 32
+#define ENTRY_RESULT 16
 
 .macro SWEEP_SAVE
     SAVE    rbx
+    SAVE    rbp
     SAVE    r12
     SAVE    r13
     SAVE    r14
@@ -33,6 +45,7 @@
     RESTORE r14
     RESTORE r13
     RESTORE r12
+    RESTORE rbp
     RESTORE rbx
 .endm
 
@@ -47,34 +60,38 @@
     .cfi_adjust_cfa_offset -64
 .endm
 
-/* The candidate on the value at offset(base), through the invoker of its type. */
+/* The candidate on the value at offset(base), through the invoker of its type, with the status
+ * word and MXCSR the leaf read before the batch's calls. */
 .macro CALL_EXTENDED offset, base
     movq    (%r14), %rdi
     leaq    \offset(\base), %rsi
-    call    InvokeFastExtended
+    leaq    CALLER_STATE(%rsp), %rdx
+    call    InvokeFastExtendedGiven
 .endm
 
 .macro CALL_DOUBLE offset, base
     movq    (%r14), %rdi
     leaq    \offset(\base), %rsi
-    call    InvokeFastDouble
+    leaq    CALLER_STATE(%rsp), %rdx
+    call    InvokeFastDoubleGiven
 .endm
 
 .macro CALL_SINGLE offset, base
     movq    (%r14), %rdi
     leaq    \offset(\base), %rsi
-    call    InvokeFastSingle
+    leaq    CALLER_STATE(%rsp), %rdx
+    call    InvokeFastSingleGiven
 .endm
 
-/* The candidate's result in eax against the reference's in r15: sign-extended to all 64 bits, or
- * the low 32 bits alone. */
+/* The candidate's result in eax against the reference's in the entry: sign-extended to all 64
+ * bits, or the low 32 bits alone. */
 .macro AGREE_WHOLE
     movslq  %eax, %rax
-    cmpq    %rax, %r15
+    cmpq    %rax, ENTRY_RESULT(%r15)
 .endm
 
 .macro AGREE_LOW32
-    cmpl    %eax, %r15d
+    cmpl    %eax, ENTRY_RESULT(%r15)
 .endm
 
 /* The next x: st(0) := x * factor or x + step. The x87 has no multiply by an 80-bit operand. */
@@ -114,9 +131,9 @@
     jne     1b
 .endm
 
-/* name(x, operand, bound, slot, agreed): 1 when the sweep ended at its bound, 2 where x stopped
- * moving, 0 at the first disagreement; *x is left at the last x, *agreed holds the values on
- * which the two agreed (not written when a call raises). */
+/* name(x, operand, bound, slot, agreed, batch): 1 when the sweep ended at its bound, 2 where x
+ * stopped moving, 0 at the first disagreement; *x is left at the last x, *agreed holds the values
+ * on which the two agreed (not written when a call raises). batch holds SWEEP_BATCH_ENTRIES entries. */
 .macro SWEEP_LEAF name, load, store, loadBound, move, callCandidate, agree, keep, moved
 LEAF(\name)
     SWEEP_SAVE
@@ -125,44 +142,64 @@ LEAF(\name)
     movq    %rdx, %r13
     movq    %rcx, %r14
     movq    %r8, AGREED_TO(%rsp)
+    movq    %r9, %rbp
     movq    $0, AGREED(%rsp)
-1:  /* x below the bound, compared exactly; unordered is not below */
+5:  /* a batch: x and -x while x lies below the bound and the batch has room */
+    movq    %rbp, %r15
+    leaq    SWEEP_BATCH_ENTRIES*ENTRY(%rbp), %rax
+    movq    %rax, BATCH_END(%rsp)
+1:  cmpq    BATCH_END(%rsp), %r15
+    jae     6f
+    /* x below the bound, compared exactly; unordered is not below */
     \loadBound (%r13)
     \load   (%rbx)
     fucomip %st(1), %st
     fstp    %st(0)
     jae     2f
     jp      2f
-    /* at x */
     \load   (%rbx)
-    CALL_REFERENCE
-    movq    %rax, %r15
-    \callCandidate 0, %rbx
-    \agree
-    jne     3f
-    incq    AGREED(%rsp)
-    /* at -x */
-    \load   (%rbx)
-    fchs
     fld     %st(0)
-    \store  MINUS_X(%rsp)
-    CALL_REFERENCE
-    movq    %rax, %r15
-    \callCandidate MINUS_X, %rsp
-    \agree
-    jne     3f
-    incq    AGREED(%rsp)
+    \store  (%r15)
+    fchs
+    \store  ENTRY(%r15)
+    addq    $2*ENTRY, %r15
     /* x moved on */
     \keep
     \load   (%rbx)
     \move
     \store  (%rbx)
     \moved
+    movl    $2, ENDS(%rsp)
+    jmp     7f
+2:  movl    $1, ENDS(%rsp)
+    jmp     7f
+6:  movl    $0, ENDS(%rsp)
+7:  /* the reference on the batch */
+    movq    %r15, BATCH_END(%rsp)
+    movq    %rbp, %r15
+    cmpq    BATCH_END(%rsp), %r15
+    jae     9f
+8:  \load   (%r15)
+    CALL_REFERENCE
+    movq    %rax, ENTRY_RESULT(%r15)
+    addq    $ENTRY, %r15
+    cmpq    BATCH_END(%rsp), %r15
+    jb      8b
+    /* the candidate on the batch */
+    fnstsw  CALLER_STATE(%rsp)
+    stmxcsr CALLER_STATE+4(%rsp)
+    movq    %rbp, %r15
+8:  \callCandidate 0, %r15
+    \agree
+    jne     3f
+    incq    AGREED(%rsp)
+    addq    $ENTRY, %r15
+    cmpq    BATCH_END(%rsp), %r15
+    jb      8b
+9:  movl    ENDS(%rsp), %eax
+    testl   %eax, %eax
+    jz      5b
     fwait
-    movl    $2, %eax
-    jmp     4f
-2:  fwait
-    movl    $1, %eax
     jmp     4f
 3:  xorl    %eax, %eax
 4:  movq    AGREED(%rsp), %rdx

@@ -1,13 +1,16 @@
 /* Candidates that are right but for one call: counted, then on to the correct truncation with the
- * argument untouched, except at the spoilt call, which calls it and returns one more. */
+ * argument untouched, except at the spoilt call, which calls it and returns one more, or with
+ * SpoiltLeavesValue set the right result and one more value on the x87 stack. */
 #include "candidates/Trunc32Leaf.inc"
 
     .bss
     .p2align 3
-    .globl SpoiltCallCount, SpoiltCallNumber
+    .globl SpoiltCallCount, SpoiltCallNumber, SpoiltLeavesValue
 SpoiltCallCount:
     .zero 8
 SpoiltCallNumber:
+    .zero 8
+SpoiltLeavesValue:
     .zero 8
 
 /* name: frame bytes hold a copy of the argument where the truncation expects it (copyArgument). */
@@ -21,8 +24,12 @@ LEAF(\name)
     .cfi_adjust_cfa_offset \frame
     \copyArgument
     call    \truncation
+    cmpq    $0, SpoiltLeavesValue(%rip)
+    jne     1f
     incl    %eax
-    addq    $\frame, %rsp
+    jmp     2f
+1:  fld1
+2:  addq    $\frame, %rsp
     .cfi_adjust_cfa_offset -\frame
     ret
 END_LEAF(\name)

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "candidates/CallFrame.h"
 #include "fpcontrol/Exception.h"
 #include "tests/support/X87State.h"
 #include "tests/validation/SpoiltRoutines.h"
@@ -56,6 +57,30 @@ TEST_F(ValidationTest, EverySweepFailsAtTheFirstWrongAnswerOnXOrOnMinusXAndCalls
             EXPECT_FALSE(c.run(session.Checks()));
             EXPECT_EQ(SpoiltCallCount, wrongCall);
         }
+}
+
+// The sweeps read the status word once per batch: a value left on the x87 stack deep in one is
+// still found at its own call, and the stack comes back empty.
+TEST_F(ValidationTest, EverySweepFindsAValueLeftOnTheX87StackAtTheCallThatLeftIt)
+{
+    SpoiltLeavesValue = 1;
+    for (const SpoiltCase& c : spoiltCases)
+        for (std::uint64_t wrongCall : {1001u, 5002u}) {   // in the first batch, at x; in the second, at -x
+            SCOPED_TRACE(std::string(c.check) + " breaks at call " + std::to_string(wrongCall));
+            Select(StartUpSetting);
+            PutSpoiltCandidateInSlot(c.type);
+            SpoiltCallCount = 0;
+            SpoiltCallNumber = wrongCall;
+            try {
+                c.run(session.Checks());
+                ADD_FAILURE() << "passed";
+            } catch (const CallFrameBroken& broken) {
+                EXPECT_NE(std::string(broken.what()).find("x87 stack depth 1 after the call"), std::string::npos) << broken.what();
+            }
+            EXPECT_EQ(SpoiltCallCount, wrongCall);
+            EXPECT_EQ(X87StackDepth(), 0);
+        }
+    SpoiltLeavesValue = 0;
 }
 
 // Six values live across the check, each held in a register (the empty asm statements keep the
