@@ -29,9 +29,10 @@
 #define R_TAG       REPORT+88
 #define R_DF        REPORT+90
 
-/* A CallerState (Invokers.h): the status word, then MXCSR. */
+/* A CallerState (Invokers.h): the status word, MXCSR, whether the checkpoint is primed. */
 #define CS_STATUS   0
 #define CS_MXCSR    4
+#define CS_PRIMED   8
 
 #include "candidates/CallFrame.inc"
 #include "fpcontrol/CallCheckpoint.inc"
@@ -51,6 +52,16 @@
     movss   (%rsi), %xmm0
 .endm
 
+/* The frame's values in the six callee-saved registers. */
+.macro SET_CANARIES
+    movabsq $CANARY_RBX, %rbx
+    movabsq $CANARY_RBP, %rbp
+    movabsq $CANARY_R12, %r12
+    movabsq $CANARY_R13, %r13
+    movabsq $CANARY_R14, %r14
+    movabsq $CANARY_R15, %r15
+.endm
+
 .macro EXPECT reg, value
     movabsq $\value, %rax
     cmpq    %rax, %\reg
@@ -59,15 +70,20 @@
 
 /* name(routine, x): the routine on *x inside the frame; full also compares MXCSR and the tag word.
  * The canaries sit right above the argument area: at 16 after an Extended, at 0 otherwise. With
- * given, name(routine, x, state): the status word and MXCSR before the call come from the
- * CallerState at rdx, which a caller making many calls reads once (FNSTSW and STMXCSR cost about
- * 5 ns each on some processors, more than a routine). */
+ * given, name(routine, x, state), for a loop of calls: the caller holds the frame's values in the
+ * callee-saved registers across its loop (they are neither saved nor set here), the status word
+ * and MXCSR before the call come from the CallerState at rdx, read once by the caller (FNSTSW and
+ * STMXCSR cost about 5 ns each on some processors, more than a routine), and after the first call
+ * the checkpoint is only brought up to date: the caller resets primed whenever anything else may
+ * have armed it. */
 .macro INVOKER name, copy, full, canary, type, given=0
 CANARY0 = \canary
 CANARY1 = \canary + 8
 LEAF(\name)
+    .if !\given
     SAVE_CALLEE_SAVED
-    subq    $FRAME, %rsp
+    .endif
+    subq    $FRAME, %rsp         /* 184: aligned at the call with the six pushes or without */
     .cfi_adjust_cfa_offset FRAME
     \copy
     movq    %rdi, ROUTINE(%rsp)
@@ -75,7 +91,6 @@ LEAF(\name)
     .if \given
     movzwl  CS_STATUS(%rdx), %eax
     movw    %ax, R_STATUS0(%rsp)
-    movl    CS_MXCSR(%rdx), %edx
     .else
     fnstsw  R_STATUS0(%rsp)
     .endif
@@ -85,14 +100,24 @@ LEAF(\name)
     movabsq $CANARY_WORD, %rax
     movq    %rax, CANARY0(%rsp)
     movq    %rax, CANARY1(%rsp)
-    movabsq $CANARY_RBX, %rbx
-    movabsq $CANARY_RBP, %rbp
-    movabsq $CANARY_R12, %r12
-    movabsq $CANARY_R13, %r13
-    movabsq $CANARY_R14, %r14
-    movabsq $CANARY_R15, %r15
+    .if !\given
+    SET_CANARIES
+    .endif
     .if \given
-    ARM_CHECKPOINT 7f, %rdi, %rsi, \type, , %edx
+    /* armed whole by this invoker from this frame since the caller last reset primed: only what
+     * changes from call to call */
+    cmpl    $0, CS_PRIMED(%rdx)
+    je      6f
+    CHECKPOINT_ADDRESS
+    movq    %rdi, CK_ROUTINE(%r11)
+    movq    %rsi, CK_INPUT(%r11)
+    incq    CK_ARMS(%r11)
+    movq    %rsp, CK_STACK_POINTER(%r11)
+    jmp     5f
+6:  movl    CS_MXCSR(%rdx), %r8d
+    ARM_CHECKPOINT 7f, %rdi, %rsi, \type, , %r8d
+    movl    $1, CS_PRIMED(%rdx)
+5:
     .else
     ARM_CHECKPOINT 7f, %rdi, %rsi, \type
     .endif
@@ -105,8 +130,13 @@ LEAF(\name)
     popq    %rcx
     cld
     fnstcw  R_WORD1(%rsp)
-    fnstsw  %ax                  /* to memory, its reading back below waits on it */
+    fnstsw  %ax
     movw    %ax, R_STATUS1(%rsp)
+    xorw    R_STATUS0(%rsp), %ax   /* TOP as before the call */
+    .if !\full
+    testw   $0x3800, %ax
+    jnz     9f
+    .endif
     .if \full
     stmxcsr R_MXCSR1(%rsp)
     fnstenv ENV(%rsp)
@@ -120,15 +150,17 @@ LEAF(\name)
     testl   $0xFFC0, %eax
     jnz     9f
     .endif
+    .if \full
+    movzwl  R_STATUS1(%rsp), %eax
+    xorw    R_STATUS0(%rsp), %ax
+    testw   $0x3800, %ax
+    jnz     9f
+    .endif
     testl   $0x400, %ecx
     jnz     9f
     movzwl  R_WORD1(%rsp), %eax
     cmpw    R_WORD0(%rsp), %ax
     jne     9f
-    movzwl  R_STATUS1(%rsp), %eax
-    xorw    R_STATUS0(%rsp), %ax
-    testw   $0x3800, %ax
-    jnz     9f
     EXPECT  rbx, CANARY_RBX
     EXPECT  rbp, CANARY_RBP
     EXPECT  r12, CANARY_R12
@@ -144,7 +176,9 @@ LEAF(\name)
     .cfi_remember_state
     addq    $FRAME, %rsp
     .cfi_adjust_cfa_offset -FRAME
+    .if !\given
     RESTORE_CALLEE_SAVED
+    .endif
     ret
     .cfi_restore_state
 9:  /* Broken: everything into the report, the caller's state back, then the throw. */
@@ -194,6 +228,9 @@ LEAF(\name)
     ldmxcsr ENV(%rsp)
     leaq    REPORT(%rsp), %rdi
     call    Trunc32CheckCallFrame
+    .if \given
+    SET_CANARIES                 /* kept: the caller's loop goes on holding them */
+    .endif
     jmp     8b
 END_LEAF(\name)
 .endm
@@ -208,9 +245,9 @@ INVOKER InvokeSingle, COPY_SINGLE, 1, 0, CK_SINGLE
 INVOKER InvokeFastExtended, COPY_EXTENDED, 0, 16, CK_EXTENDED
 INVOKER InvokeFastDouble, COPY_DOUBLE, 0, 0, CK_DOUBLE
 INVOKER InvokeFastSingle, COPY_SINGLE, 0, 0, CK_SINGLE
-/* The same with the caller's status word and MXCSR given, for the sweeps. */
-INVOKER InvokeFastExtendedGiven, COPY_EXTENDED, 0, 16, CK_EXTENDED, 1
-INVOKER InvokeFastDoubleGiven, COPY_DOUBLE, 0, 0, CK_DOUBLE, 1
-INVOKER InvokeFastSingleGiven, COPY_SINGLE, 0, 0, CK_SINGLE, 1
+/* The same for a loop that holds the frame's registers and gives the caller's state, the sweeps. */
+INVOKER InvokeFastExtendedFromLoop, COPY_EXTENDED, 0, 16, CK_EXTENDED, 1
+INVOKER InvokeFastDoubleFromLoop, COPY_DOUBLE, 0, 0, CK_DOUBLE, 1
+INVOKER InvokeFastSingleFromLoop, COPY_SINGLE, 0, 0, CK_SINGLE, 1
 
 END_OF_ASM_UNIT

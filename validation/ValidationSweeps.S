@@ -12,20 +12,48 @@
  * instruction, before any further call. MXCSR and the tag word are the caller's to read after. */
 #include "fpcontrol/AsmLeaf.inc"
 #include "validation/SweepBatch.inc"
+#include "candidates/CallFrame.inc"
 
 /* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the slot, rbp the
- * batch, r15 the entry in hand. Six pushes and the frame leave the stack aligned; in the frame the
- * count of values that agreed and where it goes, how the sweep ends, where the batch ends and the
- * CallerState (Invokers.h) of the candidate's calls. An
- * entry of the batch holds a value at its type's width, then the reference's result. */
+ * batch, r15 the entry in hand; while the candidate runs on a batch, the calling-convention
+ * frame's values instead, and the six in the frame. Six pushes and the frame leave the stack
+ * aligned; in the frame also the count of values that agreed and where it goes, how the sweep
+ * ends, where the batch ends and the CallerState (Invokers.h) of the candidate's calls. An entry
+ * of the batch holds a value at its type's width, then the reference's result. */
 #define AGREED 0
 #define AGREED_TO 8
 #define ENDS 16
 #define BATCH_END 24
 #define CALLER_STATE 32
-#define FRAME 56
+#define HELD 48                 /* rbx, rbp, r12, r13, r14, r15 */
+#define FRAME 104
 #define ENTRY 32
 #define ENTRY_RESULT 16
+
+/* The leaf's six registers into the frame and the frame's values into them, and back. */
+.macro HOLD_FRAME_VALUES
+    movq    %rbx, HELD(%rsp)
+    movq    %rbp, HELD+8(%rsp)
+    movq    %r12, HELD+16(%rsp)
+    movq    %r13, HELD+24(%rsp)
+    movq    %r14, HELD+32(%rsp)
+    movq    %r15, HELD+40(%rsp)
+    movabsq $CANARY_RBX, %rbx
+    movabsq $CANARY_RBP, %rbp
+    movabsq $CANARY_R12, %r12
+    movabsq $CANARY_R13, %r13
+    movabsq $CANARY_R14, %r14
+    movabsq $CANARY_R15, %r15
+.endm
+
+.macro RELEASE_FRAME_VALUES
+    movq    HELD(%rsp), %rbx
+    movq    HELD+8(%rsp), %rbp
+    movq    HELD+16(%rsp), %r12
+    movq    HELD+24(%rsp), %r13
+    movq    HELD+32(%rsp), %r14
+    movq    HELD+40(%rsp), %r15
+.endm
 
 .macro SWEEP_SAVE
     SAVE    rbx
@@ -60,38 +88,37 @@
     .cfi_adjust_cfa_offset -64
 .endm
 
-/* The candidate on the value at offset(base), through the invoker of its type, with the status
- * word and MXCSR the leaf read before the batch's calls. */
-.macro CALL_EXTENDED offset, base
-    movq    (%r14), %rdi
-    leaq    \offset(\base), %rsi
+/* The candidate on the entry at rsi, through the invoker of its type for a loop that holds the
+ * frame's values, with the status word and MXCSR the leaf read before the batch's calls; the
+ * slot is read afresh at every call. */
+.macro CALL_CANDIDATE invoker
+    movq    HELD+32(%rsp), %rdi
+    movq    (%rdi), %rdi
     leaq    CALLER_STATE(%rsp), %rdx
-    call    InvokeFastExtendedGiven
+    call    \invoker
 .endm
 
-.macro CALL_DOUBLE offset, base
-    movq    (%r14), %rdi
-    leaq    \offset(\base), %rsi
-    leaq    CALLER_STATE(%rsp), %rdx
-    call    InvokeFastDoubleGiven
+.macro CALL_EXTENDED
+    CALL_CANDIDATE InvokeFastExtendedFromLoop
 .endm
 
-.macro CALL_SINGLE offset, base
-    movq    (%r14), %rdi
-    leaq    \offset(\base), %rsi
-    leaq    CALLER_STATE(%rsp), %rdx
-    call    InvokeFastSingleGiven
+.macro CALL_DOUBLE
+    CALL_CANDIDATE InvokeFastDoubleFromLoop
 .endm
 
-/* The candidate's result in eax against the reference's in the entry: sign-extended to all 64
- * bits, or the low 32 bits alone. */
+.macro CALL_SINGLE
+    CALL_CANDIDATE InvokeFastSingleFromLoop
+.endm
+
+/* The candidate's result in eax against the reference's in the entry at rcx: sign-extended to
+ * all 64 bits, or the low 32 bits alone. */
 .macro AGREE_WHOLE
     movslq  %eax, %rax
-    cmpq    %rax, ENTRY_RESULT(%r15)
+    cmpq    %rax, ENTRY_RESULT(%rcx)
 .endm
 
 .macro AGREE_LOW32
-    cmpl    %eax, ENTRY_RESULT(%r15)
+    cmpl    %eax, ENTRY_RESULT(%rcx)
 .endm
 
 /* The next x: st(0) := x * factor or x + step. The x87 has no multiply by an 80-bit operand. */
@@ -185,17 +212,23 @@ LEAF(\name)
     addq    $ENTRY, %r15
     cmpq    BATCH_END(%rsp), %r15
     jb      8b
-    /* the candidate on the batch */
+    /* the candidate on the batch, the entry in hand in r15's place in the frame */
     fnstsw  CALLER_STATE(%rsp)
     stmxcsr CALLER_STATE+4(%rsp)
+    movl    $0, CALLER_STATE+8(%rsp)
     movq    %rbp, %r15
-8:  \callCandidate 0, %r15
+    HOLD_FRAME_VALUES
+8:  movq    HELD+40(%rsp), %rsi
+    \callCandidate
+    movq    HELD+40(%rsp), %rcx
     \agree
     jne     3f
     incq    AGREED(%rsp)
-    addq    $ENTRY, %r15
-    cmpq    BATCH_END(%rsp), %r15
+    addq    $ENTRY, %rcx
+    movq    %rcx, HELD+40(%rsp)
+    cmpq    BATCH_END(%rsp), %rcx
     jb      8b
+    RELEASE_FRAME_VALUES
 9:  movl    ENDS(%rsp), %eax
     testl   %eax, %eax
     jz      5b
