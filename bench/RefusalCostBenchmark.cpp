@@ -38,6 +38,7 @@ std::uint64_t RefusalDelayFnclex(Routine, std::uint64_t, std::uint64_t);
 std::uint64_t RefusalDelay(Routine, std::uint64_t, std::uint64_t);
 std::uint64_t RefusalFnclexAlways(Routine, std::uint64_t, std::uint64_t);
 std::uint64_t RefusalFldenv(Routine, std::uint64_t, std::uint64_t);
+std::uint64_t RefusalFldenvAlways(Routine, std::uint64_t, std::uint64_t);
 std::uint64_t RefusalStenvLdenv(Routine, std::uint64_t, std::uint64_t);
 std::uint64_t RefusalFrstor(Routine, std::uint64_t, std::uint64_t);
 std::uint64_t RefusalFxrstor(Routine, std::uint64_t, std::uint64_t);
@@ -64,6 +65,7 @@ const Method Methods[] = {
     {"40-step delay, no clearing", RefusalDelay, false},
     {"FNCLEX before every call", RefusalFnclexAlways, true},
     {"FLDENV of a clean image", RefusalFldenv, true},
+    {"FLDENV before every call", RefusalFldenvAlways, true},
     {"FNSTENV, clear, FLDENV", RefusalStenvLdenv, true},
     {"FRSTOR of a clean image", RefusalFrstor, true},
     {"FXRSTOR of a clean image", RefusalFxrstor, true},

@@ -64,6 +64,8 @@ REFUSAL_LOOP RefusalDelay, "", "movl $40, %ecx; 7: decl %ecx; jnz 7b", ""
 REFUSAL_LOOP RefusalFnclexAlways, "fnclex", "", ""
 /* FLDENV of the clean environment stored at the start. */
 REFUSAL_LOOP RefusalFldenv, "", "fldenv (%r14)", "fnstenv (%r14); fldenv (%r14)"
+/* FLDENV before every call, the flags up or not: with the loop above, what raising from clear costs. */
+REFUSAL_LOOP RefusalFldenvAlways, "fldenv (%r14)", "", "fnstenv (%r14); fldenv (%r14)"
 /* FNSTENV, the exception bits cleared in memory, FLDENV. */
 REFUSAL_LOOP RefusalStenvLdenv, "", "fnstenv (%r14); andw $0xFF00, 4(%r14); fldenv (%r14)", ""
 /* FRSTOR of the clean state saved at the start. */
