@@ -6,8 +6,9 @@
 // per setting, whatever the number of candidates). The machine is shared: each figure is the
 // median of alternating runs, and every line names the processor.
 //
-//   exhaustive_bench [--runs N] [--max-threads N] [--full]
-//   --full also walks every pattern of the four candidates once, on every processor.
+//   exhaustive_bench [--runs N] [--max-threads N] [--scaling-runs N] [--scaling-only] [--full]
+//   --scaling-runs sets the scaling's runs (runs / 7 by default), --scaling-only skips the one-thread
+//   comparisons, --full also walks every pattern of the four candidates once, on every processor.
 
 #include <algorithm>
 #include <bit>
@@ -133,38 +134,6 @@ void CompareWithYardsticks(const NamedRoutine& candidate, const Slice& slice, in
         Median(plain), Median(before), Median(beforeRatios), ProcessorText().c_str());
 }
 
-// The four candidates over 2^28 patterns, as in a whole run: the reference walked once, then each
-// candidate; the efficiency is the speed-up over the threads.
-void Scaling(const std::vector<NamedRoutine>& candidates, unsigned maxThreads, int runs)
-{
-    constexpr std::uint64_t first = 0x48000000, last = 0x57FFFFFF;
-    const double count = static_cast<double>(last - first + 1);
-    std::printf("The %zu candidates over 0x%08llX..0x%08llX (%.0f M patterns), medians of %d runs [%s]:\n", candidates.size(),
-        static_cast<unsigned long long>(first), static_cast<unsigned long long>(last), count / 1e6, runs, ProcessorText().c_str());
-    std::printf("  threads  M patterns/s  speed-up  efficiency (goal at least 0.85)  processor-s per 2^32\n");
-    std::vector<unsigned> counts;
-    for (unsigned threads = 1; threads < maxThreads; threads *= 2)
-        counts.push_back(threads);
-    if (maxThreads > 4)
-        counts.push_back(maxThreads - 1);
-    counts.push_back(maxThreads);
-    double single = 0;
-    for (unsigned threads : counts) {
-        std::vector<double> rates, cpu;
-        for (int run = 0; run < runs; ++run) {
-            const double cpuStart = ProcessorSeconds();
-            const auto start = Clock::now();
-            ValidateSingles(candidates, first, last, OnThreads(threads));
-            rates.push_back(count / Seconds(start));
-            cpu.push_back((ProcessorSeconds() - cpuStart) * 4294967296.0 / count);
-        }
-        const double rate = Median(rates);
-        if (threads == 1)
-            single = rate;
-        std::printf("  %7u  %12.1f  %8.2f  %10.3f  %8.1f\n", threads, rate / 1e6, rate / single, rate / single / threads, Median(cpu));
-    }
-}
-
 // The load of the machine as the kernel counts it: other work shares the processors.
 std::string LoadAverage()
 {
@@ -172,6 +141,40 @@ std::string LoadAverage()
     std::string one, five;
     file >> one >> five;
     return one + " " + five;
+}
+
+// The four candidates over 2^28 patterns, as in a whole run: the reference walked once, then each
+// candidate; the efficiency is the speed-up over the threads. The thread counts alternate run by run.
+void Scaling(const std::vector<NamedRoutine>& candidates, unsigned maxThreads, int runs)
+{
+    constexpr std::uint64_t first = 0x48000000, last = 0x57FFFFFF;
+    const double count = static_cast<double>(last - first + 1);
+    std::printf("The %zu candidates over 0x%08llX..0x%08llX (%.0f M patterns), medians of %d alternating runs, load average %s [%s]:\n",
+        candidates.size(), static_cast<unsigned long long>(first), static_cast<unsigned long long>(last), count / 1e6, runs,
+        LoadAverage().c_str(), ProcessorText().c_str());
+    std::printf("  threads  M patterns/s  speed-up  efficiency (goal at least 0.85)  processor-s per 2^32\n");
+    std::vector<unsigned> counts;
+    for (unsigned threads = 1; threads < maxThreads; threads *= 2)
+        counts.push_back(threads);
+    if (maxThreads > 4)
+        counts.push_back(maxThreads - 1);
+    counts.push_back(maxThreads);
+    std::vector<std::vector<double>> rates(counts.size()), cpu(counts.size());
+    for (int run = 0; run < runs; ++run)
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const double cpuStart = ProcessorSeconds();
+            const auto start = Clock::now();
+            ValidateSingles(candidates, first, last, OnThreads(counts[i]));
+            rates[i].push_back(count / Seconds(start));
+            cpu[i].push_back((ProcessorSeconds() - cpuStart) * 4294967296.0 / count);
+        }
+    const double single = Median(rates[0]);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const double rate = Median(rates[i]);
+        std::printf("  %7u  %12.1f  %8.2f  %10.3f  %8.1f\n", counts[i], rate / 1e6, rate / single, rate / single / counts[i],
+            Median(cpu[i]));
+    }
+    std::printf("  load average at the end %s\n", LoadAverage().c_str());
 }
 
 void Full(const std::vector<NamedRoutine>& candidates)
@@ -196,6 +199,8 @@ int main(int argc, char** argv)
     int runs = 21;
     unsigned maxThreads = std::max(1u, std::thread::hardware_concurrency());
     bool full = false;
+    bool yardsticks = true;
+    int scalingRuns = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
@@ -203,18 +208,24 @@ int main(int argc, char** argv)
             maxThreads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         else if (std::strcmp(argv[i], "--full") == 0)
             full = true;
+        else if (std::strcmp(argv[i], "--scaling-only") == 0)
+            yardsticks = false;
+        else if (std::strcmp(argv[i], "--scaling-runs") == 0 && i + 1 < argc)
+            scalingRuns = std::max(1, std::atoi(argv[++i]));
     }
     std::vector<NamedRoutine> candidates;
     for (const Candidate& candidate : Candidates().Of(InputType::Single))
         candidates.push_back({candidate.name, candidate.routine});
     std::printf("Processor: %s; load average %s\n", ProcessorText().c_str(), LoadAverage().c_str());
     for (const Slice& slice : {InRange, HalfRefused}) {
+        if (!yardsticks)
+            break;
         std::printf("Medians of %d alternating runs over 0x%08llX..0x%08llX (%s):\n", runs, static_cast<unsigned long long>(slice.first),
             static_cast<unsigned long long>(slice.last), slice.name);
         for (const NamedRoutine& candidate : candidates)
             CompareWithYardsticks(candidate, slice, runs);
     }
-    Scaling(candidates, maxThreads, std::max(1, runs / 7));
+    Scaling(candidates, maxThreads, scalingRuns != 0 ? scalingRuns : std::max(1, runs / 7));
     if (full)
         Full(candidates);
     return 0;

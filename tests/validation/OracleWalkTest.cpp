@@ -81,6 +81,7 @@ const WalkCase walkCases[] = {
     {"wrong at one input", PlantedSingleWrongAtOneInput, "raise", 0x449A0007, 0x449AFFFF},
     {"wrong on every fraction under Single/rmDown", PlantedSingleRoundsUnderSingleDown, "raise", 0xBF800000, 0xBF80FFFF},
     {"the indefinite without refusing", PlantedSingleSilentIndefinite, "raise", 0x4EFFFF00, 0x4F0000FF},
+    {"the indefinite without the flag amid refusals", PlantedSingleSilentInRun, "raise", 0x4EFFFF00, 0x4F0000FF},
     {"r12 zeroed at one input", BreakerSingleClobbersR12AtOne, "raise", 0x449A5000, 0x449A55FF},
     {"MXCSR rounding down from one input", BreakerSingleRoundsMxcsrDownAtOne, "raise", 0x449A5000, 0x449A55FF},
     {"a C cast over the infinity and NaNs", CastSingle, "indefinite", 0x7F7FF001, 0x7F80FFFF},

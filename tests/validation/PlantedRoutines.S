@@ -137,6 +137,21 @@ LEAF(PlantedSingleRefusesWithSeven)
     ret
 END_LEAF(PlantedSingleRefusesWithSeven)
 
+/* PlantedSingleSilentInRun: FISTTP, but at 0x4F000080, amid refusals that raise, the indefinite
+ * comes back without the flag. */
+LEAF(PlantedSingleSilentInRun)
+    movd    %xmm0, %eax
+    cmpl    $0x4F000080, %eax
+    je      1f
+    FLD_SINGLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+1:  movl    $0x80000000, %eax
+    ret
+END_LEAF(PlantedSingleSilentInRun)
+
 /* Recorded calls: their count, the first RECORDED_FIRST arguments and the last one, 16 bytes each
  * (an Extended's 80 bits, or a Double's or Single's bits in the low 8 bytes). */
 #define RECORDED_FIRST 8

@@ -20,6 +20,7 @@ std::int32_t PlantedSingleRoundsUnderSingleDown(float x);         // floors unde
 std::int32_t PlantedSingleUnmasksInexact(float x);                // clears PM and keeps it; fractions fault
 std::int32_t PlantedSingleSilentIndefinite(float x);              // returns 0x80000000 without refusing
 std::int32_t PlantedSingleRefusesWithSeven(float x);              // refuses, returning 7
+std::int32_t PlantedSingleSilentInRun(float x);                   // refuses, but not at 0x4F000080
 
 // Correct candidates (a GYB routine each) that first record their argument.
 std::int32_t RecordingExtended(long double x);

@@ -159,10 +159,15 @@ TEST_F(WideValidationTest, ARefusalIsTheInvalidFlagOrTheThrowerNotTheValueReturn
         std::uint64_t disagreements;
         const char* firstBits;
         const char* firstGot;
+        const char* firstExpected;
     } cases[] = {
-        {"returns the indefinite without refusing", PlantedSingleSilentIndefinite, 256, "0x4F000000", "-2147483648"},
-        {"refuses with the flag but returns 7", PlantedSingleRefusesWithSeven, 0, "", ""},
-        {"refuses through the thrower", Trunc32SingleRVNSSE_2, 0, "", ""},
+        {"returns the indefinite without refusing", PlantedSingleSilentIndefinite, 256, "0x4F000000", "-2147483648",
+            "refused (beyond 32 bits: 2147483648)"},
+        // The flag is still up from the refusals before it, unless each call's flag is its own.
+        {"one refusal amid raising ones returns the indefinite without the flag", PlantedSingleSilentInRun, 1, "0x4F000080",
+            "-2147483648", "refused (beyond 32 bits: 2147516416)"},
+        {"refuses with the flag but returns 7", PlantedSingleRefusesWithSeven, 0, "", "", ""},
+        {"refuses through the thrower", Trunc32SingleRVNSSE_2, 0, "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +178,7 @@ TEST_F(WideValidationTest, ARefusalIsTheInvalidFlagOrTheThrowerNotTheValueReturn
         if (c.disagreements != 0) {
             EXPECT_EQ(results[0].first.at(0).inputBits, c.firstBits);
             EXPECT_EQ(results[0].first.at(0).got, c.firstGot);
-            EXPECT_EQ(results[0].first.at(0).expected, "refused (beyond 32 bits: 2147483648)");
+            EXPECT_EQ(results[0].first.at(0).expected, c.firstExpected);
         }
     }
 }
