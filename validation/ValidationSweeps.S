@@ -3,8 +3,8 @@
  * -x, then x moved on; a move that leaves x's bits as they were ends the sweep as the bound
  * would. Every value is made as the x87 helpers make it, under the word in force, and stored at
  * the type's width: -x by FCHS, the next x by one multiply or add. The values go in batches: a
- * batch is made first, then the reference runs on all of it, then the candidate, each result
- * compared with the reference's. Calling the two in turn costs a pipeline flush per call on some
+ * batch is made with the reference's result on each value, then the candidate runs on all of it,
+ * each result compared with the reference's. Calling the two in turn costs a pipeline flush per call on some
  * processors when both load the control word and their code sits at some addresses; in batches
  * that cost is paid twice a batch, whatever the placement. The candidate is called through its
  * slot, read afresh at every call, inside the fast invoker's frame, which raises what it left
@@ -184,11 +184,18 @@ LEAF(\name)
     fstp    %st(0)
     jae     2f
     jp      2f
+    /* at x and at -x: the value kept, the reference on it */
     \load   (%rbx)
     fld     %st(0)
     \store  (%r15)
+    CALL_REFERENCE
+    movq    %rax, ENTRY_RESULT(%r15)
+    \load   (%rbx)
     fchs
+    fld     %st(0)
     \store  ENTRY(%r15)
+    CALL_REFERENCE
+    movq    %rax, ENTRY+ENTRY_RESULT(%r15)
     addq    $2*ENTRY, %r15
     /* x moved on */
     \keep
@@ -201,17 +208,9 @@ LEAF(\name)
 2:  movl    $1, ENDS(%rsp)
     jmp     7f
 6:  movl    $0, ENDS(%rsp)
-7:  /* the reference on the batch */
-    movq    %r15, BATCH_END(%rsp)
-    movq    %rbp, %r15
-    cmpq    BATCH_END(%rsp), %r15
-    jae     9f
-8:  \load   (%r15)
-    CALL_REFERENCE
-    movq    %rax, ENTRY_RESULT(%r15)
-    addq    $ENTRY, %r15
-    cmpq    BATCH_END(%rsp), %r15
-    jb      8b
+7:  movq    %r15, BATCH_END(%rsp)
+    cmpq    %rbp, %r15
+    jbe     9f
     /* the candidate on the batch, the entry in hand in r15's place in the frame */
     fnstsw  CALLER_STATE(%rsp)
     stmxcsr CALLER_STATE+4(%rsp)
