@@ -3,6 +3,8 @@
 
 #include <bit>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <xmmintrin.h>
 
@@ -40,6 +42,40 @@ void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
             findings.first.push_back(std::move(d));
 }
 
+// The candidate on x under the masked word, judged as CheckOne judges it, for a run that holds
+// the scope keeping frame breaks itself: a scope per call costs as much as the verdict.
+template <class T, class Routine>
+Verdict CheckListed(ChunkFindings& findings, const KeepCallFrameBreaks& breaks, std::uint64_t where, const T& x,
+    const Expectation& expected, Routine routine, const WorkerControl& control)
+{
+    CallOutcome got;
+    Verdict verdict;
+    std::optional<std::string> raised, broken;
+    bool crashed = false;
+    try {
+        ListCall(&got, routine, x, RecordIntegerOverflows::Count());
+        if (breaks.Broken().empty()) {
+            verdict = Judge(expected, got, control.maskedWord);
+        } else {
+            broken = breaks.Broken();
+            verdict = Verdict::Disagrees;
+            const KeepCallFrameBreaks forget;   // the next call's break must be its own
+        }
+    } catch (const Exception& error) {
+        crashed = Crashed(error);
+        verdict = JudgeRaised(expected, crashed);
+        raised = error.Message();
+        ListClearFlags();   // the next call must find the invalid flag down
+    }
+    if (verdict == Verdict::Disagrees)
+        Reinit8087With(control.maskedWord);
+    ++findings.checked;
+    Record(findings, verdict, where, x, expected, [&] {
+        return raised ? RaisedText(*raised, crashed) : broken ? *broken : GotText(got, control.maskedWord);
+    });
+    return verdict;
+}
+
 // Checks inputs begin .. end-1 (input(i, fresh) gives where, the value and what it should give;
 // fresh: the reference, if called, clears the flags first), then confirms the faulting path on the
 // first refused ones. A segment after which MXCSR or the tag word is not as it was is put back and
@@ -54,11 +90,14 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
         const std::uint64_t last = std::min(end, first + Segment);
         const std::size_t refusedBefore = refused.size();
         ChunkFindings segment;
-        for (std::uint64_t i = first; i < last; ++i) {
-            const auto [where, x, expected] = input(i, false);
-            const Verdict verdict = CheckOne<T, Routine, CallPath::Listed>(segment, where, x, expected, routine, control);
-            if (verdict == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
-                refused.push_back({where, x, expected});
+        {
+            const KeepCallFrameBreaks breaks;
+            for (std::uint64_t i = first; i < last; ++i) {
+                const auto [where, x, expected] = input(i, false);
+                const Verdict verdict = CheckListed<T>(segment, breaks, where, x, expected, routine, control);
+                if (verdict == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
+                    refused.push_back({where, x, expected});
+            }
         }
         if (!SegmentStateKept(control.mxcsr)) {
             LoadThreadControl(control.maskedWord, control.mxcsr);
@@ -90,6 +129,9 @@ template <class T> Expectation ReferenceExpectation(const T& x, bool fresh, cons
         MaskedReference(&reference, x);
     else
         ListReference(&reference, x);
+    // The common case here, the rest as the judgement's own rule says.
+    if ((reference.status & 1) == 0 && reference.value == static_cast<std::int32_t>(reference.value))
+        return {static_cast<std::int32_t>(reference.value)};
     return ExpectationOf(reference, x, contract);
 }
 
