@@ -199,42 +199,60 @@ constexpr unsigned Low(int bits) { return (1u << bits) - 1; }
 // A usual line with nothing after its flags (see ParseUsualLine), read ReadSlack bytes past its
 // end at most: its case, or false. Such a line holds no line feed, so the next starts right after
 // it; lines of one file tend to be of one length, so the next is tried at that length first.
-template <InputType Type> bool ParsePlainLine(const char* at, std::size_t length, std::uint64_t line, VectorCase& c)
+// Values: false only checks the layout (c is left as it was).
+template <InputType Type, bool Values> bool ParsePlainLine(const char* at, std::size_t length, std::uint64_t line, VectorCase& c)
 {
     constexpr std::size_t width = Type == InputType::Single ? 8 : Type == InputType::Double ? 16 : 20;
     if (length < width + 11 || length > width + 10 + MostFlagDigits || at[width] != ' ' || at[width + 9] != ' ')
         return false;
+    // The result's sixteen bytes hold the flags too, but for a field of eight digits.
     const HexBytes result = HexBytesAt(at + width + 1);
+    const std::size_t flagDigits = length - (width + 10);
+    const unsigned fields = flagDigits < 8 ? Low(8) | (Low(static_cast<int>(flagDigits)) << 9) : Low(8);
     std::uint64_t flags;
-    if ((result.digits & Low(8)) != Low(8) || !HexField(at + width + 10, length - (width + 10), flags))
+    if ((result.digits & fields) != fields || (flagDigits == 8 && !HexField(at + width + 10, 8, flags)))
         return false;
-    std::uint64_t low;
+    std::uint64_t low = 0;
     std::uint16_t high = 0;
     if constexpr (Type == InputType::Extended) {
         const HexBytes exponent = HexBytesAt(at), significand = HexBytesAt(at + 4);
         if ((exponent.digits & Low(4)) != Low(4) || significand.digits != Low(16))
             return false;
-        high = static_cast<std::uint16_t>(LeadingValue<4>(exponent.values));
-        low = LeadingValue<16>(significand.values);
+        if constexpr (Values) {
+            high = static_cast<std::uint16_t>(LeadingValue<4>(exponent.values));
+            low = LeadingValue<16>(significand.values);
+        }
     } else {
         const HexBytes input = HexBytesAt(at);
         constexpr unsigned all = Low(static_cast<int>(width));
         if ((input.digits & all) != all)
             return false;
-        low = LeadingValue<static_cast<int>(width)>(input.values);
+        if constexpr (Values)
+            low = LeadingValue<static_cast<int>(width)>(input.values);
     }
-    c = {line, Type, low, high, static_cast<std::uint32_t>(LeadingValue<8>(result.values)), (flags & 0x10) != 0};
+    if constexpr (Values) {
+        // The invalid flag, 0x10, is the low bit of the flags' last digit but one.
+        const bool invalid = flagDigits >= 2 && (HexDigits[static_cast<unsigned char>(at[length - 2])] & 1) != 0;
+        c = {line, Type, low, high, static_cast<std::uint32_t>(LeadingValue<8>(result.values)), invalid};
+    }
     return true;
 }
 
-bool ParsePlainLine(InputType type, const char* at, std::size_t length, std::uint64_t line, VectorCase& c)
+template <bool Values> bool ParsePlainLine(InputType type, const char* at, std::size_t length, std::uint64_t line, VectorCase& c)
 {
     switch (type) {
-    case InputType::Single: return ParsePlainLine<InputType::Single>(at, length, line, c);
-    case InputType::Double: return ParsePlainLine<InputType::Double>(at, length, line, c);
+    case InputType::Single: return ParsePlainLine<InputType::Single, Values>(at, length, line, c);
+    case InputType::Double: return ParsePlainLine<InputType::Double, Values>(at, length, line, c);
     case InputType::Extended: break;
     }
-    return ParsePlainLine<InputType::Extended>(at, length, line, c);
+    return ParsePlainLine<InputType::Extended, Values>(at, length, line, c);
+}
+
+// Whether a line is a plain usual one, without reading its values: the lines are read again for their cases.
+bool IsPlainLine(InputType type, const char* at, std::size_t length)
+{
+    VectorCase unused;
+    return ParsePlainLine<false>(type, at, length, 0, unused);
 }
 
 Exception BadLine(const std::string& name, std::uint64_t line, const std::string& why)
@@ -336,7 +354,7 @@ VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> typ
         std::size_t start = 0;
         for (;;) {
             if (plain != 0 && have - start > plain && buffer[start + plain] == '\n'
-                && ParsePlainLine(*type, buffer.data() + start, plain, line, c)) {
+                && IsPlainLine(*type, buffer.data() + start, plain)) {
                 count(start);
                 start += plain + 1;
                 ++line;
@@ -349,7 +367,7 @@ VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> typ
             if (length > LongestVectorLine)
                 throw tooLong();
             take(start, length);
-            plain = type && ParsePlainLine(*type, buffer.data() + start, length, line, c) ? length : 0;
+            plain = type && IsPlainLine(*type, buffer.data() + start, length) ? length : 0;
             start += length + 1;
             ++line;
         }
@@ -429,7 +447,7 @@ std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
     std::size_t plain = 0;   // as in the first reading
     for (std::size_t start = 0; start < text.size(); ++line) {
         if (plain != 0 && text.size() - start > plain && text[start + plain] == '\n'
-            && ParsePlainLine(*type, text.data() + start, plain, line, c)) {
+            && ParsePlainLine<true>(*type, text.data() + start, plain, line, c)) {
             if (cases.size() == expected)
                 throw Changed(file_.name_);
             cases.push_back(c);
@@ -445,7 +463,7 @@ std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
                 throw Changed(file_.name_);
             cases.push_back(c);
         }
-        plain = ParsePlainLine(*type, lineText.data(), lineText.size(), line, c) ? lineText.size() : 0;
+        plain = IsPlainLine(*type, lineText.data(), lineText.size()) ? lineText.size() : 0;
         start = feed + 1;
     }
     if (cases.size() != expected)
