@@ -135,6 +135,14 @@ template <class T> Expectation ReferenceExpectation(const T& x, bool fresh, cons
     return ExpectationOf(reference, x, contract);
 }
 
+// The file's expectation: the common case here, the rest as the judgement's own rule says.
+template <class T> Expectation VectorExpectation(const VectorCase& c, const T& x, const Contract* contract)
+{
+    if (!c.invalid)
+        return {static_cast<std::int32_t>(c.result)};
+    return ExpectationOf(c.result, c.invalid, x, contract);
+}
+
 template <class T> T VectorValue(const VectorCase& c)
 {
     if constexpr (std::is_same_v<T, Extended>)
@@ -188,7 +196,7 @@ std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::
                     return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i, bool) {
                         const VectorCase& c = cases[i];
                         const T x = VectorValue<T>(c);
-                        return ListInput<T>{c.line, x, ExpectationOf(c.result, c.invalid, x, &contract)};
+                        return ListInput<T>{c.line, x, VectorExpectation(c, x, &contract)};
                     });
                 };
             });
@@ -216,7 +224,7 @@ std::vector<WideResult> ValidateVectors(const VectorFile& file, std::span<const 
                     return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i, bool) {
                         const VectorCase& c = cases[i - begin];
                         const T x = VectorValue<T>(c);
-                        return ListInput<T>{c.line, x, ExpectationOf(c.result, c.invalid, x, &contract)};
+                        return ListInput<T>{c.line, x, VectorExpectation(c, x, &contract)};
                     });
                 };
             });
