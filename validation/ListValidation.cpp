@@ -1,6 +1,7 @@
 // The runs over a list of inputs, one masked call each: a sample of doubles or extendeds drawn
 // from a seed, and the cases of a vector file.
 
+#include <array>
 #include <bit>
 #include <memory>
 #include <optional>
@@ -220,12 +221,21 @@ std::vector<WideResult> ValidateVectors(const VectorFile& file, std::span<const 
                 // A pass of its own for each candidate and setting: the cases are read again, never held.
                 const auto pass = std::make_shared<VectorFile::Pass>(file);
                 return [=, contract = candidate.contract](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
-                    const std::vector<VectorCase> cases = pass->Chunk(begin / ChunkSize);
-                    return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i, bool) {
-                        const VectorCase& c = cases[i - begin];
+                    // The chunk's cases a segment at a time, the segment held while it may be checked again.
+                    VectorFile::ChunkCases chunk = pass->Cases(begin / ChunkSize);
+                    std::array<VectorCase, Segment> cases;
+                    std::uint64_t first = begin, taken = 0;
+                    ChunkFindings findings = CheckList<T>(routine, control, begin, end, [&](std::uint64_t i, bool) {
+                        if (i >= first + taken) {
+                            first += taken;
+                            taken = chunk.Take(cases.data(), cases.size());
+                        }
+                        const VectorCase& c = cases.at(i - first);
                         const T x = VectorValue<T>(c);
                         return ListInput<T>{c.line, x, VectorExpectation(c, x, &contract)};
                     });
+                    chunk.End();
+                    return findings;
                 };
             });
     });

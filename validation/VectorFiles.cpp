@@ -400,7 +400,7 @@ VectorFile::Pass::Pass(const VectorFile& file) : file_(file), state_(std::make_u
 
 VectorFile::Pass::~Pass() = default;
 
-std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
+VectorFile::ChunkCases VectorFile::Pass::Cases(std::uint64_t k)
 {
     const auto& chunks = file_.chunks_;
     const auto begin = [&](std::uint64_t chunk) { return chunk < chunks.size() ? chunks[chunk].offset : file_.bytes_; };
@@ -438,36 +438,65 @@ std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
         state.pending.erase(found);
         text = std::string_view(read).substr(0, read.size() - ReadSlack);
     }
-    const std::uint64_t expected = std::min(VectorChunkCases, file_.count_ - k * VectorChunkCases);
-    std::vector<VectorCase> cases;
-    cases.reserve(expected);
-    std::optional<InputType> type = file_.type_;
-    std::uint64_t line = chunks[k].line;
-    VectorCase c{};
-    std::size_t plain = 0;   // as in the first reading
-    for (std::size_t start = 0; start < text.size(); ++line) {
-        if (plain != 0 && text.size() - start > plain && text[start + plain] == '\n'
-            && ParsePlainLine<true>(*type, text.data() + start, plain, line, c)) {
-            if (cases.size() == expected)
-                throw Changed(file_.name_);
-            cases.push_back(c);
-            start += plain + 1;
+    ChunkCases cases;
+    cases.owned_ = std::move(read);
+    cases.held_ = file_.held_ ? text : std::string_view();
+    cases.size_ = text.size();
+    cases.line_ = chunks[k].line;
+    cases.expected_ = std::min(VectorChunkCases, file_.count_ - k * VectorChunkCases);
+    cases.type_ = file_.type_;
+    cases.name_ = &file_.name_;
+    return cases;
+}
+std::size_t VectorFile::ChunkCases::Take(VectorCase* out, std::size_t most)
+{
+    const std::string_view text = owned_.empty() ? held_ : std::string_view(owned_.data(), size_);
+    std::optional<InputType> type = type_;
+    std::size_t taken = 0;
+    while (taken < most && start_ < text.size()) {
+        VectorCase& c = out[taken];
+        if (plain_ != 0 && text.size() - start_ > plain_ && text[start_ + plain_] == '\n'
+            && ParsePlainLine<true>(*type, text.data() + start_, plain_, line_, c)) {
+            if (count_ == expected_)
+                throw Changed(*name_);
+            ++count_;
+            ++taken;
+            start_ += plain_ + 1;
+            ++line_;
             continue;
         }
-        std::size_t feed = text.find('\n', start);
+        std::size_t feed = text.find('\n', start_);
         if (feed == std::string_view::npos)
             feed = text.size();
-        const std::string_view lineText = text.substr(start, feed - start);
-        if (ParseLine(lineText, line, type, file_.name_, c)) {
-            if (cases.size() == expected)
-                throw Changed(file_.name_);
-            cases.push_back(c);
+        const std::string_view lineText = text.substr(start_, feed - start_);
+        if (ParseLine(lineText, line_, type, *name_, c)) {
+            if (count_ == expected_)
+                throw Changed(*name_);
+            ++count_;
+            ++taken;
         }
-        plain = IsPlainLine(*type, lineText.data(), lineText.size()) ? lineText.size() : 0;
-        start = feed + 1;
+        plain_ = IsPlainLine(*type, lineText.data(), lineText.size()) ? lineText.size() : 0;
+        start_ = feed + 1;
+        ++line_;
     }
-    if (cases.size() != expected)
-        throw Changed(file_.name_);
+    if (start_ >= text.size() && count_ != expected_)
+        throw Changed(*name_);
+    return taken;
+}
+
+void VectorFile::ChunkCases::End()
+{
+    VectorCase more;
+    if (count_ != expected_ || Take(&more, 1) != 0)
+        throw Changed(*name_);
+}
+
+std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
+{
+    ChunkCases chunk = Cases(k);
+    std::vector<VectorCase> cases(chunk.Expected());
+    cases.resize(chunk.Take(cases.data(), cases.size()));
+    chunk.End();
     return cases;
 }
 
