@@ -55,6 +55,12 @@ Verdict CheckListed(ChunkFindings& findings, const KeepCallFrameBreaks& breaks, 
     bool crashed = false;
     try {
         ListCall(&got, routine, x, RecordIntegerOverflows::Count());
+        // The common case here: the value expected, no refusal, the word and an empty stack kept.
+        if (expected.value && static_cast<std::int32_t>(got.value) == *expected.value && (got.status & 0x3801) == 0
+            && got.noted == 0 && got.controlWord == control.maskedWord && breaks.Broken().empty()) {
+            ++findings.checked;
+            return Verdict::Agrees;
+        }
         if (breaks.Broken().empty()) {
             verdict = Judge(expected, got, control.maskedWord);
         } else {
