@@ -1,9 +1,10 @@
 #include "fpcontrol/AsmLeaf.inc"
 
-/* The calls of the runs over a list of inputs. Unlike the masked calls they do not clear the
- * flags before the call: the caller clears them once, and a leaf clears them after a call that
- * raised the invalid flag, the only flag a verdict reads (the others stay up and say nothing).
- * FNCLEX costs three times as much after a raised flag as FNSTSW. */
+/* The reference's calls of the runs over a list of inputs (the candidate's are the masked call's
+ * leaves, MaskedCalls.S). Unlike the masked calls they do not clear the flags before the call:
+ * the caller clears them once, and a leaf clears them after a call that raised the invalid flag,
+ * the only flag a verdict reads (the others stay up and say nothing). FNCLEX costs three times as
+ * much after a raised flag as FNSTSW. */
 
 /* The reference a cache line down the stack, so that its red zone never lies where the
  * candidate's was a moment ago; then its status and control words, the flags cleared after an
@@ -34,44 +35,6 @@ END_LEAF(\name)
 LIST_REFERENCE ListReferenceExtended, "movq %rsi, %rdi", RtlTruncExtendedAt
 /* ListReferenceDouble(out, x): RtlTrunc on the double at x, the flags cleared after an invalid one. */
 LIST_REFERENCE ListReferenceDouble, "movsd (%rsi), %xmm0", RtlTruncDouble
-
-/* A candidate through its fast invoker (the frame but for MXCSR and the tag word, which the
- * caller reads once per run of calls); then the status and control words, the refusals the
- * thrower noted, and the flags cleared after an invalid one. */
-.macro LIST_CALL name, invoker
-LEAF(\name)
-    SAVE    rbx
-    SAVE    r12
-    SAVE    r13
-    movq    %rdi, %rbx
-    movq    %rcx, %r12
-    movq    (%rcx), %r13
-    movq    %rsi, %rdi
-    movq    %rdx, %rsi
-    call    \invoker
-    movslq  %eax, %rax
-    movq    %rax, (%rbx)
-    fnstsw  8(%rbx)
-    fnstcw  10(%rbx)
-    movq    (%r12), %rax
-    subq    %r13, %rax
-    movl    %eax, 12(%rbx)
-    testb   $1, 8(%rbx)
-    jz      1f
-    fnclex
-1:  RESTORE r13
-    RESTORE r12
-    RESTORE rbx
-    ret
-END_LEAF(\name)
-.endm
-
-/* ListCallExtended(out, routine, x, noted): InvokeFastExtended, outcome stored, invalid cleared. */
-LIST_CALL ListCallExtended, InvokeFastExtended
-/* ListCallDouble(out, routine, x, noted): InvokeFastDouble, outcome stored, invalid cleared. */
-LIST_CALL ListCallDouble, InvokeFastDouble
-/* ListCallSingle(out, routine, x, noted): InvokeFastSingle, outcome stored, invalid cleared. */
-LIST_CALL ListCallSingle, InvokeFastSingle
 
 /* ListClearFlags: FNCLEX, for the start of a run and after a call that raised an error. */
 LEAF(ListClearFlags)

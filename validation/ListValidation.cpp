@@ -1,8 +1,11 @@
 // The runs over a list of inputs, one masked call each: a sample of doubles or extendeds drawn
 // from a seed, and the cases of a vector file.
 
+#include <array>
 #include <bit>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <xmmintrin.h>
 
@@ -40,6 +43,46 @@ void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
             findings.first.push_back(std::move(d));
 }
 
+// The candidate on x under the masked word, judged as CheckOne judges it, for a run that holds
+// the scope keeping frame breaks itself: a scope per call costs as much as the verdict.
+template <class T, class Routine>
+Verdict CheckListed(ChunkFindings& findings, const KeepCallFrameBreaks& breaks, std::uint64_t where, const T& x,
+    const Expectation& expected, Routine routine, const WorkerControl& control)
+{
+    CallOutcome got;
+    Verdict verdict;
+    std::optional<std::string> raised, broken;
+    bool crashed = false;
+    try {
+        ListCall(&got, routine, x, RecordIntegerOverflows::Count());
+        // The common case here: the value expected, no refusal, the word and an empty stack kept.
+        if (expected.value && static_cast<std::int32_t>(got.value) == *expected.value && (got.status & 0x3801) == 0
+            && got.noted == 0 && got.controlWord == control.maskedWord && breaks.Broken().empty()) {
+            ++findings.checked;
+            return Verdict::Agrees;
+        }
+        if (breaks.Broken().empty()) {
+            verdict = Judge(expected, got, control.maskedWord);
+        } else {
+            broken = breaks.Broken();
+            verdict = Verdict::Disagrees;
+            const KeepCallFrameBreaks forget;   // the next call's break must be its own
+        }
+    } catch (const Exception& error) {
+        crashed = Crashed(error);
+        verdict = JudgeRaised(expected, crashed);
+        raised = error.Message();
+        ListClearFlags();   // the next call must find the invalid flag down
+    }
+    if (verdict == Verdict::Disagrees)
+        Reinit8087With(control.maskedWord);
+    ++findings.checked;
+    Record(findings, verdict, where, x, expected, [&] {
+        return raised ? RaisedText(*raised, crashed) : broken ? *broken : GotText(got, control.maskedWord);
+    });
+    return verdict;
+}
+
 // Checks inputs begin .. end-1 (input(i, fresh) gives where, the value and what it should give;
 // fresh: the reference, if called, clears the flags first), then confirms the faulting path on the
 // first refused ones. A segment after which MXCSR or the tag word is not as it was is put back and
@@ -54,11 +97,14 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
         const std::uint64_t last = std::min(end, first + Segment);
         const std::size_t refusedBefore = refused.size();
         ChunkFindings segment;
-        for (std::uint64_t i = first; i < last; ++i) {
-            const auto [where, x, expected] = input(i, false);
-            const Verdict verdict = CheckOne<T, Routine, CallPath::Listed>(segment, where, x, expected, routine, control);
-            if (verdict == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
-                refused.push_back({where, x, expected});
+        {
+            const KeepCallFrameBreaks breaks;
+            for (std::uint64_t i = first; i < last; ++i) {
+                const auto [where, x, expected] = input(i, false);
+                const Verdict verdict = CheckListed<T>(segment, breaks, where, x, expected, routine, control);
+                if (verdict == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
+                    refused.push_back({where, x, expected});
+            }
         }
         if (!SegmentStateKept(control.mxcsr)) {
             LoadThreadControl(control.maskedWord, control.mxcsr);
@@ -90,7 +136,18 @@ template <class T> Expectation ReferenceExpectation(const T& x, bool fresh, cons
         MaskedReference(&reference, x);
     else
         ListReference(&reference, x);
+    // The common case here, the rest as the judgement's own rule says.
+    if ((reference.status & 1) == 0 && reference.value == static_cast<std::int32_t>(reference.value))
+        return {static_cast<std::int32_t>(reference.value)};
     return ExpectationOf(reference, x, contract);
+}
+
+// The file's expectation: the common case here, the rest as the judgement's own rule says.
+template <class T> Expectation VectorExpectation(const VectorCase& c, const T& x, const Contract* contract)
+{
+    if (!c.invalid)
+        return {static_cast<std::int32_t>(c.result)};
+    return ExpectationOf(c.result, c.invalid, x, contract);
 }
 
 template <class T> T VectorValue(const VectorCase& c)
@@ -146,7 +203,7 @@ std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::
                     return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i, bool) {
                         const VectorCase& c = cases[i];
                         const T x = VectorValue<T>(c);
-                        return ListInput<T>{c.line, x, ExpectationOf(c.result, c.invalid, x, &contract)};
+                        return ListInput<T>{c.line, x, VectorExpectation(c, x, &contract)};
                     });
                 };
             });
@@ -170,12 +227,21 @@ std::vector<WideResult> ValidateVectors(const VectorFile& file, std::span<const 
                 // A pass of its own for each candidate and setting: the cases are read again, never held.
                 const auto pass = std::make_shared<VectorFile::Pass>(file);
                 return [=, contract = candidate.contract](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
-                    const std::vector<VectorCase> cases = pass->Chunk(begin / ChunkSize);
-                    return CheckList<T>(routine, control, begin, end, [&](std::uint64_t i, bool) {
-                        const VectorCase& c = cases[i - begin];
+                    // The chunk's cases a segment at a time, the segment held while it may be checked again.
+                    VectorFile::ChunkCases chunk = pass->Cases(begin / ChunkSize);
+                    std::array<VectorCase, Segment> cases;
+                    std::uint64_t first = begin, taken = 0;
+                    ChunkFindings findings = CheckList<T>(routine, control, begin, end, [&](std::uint64_t i, bool) {
+                        if (i >= first + taken) {
+                            first += taken;
+                            taken = chunk.Take(cases.data(), cases.size());
+                        }
+                        const VectorCase& c = cases.at(i - first);
                         const T x = VectorValue<T>(c);
-                        return ListInput<T>{c.line, x, ExpectationOf(c.result, c.invalid, x, &contract)};
+                        return ListInput<T>{c.line, x, VectorExpectation(c, x, &contract)};
                     });
+                    chunk.End();
+                    return findings;
                 };
             });
     });

@@ -44,9 +44,12 @@ LEAF(MaskedReferenceSingleWith)
     ret
 END_LEAF(MaskedReferenceSingleWith)
 
-/* A candidate's outcome: FNCLEX, the invoker, then the status and control words and how many
- * refusals the thrower noted meanwhile. */
-.macro MASKED_CALL name, invoker
+/* A candidate's outcome: the invoker, then the status and control words and how many refusals
+ * the thrower noted meanwhile. clear: "before", FNCLEX before the call (the masked calls); or
+ * "after", FNCLEX only after a call that raised the invalid flag, the only flag a verdict reads
+ * (the list calls, whose caller clears the flags once: FNCLEX costs three times as much after a
+ * raised flag as FNSTSW, and a third of that with clear flags). */
+.macro MASKED_CALL name, invoker, clear
 LEAF(\name)
     PUSH(%rbx)
     PUSH(%r12)
@@ -56,7 +59,9 @@ LEAF(\name)
     movq    (%rcx), %r13
     movq    %rsi, %rdi
     movq    %rdx, %rsi
+    .ifc \clear, before
     fnclex
+    .endif
     call    \invoker
     movslq  %eax, %rax
     movq    %rax, (%rbx)
@@ -65,6 +70,12 @@ LEAF(\name)
     movq    (%r12), %rax
     subq    %r13, %rax
     movl    %eax, 12(%rbx)
+    .ifc \clear, after
+    testb   $1, 8(%rbx)
+    jz      1f
+    fnclex
+1:
+    .endif
     POP(%r13)
     POP(%r12)
     POP(%rbx)
@@ -73,11 +84,20 @@ END_LEAF(\name)
 .endm
 
 /* MaskedCallExtended(out, routine, x, noted): FNCLEX, InvokeExtended, outcome stored. */
-MASKED_CALL MaskedCallExtended, InvokeExtended
+MASKED_CALL MaskedCallExtended, InvokeExtended, before
 /* MaskedCallDouble(out, routine, x, noted): FNCLEX, InvokeDouble, outcome stored. */
-MASKED_CALL MaskedCallDouble, InvokeDouble
+MASKED_CALL MaskedCallDouble, InvokeDouble, before
 /* MaskedCallSingle(out, routine, x, noted): FNCLEX, InvokeSingle, outcome stored. */
-MASKED_CALL MaskedCallSingle, InvokeSingle
+MASKED_CALL MaskedCallSingle, InvokeSingle, before
+
+/* The list calls: the frame but for MXCSR and the tag word, which the caller reads once per run
+ * of calls. */
+/* ListCallExtended(out, routine, x, noted): InvokeFastExtended, outcome stored, invalid cleared. */
+MASKED_CALL ListCallExtended, InvokeFastExtended, after
+/* ListCallDouble(out, routine, x, noted): InvokeFastDouble, outcome stored, invalid cleared. */
+MASKED_CALL ListCallDouble, InvokeFastDouble, after
+/* ListCallSingle(out, routine, x, noted): InvokeFastSingle, outcome stored, invalid cleared. */
+MASKED_CALL ListCallSingle, InvokeFastSingle, after
 
 /* WalkSingle(walk): per pattern the candidate alone, compared with the oracle's chunk. The walk
  * holds the calling-convention frame itself, once for the whole run: rbx, rbp and r12-r15 keep

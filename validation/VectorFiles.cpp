@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include <emmintrin.h>
+
 #include "fpcontrol/Exception.h"
 #include "validation/InputFile.h"
 
@@ -18,6 +20,9 @@ constexpr std::size_t MostFlagDigits = 8;
 // What the bytes are read in; a line that does not end within it is too long.
 constexpr std::size_t ReadBlock = 65536;
 static_assert(ReadBlock > LongestVectorLine + 1);
+
+// How far past a line's end a plain line's parse may read: the buffers hold this much more.
+constexpr std::size_t ReadSlack = 16;
 
 // The C locale's white space, as a stream's word extraction skips it.
 constexpr bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -159,6 +164,97 @@ bool IsUsualLine(std::string_view text, InputType type)
     return hex && HexField(at + width + 10, flagDigits, flags);
 }
 
+// Sixteen bytes at once: which are hex digits (a bit each, the first byte the lowest bit) and
+// their values (a byte each).
+struct HexBytes {
+    unsigned digits;
+    __m128i values;
+};
+
+HexBytes HexBytesAt(const char* at)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Unsigned "below" as a signed compare of the bytes moved by 0x80.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digit, flip), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isLetter = _mm_cmplt_epi8(_mm_xor_si128(letter, flip), _mm_set1_epi8(static_cast<char>(0x80 + 6)));
+    const __m128i values = _mm_or_si128(_mm_and_si128(isDigit, digit), _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    return {static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter))), values};
+}
+
+// The first Count values as a number, the first the highest.
+template <int Count> std::uint64_t LeadingValue(__m128i values)
+{
+    // The Count values to the top bytes, then pairs into bytes, eight bytes big-endian.
+    const __m128i top = _mm_slli_si128(values, 16 - Count);
+    const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(top, 4), _mm_srli_epi16(top, 8)), _mm_set1_epi16(0xFF));
+    return __builtin_bswap64(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(pairs, pairs))))
+        & (Count == 16 ? ~std::uint64_t{0} : (std::uint64_t{1} << (4 * Count)) - 1);
+}
+
+constexpr unsigned Low(int bits) { return (1u << bits) - 1; }
+
+// A usual line with nothing after its flags (see ParseUsualLine), read ReadSlack bytes past its
+// end at most: its case, or false. Such a line holds no line feed, so the next starts right after
+// it; lines of one file tend to be of one length, so the next is tried at that length first.
+// Values: false only checks the layout (c is left as it was).
+template <InputType Type, bool Values> bool ParsePlainLine(const char* at, std::size_t length, std::uint64_t line, VectorCase& c)
+{
+    constexpr std::size_t width = Type == InputType::Single ? 8 : Type == InputType::Double ? 16 : 20;
+    if (length < width + 11 || length > width + 10 + MostFlagDigits || at[width] != ' ' || at[width + 9] != ' ')
+        return false;
+    // The result's sixteen bytes hold the flags too, but for a field of eight digits.
+    const HexBytes result = HexBytesAt(at + width + 1);
+    const std::size_t flagDigits = length - (width + 10);
+    const unsigned fields = flagDigits < 8 ? Low(8) | (Low(static_cast<int>(flagDigits)) << 9) : Low(8);
+    std::uint64_t flags;
+    if ((result.digits & fields) != fields || (flagDigits == 8 && !HexField(at + width + 10, 8, flags)))
+        return false;
+    std::uint64_t low = 0;
+    std::uint16_t high = 0;
+    if constexpr (Type == InputType::Extended) {
+        const HexBytes exponent = HexBytesAt(at), significand = HexBytesAt(at + 4);
+        if ((exponent.digits & Low(4)) != Low(4) || significand.digits != Low(16))
+            return false;
+        if constexpr (Values) {
+            high = static_cast<std::uint16_t>(LeadingValue<4>(exponent.values));
+            low = LeadingValue<16>(significand.values);
+        }
+    } else {
+        const HexBytes input = HexBytesAt(at);
+        constexpr unsigned all = Low(static_cast<int>(width));
+        if ((input.digits & all) != all)
+            return false;
+        if constexpr (Values)
+            low = LeadingValue<static_cast<int>(width)>(input.values);
+    }
+    if constexpr (Values) {
+        // The invalid flag, 0x10, is the low bit of the flags' last digit but one.
+        const bool invalid = flagDigits >= 2 && (HexDigits[static_cast<unsigned char>(at[length - 2])] & 1) != 0;
+        c = {line, Type, low, high, static_cast<std::uint32_t>(LeadingValue<8>(result.values)), invalid};
+    }
+    return true;
+}
+
+template <bool Values> bool ParsePlainLine(InputType type, const char* at, std::size_t length, std::uint64_t line, VectorCase& c)
+{
+    switch (type) {
+    case InputType::Single: return ParsePlainLine<InputType::Single, Values>(at, length, line, c);
+    case InputType::Double: return ParsePlainLine<InputType::Double, Values>(at, length, line, c);
+    case InputType::Extended: break;
+    }
+    return ParsePlainLine<InputType::Extended, Values>(at, length, line, c);
+}
+
+// Whether a line is a plain usual one, without reading its values: the lines are read again for their cases.
+bool IsPlainLine(InputType type, const char* at, std::size_t length)
+{
+    VectorCase unused;
+    return ParsePlainLine<false>(type, at, length, 0, unused);
+}
+
 Exception BadLine(const std::string& name, std::uint64_t line, const std::string& why)
 {
     return Exception(name + ":" + std::to_string(line) + ": " + why);
@@ -230,34 +326,48 @@ VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> typ
     if (file.IsRegular())
         reopened_ = fileName == "-" ? std::string("/dev/stdin") : fileName;
     held_ = !file.IsRegular();
-    std::vector<char> buffer(ReadBlock);
+    std::vector<char> buffer(ReadBlock + ReadSlack);
     std::size_t have = 0;             // bytes in the buffer, from the file's offset base on
     std::uint64_t base = 0;
     std::uint64_t line = 1;
     VectorCase c{};
+    const auto count = [&](std::size_t start) {
+        // The first chunk holds the lines before its first case too: a pass reads from the start.
+        if (count_ % VectorChunkCases == 0)
+            chunks_.push_back(count_ == 0 ? ChunkStart{0, 1} : ChunkStart{base + start, line});
+        ++count_;
+    };
     const auto take = [&](std::size_t start, std::size_t length) {
         const std::string_view text(buffer.data() + start, length);
-        if ((type && IsUsualLine(text, *type)) || ParseLine(text, line, type, name_, c)) {
-            // The first chunk holds the lines before its first case too: a pass reads from the start.
-            if (count_ % VectorChunkCases == 0)
-                chunks_.push_back(count_ == 0 ? ChunkStart{0, 1} : ChunkStart{base + start, line});
-            ++count_;
-        }
+        if ((type && IsUsualLine(text, *type)) || ParseLine(text, line, type, name_, c))
+            count(start);
     };
     const auto tooLong = [&] {
         return BadLine(name_, line, "a line longer than " + std::to_string(LongestVectorLine) + " bytes");
     };
+    std::size_t plain = 0;   // the length of the last line when it was a plain usual one
     for (;;) {
-        const std::size_t got = file.Read(buffer.data() + have, buffer.size() - have);
+        const std::size_t got = file.Read(buffer.data() + have, ReadBlock - have);
         if (held_)
             text_.append(buffer.data() + have, got);
         have += got;
         std::size_t start = 0;
-        while (const void* feed = std::memchr(buffer.data() + start, '\n', have - start)) {
+        for (;;) {
+            if (plain != 0 && have - start > plain && buffer[start + plain] == '\n'
+                && IsPlainLine(*type, buffer.data() + start, plain)) {
+                count(start);
+                start += plain + 1;
+                ++line;
+                continue;
+            }
+            const void* feed = std::memchr(buffer.data() + start, '\n', have - start);
+            if (feed == nullptr)
+                break;
             const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - (buffer.data() + start));
             if (length > LongestVectorLine)
                 throw tooLong();
             take(start, length);
+            plain = type && IsPlainLine(*type, buffer.data() + start, length) ? length : 0;
             start += length + 1;
             ++line;
         }
@@ -267,6 +377,8 @@ VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> typ
             if (have > start)
                 take(start, have - start);
             bytes_ = base + have;
+            if (held_)
+                text_.append(ReadSlack, '\0');   // for the plain lines' parse, past the last
             break;
         }
         std::memmove(buffer.data(), buffer.data() + start, have - start);
@@ -288,7 +400,7 @@ VectorFile::Pass::Pass(const VectorFile& file) : file_(file), state_(std::make_u
 
 VectorFile::Pass::~Pass() = default;
 
-std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
+VectorFile::ChunkCases VectorFile::Pass::Cases(std::uint64_t k)
 {
     const auto& chunks = file_.chunks_;
     const auto begin = [&](std::uint64_t chunk) { return chunk < chunks.size() ? chunks[chunk].offset : file_.bytes_; };
@@ -306,9 +418,10 @@ std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
                 throw Changed(file_.name_);   // a stream in its place would be waited for without end
         }
         for (; state.nextRead <= k; ++state.nextRead) {
-            std::string bytes(begin(state.nextRead + 1) - begin(state.nextRead), '\0');
-            for (std::size_t have = 0; have < bytes.size();) {
-                const std::size_t got = state.input->Read(bytes.data() + have, bytes.size() - have);
+            const std::size_t size = begin(state.nextRead + 1) - begin(state.nextRead);
+            std::string bytes(size + ReadSlack, '\0');
+            for (std::size_t have = 0; have < size;) {
+                const std::size_t got = state.input->Read(bytes.data() + have, size - have);
                 if (got == 0)
                     throw Changed(file_.name_);
                 have += got;
@@ -323,27 +436,67 @@ std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
             throw Exception(file_.name_ + ": chunk " + std::to_string(k) + " taken twice");
         read = std::move(found->second);
         state.pending.erase(found);
-        text = read;
+        text = std::string_view(read).substr(0, read.size() - ReadSlack);
     }
-    const std::uint64_t expected = std::min(VectorChunkCases, file_.count_ - k * VectorChunkCases);
-    std::vector<VectorCase> cases;
-    cases.reserve(expected);
-    std::optional<InputType> type = file_.type_;
-    std::uint64_t line = chunks[k].line;
-    VectorCase c{};
-    for (std::size_t start = 0; start < text.size(); ++line) {
-        std::size_t feed = text.find('\n', start);
+    ChunkCases cases;
+    cases.owned_ = std::move(read);
+    cases.held_ = file_.held_ ? text : std::string_view();
+    cases.size_ = text.size();
+    cases.line_ = chunks[k].line;
+    cases.expected_ = std::min(VectorChunkCases, file_.count_ - k * VectorChunkCases);
+    cases.type_ = file_.type_;
+    cases.name_ = &file_.name_;
+    return cases;
+}
+std::size_t VectorFile::ChunkCases::Take(VectorCase* out, std::size_t most)
+{
+    const std::string_view text = owned_.empty() ? held_ : std::string_view(owned_.data(), size_);
+    std::optional<InputType> type = type_;
+    std::size_t taken = 0;
+    while (taken < most && start_ < text.size()) {
+        VectorCase& c = out[taken];
+        if (plain_ != 0 && text.size() - start_ > plain_ && text[start_ + plain_] == '\n'
+            && ParsePlainLine<true>(*type, text.data() + start_, plain_, line_, c)) {
+            if (count_ == expected_)
+                throw Changed(*name_);
+            ++count_;
+            ++taken;
+            start_ += plain_ + 1;
+            ++line_;
+            continue;
+        }
+        std::size_t feed = text.find('\n', start_);
         if (feed == std::string_view::npos)
             feed = text.size();
-        if (ParseLine(text.substr(start, feed - start), line, type, file_.name_, c)) {
-            if (cases.size() == expected)
-                throw Changed(file_.name_);
-            cases.push_back(c);
+        const std::string_view lineText = text.substr(start_, feed - start_);
+        if (ParseLine(lineText, line_, type, *name_, c)) {
+            if (count_ == expected_)
+                throw Changed(*name_);
+            ++count_;
+            ++taken;
         }
-        start = feed + 1;
+        plain_ = IsPlainLine(*type, lineText.data(), lineText.size()) ? lineText.size() : 0;
+        start_ = feed + 1;
+        ++line_;
     }
-    if (cases.size() != expected)
-        throw Changed(file_.name_);
+    if (start_ >= text.size() && count_ != expected_)
+        throw Changed(*name_);
+    return taken;
+}
+
+void VectorFile::ChunkCases::End()
+{
+    VectorCase more;
+    if (count_ != expected_ || Take(&more, 1) != 0)
+        throw Changed(*name_);
+}
+
+std::vector<VectorCase> VectorFile::Pass::Chunk(std::uint64_t k)
+{
+    ChunkCases chunk = Cases(k);
+    std::vector<VectorCase> cases(chunk.Expected());
+    cases.resize(chunk.Take(cases.data(), cases.size()));
+    chunk.End();
     return cases;
 }
 

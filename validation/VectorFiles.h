@@ -51,6 +51,32 @@ public:
     InputType Type() const { return type_; }
     std::uint64_t Count() const { return count_; }
 
+    // The cases of one chunk, read from its text as they are taken: a run checks each few as
+    // they come instead of holding the chunk's cases.
+    class ChunkCases {
+    public:
+        // The next cases, most at most, into out: how many, 0 at the chunk's end. Raises on a bad
+        // line and when the file no longer holds what it held when it was checked.
+        std::size_t Take(VectorCase* out, std::size_t most);
+        // How many the chunk holds.
+        std::uint64_t Expected() const { return expected_; }
+        // Raises unless every case was taken and nothing follows them.
+        void End();
+
+    private:
+        friend class VectorFile;
+        std::string owned_;            // the chunk's bytes and ReadSlack more, but for a stream's
+        std::string_view held_;        // a stream's chunk in the text held
+        std::size_t size_ = 0;
+        std::size_t start_ = 0;
+        std::size_t plain_ = 0;        // the last line's length when it was a plain one
+        std::uint64_t line_ = 0;
+        std::uint64_t count_ = 0;
+        std::uint64_t expected_ = 0;
+        InputType type_ = InputType::Single;
+        const std::string* name_ = nullptr;
+    };
+
     // One pass over the cases, a chunk at a time; several threads may take chunks, each once.
     class Pass {
     public:
@@ -62,6 +88,8 @@ public:
         // The cases of chunk k, VectorChunkCases of them (the last may hold fewer). Raises when
         // the file no longer holds what it held when it was checked.
         std::vector<VectorCase> Chunk(std::uint64_t k);
+        // The same, to be taken a few at a time.
+        ChunkCases Cases(std::uint64_t k);
 
     private:
         struct State;

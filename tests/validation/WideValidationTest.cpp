@@ -135,6 +135,48 @@ TEST_F(WideValidationTest, ASampleGivesTheSameResultOnOneThreadAndOnSeveral)
     EXPECT_EQ(run(6), one);
 }
 
+// The results of a sample as the engine gave them before it was made faster: its speed must not
+// change what it finds, in what order, nor how it says so.
+TEST_F(WideValidationTest, AFixedSeedGivesTheSameCountsAndDiagnosesAsEver)
+{
+    const struct {
+        InputType type;
+        std::string name;
+        AnyRoutine routine;
+        std::string expected;
+    } cases[] = {
+        // Stopped at the maximum of disagreements, after the first chunk.
+        {InputType::Extended, "by RC", PlantedExtendedRoundsByControlWord,
+            "by RC Extended/rmNearest 65536 11223 0 4 7477 []\n"
+            "  3 0xC01DCDE211ED214F2B8D -1.72707250256505714508e+09 -1727072502 -1727072503\n"
+            "  7 0xC01DEE46BC7B1E06B0BA -1.99880658955864479323e+09 -1998806589 -1998806590\n"
+            "  9 0x401AF91320EBD62D5E21 2.61173774739789359752e+08 261173774 261173775\n"
+            "  13 0xC01DBD8788C924A2F7A8 -1.58988810057155584265e+09 -1589888100 -1589888101\n"
+            "  19 0xC01D9CE986A952D2FAEF -1.31627502866176590126e+09 -1316275028 -1316275029\n"
+            "  23 0x401DBFDAF0FBC5C104A4 1.60939839788623823645e+09 1609398397 1609398398\n"
+            "  25 0xC018C17501B596C141DE -5.07136068373263495669e+07 -50713606 -50713607\n"
+            "  29 0x401BC219138E8F79FA66 4.07052913820056873548e+08 407052913 407052914\n"
+            "  33 0x401C84EA7B3339899053 5.57489868806188826624e+08 557489868 557489869\n"
+            "  35 0xC01B9D69C9A4A76CB2D9 -3.30119476581750294921e+08 -330119476 -330119477\n"},
+        {InputType::Double, "floors", PlantedDoubleFloors,
+            "floors Extended/rmNearest 65536 7333 0 4 46828 []\n"
+            "  1 0xC1D3EF6C4211C9B6 -1.3378316882779365e+09 -1337831688 -1337831689\n"
+            "  2 0x936609B186AF1066 -3.1964110907967510e-215 0 -1\n"
+            "  3 0xC1D9BC423DA429E5 -1.7270725025650570e+09 -1727072502 -1727072503\n"
+            "  5 0xC1D9635A8EC04195 -1.7037665870040028e+09 -1703766587 -1703766588\n"
+            "  7 0xC1DDC8D78F63C0D6 -1.9988065895586448e+09 -1998806589 -1998806590\n"
+            "  11 0xC1C30C2D9BB8181F -6.3913042343823612e+08 -639130423 -639130424\n"
+            "  13 0xC1D7B0F11924945F -1.5898881005715559e+09 -1589888100 -1589888101\n"
+            "  14 0xB4EFAF5DE6B233F6 -1.0337722271622267e-53 0 -1\n"
+            "  16 0x929A93D0A21D1A8D -4.7056074490883418e-219 0 -1\n"
+            "  17 0xC1AEAB639645594E -2.5727431513544697e+08 -257274315 -257274316\n"},
+        // Every input, its refusals of -2^31 by design, each confirmed faulting path.
+        {InputType::Double, "thrower", Trunc32DoubleRVNSSE2_2, "thrower Extended/rmNearest 9074037 72870 65537 12 0 []\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Whole(ValidateSample(c.type, Only(c.name, c.routine), 30000, 20260501, Under({ExtendedNearest}, 3))), c.expected);
+}
+
 TEST_F(WideValidationTest, EveryCorrectSingleAgreesOnASliceAcrossTheRangeEdgeWithTheSseRefusalOfMinus2To31ByDesign)
 {
     const std::vector<NamedRoutine> candidates = BuiltinsOf(InputType::Single);
