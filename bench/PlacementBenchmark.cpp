@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     for (const Program& program : programs)
         placements += program.kind == QLatin1String("pad");
     std::printf("Processor: %s\n", ProcessorText().c_str());
-    std::printf("Kernel sweeps at %d placements of the code (processor seconds, median of %d alternating rounds)\n",
+    std::printf("Kernel sweeps at %d placements of the code (processor seconds, the fastest of five runs, median of %d alternating rounds)\n",
         placements, rounds);
     std::printf("%-9s %-25s %9s %9s %7s %5s %5s   %9s %7s\n", "type", "routine", "fastest", "slowest", "ratio", "at", "at",
         "cw slow", "cw ratio");

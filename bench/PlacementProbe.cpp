@@ -2,8 +2,8 @@
 // the benchmark kernels' own sweep leaves on a shortened set (from 2^22 to the 2^31 bound: the
 // same calls per step, fewer steps), and every built-in through the validation's growth sweep
 // (reference and candidate on x and -x, from 2^16 to 2^31). Prints one line per run, "type name
-// seconds" (kernel) or "type name/check seconds", in processor seconds; exits 1 when a check did
-// not reach its bound. placement_bench builds this program at many paddings and compares the
+// seconds" (kernel) or "type name/check seconds", in processor seconds, the fastest of five runs;
+// exits 1 when a check did not reach its bound. placement_bench builds this program at many paddings and compares the
 // lines.
 
 #include <algorithm>
@@ -31,11 +31,18 @@ constexpr double CheckStart = 65536.0;      // 2^16
 constexpr double Bound = 2147483648.0;      // 2^31
 constexpr double Factor = 1.0 + 25.0 / 8388608.0;   // the kernels' growth factor
 
+// The fastest of a few runs: a slow placement is slow every time, other work on the machine is not.
+constexpr int Runs = 5;
+
 double Seconds(const std::function<void()>& run)
 {
-    const std::clock_t start = std::clock();
-    run();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    double fastest = 1e300;
+    for (int i = 0; i < Runs; ++i) {
+        const std::clock_t start = std::clock();
+        run();
+        fastest = std::min(fastest, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    return fastest;
 }
 
 template <class T> T At(double value)
@@ -69,13 +76,16 @@ void TimeType(InputType type, const char* referenceName, Candidate candidate, Re
             continue;
         const auto routine = Candidates().RoutineAt<T>(i);
         Print(type, entries[i].name, Seconds([&] { Fill(set); candidate(set.data(), &results, &routine); }));
-        T x = At<T>(CheckStart);
+        T x{};
         const T factor = At<T>(Factor);
         const BoundOf<T> bound = At<BoundOf<T>>(Bound);
         std::uint64_t agreed = 0;
         SweepEnd end = SweepDisagreed;
         const auto batch = std::make_unique<SweepBatch>();
-        const double seconds = Seconds([&] { end = SweepLeaves<T>::Growth(&x, &factor, &bound, &routine, &agreed, batch.get()); });
+        const double seconds = Seconds([&] {
+            x = At<T>(CheckStart);
+            end = SweepLeaves<T>::Growth(&x, &factor, &bound, &routine, &agreed, batch.get());
+        });
         Print(type, entries[i].name + "/check", seconds);
         allAtBound = allAtBound && end == SweepAtBound && agreed > 0;
     }
