@@ -48,6 +48,7 @@ inline constexpr std::size_t ReportedDisagreements = 10;
 struct WideResult {
     std::string candidate;
     std::string contract;                   // the candidate's contract, as named
+    bool contractRaises = true;             // every outcome of the contract is a raise
     InputType type = InputType::Single;
     Setting setting{};
     std::uint64_t checked = 0;
