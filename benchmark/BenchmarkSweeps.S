@@ -31,98 +31,76 @@
     RESTORE rbx
 .endm
 
+/* One set of calls for the kernels and the untimed pass. Blank invoker: the routine in *r14 is
+ * called bare, its argument as the convention passes it. An invoker of its type: the invoker gets
+ * the routine in rdi and the argument's address in rsi, the value the element itself and its
+ * negation a copy at the stack pointer. */
+.macro CALL_ROUTINE invoker, address
+    .ifb \invoker
+    call    *(%r14)
+    .else
+    movq    (%r14), %rdi
+    movq    \address, %rsi
+    call    \invoker
+    .endif
+.endm
+
 /* An Extended goes by value in the argument area at the stack pointer, copied afresh for each
  * call (the callee owns that area); its negation flips the sign bit, which is exact. */
-.macro CALL_EXTENDED_VALUE
+.macro CALL_EXTENDED_VALUE invoker
+    .ifb \invoker
     movq    (%rbx), %rax
     movq    %rax, (%rsp)
     movzwl  8(%rbx), %eax
     movq    %rax, 8(%rsp)
-    call    *(%r14)
+    .endif
+    CALL_ROUTINE \invoker, %rbx
 .endm
 
-.macro CALL_EXTENDED_NEGATION
+.macro CALL_EXTENDED_NEGATION invoker
     movq    (%rbx), %rax
     movq    %rax, (%rsp)
     movzwl  8(%rbx), %eax
     xorl    $0x8000, %eax
     movq    %rax, 8(%rsp)
-    call    *(%r14)
+    CALL_ROUTINE \invoker, %rsp
 .endm
 
 /* A Double or Single goes in xmm0; its negation flips the sign bit on the way there. */
-.macro CALL_DOUBLE_VALUE
+.macro CALL_DOUBLE_VALUE invoker
+    .ifb \invoker
     movsd   (%rbx), %xmm0
-    call    *(%r14)
+    .endif
+    CALL_ROUTINE \invoker, %rbx
 .endm
 
-.macro CALL_DOUBLE_NEGATION
+.macro CALL_DOUBLE_NEGATION invoker
     movq    (%rbx), %rax
     btcq    $63, %rax
+    .ifb \invoker
     movq    %rax, %xmm0
-    call    *(%r14)
+    .else
+    movq    %rax, (%rsp)
+    .endif
+    CALL_ROUTINE \invoker, %rsp
 .endm
 
-.macro CALL_SINGLE_VALUE
+.macro CALL_SINGLE_VALUE invoker
+    .ifb \invoker
     movss   (%rbx), %xmm0
-    call    *(%r14)
+    .endif
+    CALL_ROUTINE \invoker, %rbx
 .endm
 
-.macro CALL_SINGLE_NEGATION
+.macro CALL_SINGLE_NEGATION invoker
     movl    (%rbx), %eax
     xorl    $0x80000000, %eax
+    .ifb \invoker
     movd    %eax, %xmm0
-    call    *(%r14)
-.endm
-
-/* The untimed pass of a loaded routine: the same values through an invoker of its type, inside
- * the calling convention's frame, the value from the element itself and its negation from a copy
- * at the stack pointer. */
-.macro CHECK_EXTENDED_VALUE invoker
-    movq    (%r14), %rdi
-    movq    %rbx, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_EXTENDED_NEGATION invoker
-    movq    (%rbx), %rax
-    movq    %rax, (%rsp)
-    movzwl  8(%rbx), %eax
-    xorl    $0x8000, %eax
-    movq    %rax, 8(%rsp)
-    movq    (%r14), %rdi
-    movq    %rsp, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_DOUBLE_VALUE invoker
-    movq    (%r14), %rdi
-    movq    %rbx, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_DOUBLE_NEGATION invoker
-    movq    (%rbx), %rax
-    btcq    $63, %rax
-    movq    %rax, (%rsp)
-    movq    (%r14), %rdi
-    movq    %rsp, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_SINGLE_VALUE invoker
-    movq    (%r14), %rdi
-    movq    %rbx, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_SINGLE_NEGATION invoker
-    movl    (%rbx), %eax
-    xorl    $0x80000000, %eax
+    .else
     movl    %eax, (%rsp)
-    movq    (%r14), %rdi
-    movq    %rsp, %rsi
-    call    \invoker
+    .endif
+    CALL_ROUTINE \invoker, %rsp
 .endm
 
 /* The reference core takes its argument from st(0): the value is the one the compare left
@@ -211,11 +189,11 @@ SWEEP_LEAF SweepDoubleReference,    8,  8, fldl, fstpl, 0, 1, CALL_REFERENCE_VAL
 SWEEP_LEAF SweepSingleReference,    4,  8, flds, fstps, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION flds"
 /* The seven sweeps make the same values, so the untimed pass sweeps the first element alone: with
  * the fast invokers, or with the full ones to find the call that changed MXCSR or the tag word. */
-SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeFastExtended", "CHECK_EXTENDED_NEGATION InvokeFastExtended", , 1
-SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeFastDouble",     "CHECK_DOUBLE_NEGATION InvokeFastDouble",     , 1
-SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeFastSingle",     "CHECK_SINGLE_NEGATION InvokeFastSingle",     , 1
-SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeExtended",     "CHECK_EXTENDED_NEGATION InvokeExtended",     , 1
-SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeDouble",         "CHECK_DOUBLE_NEGATION InvokeDouble",         , 1
-SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeSingle",         "CHECK_SINGLE_NEGATION InvokeSingle",         , 1
+SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CALL_EXTENDED_VALUE InvokeFastExtended", "CALL_EXTENDED_NEGATION InvokeFastExtended", , 1
+SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CALL_DOUBLE_VALUE InvokeFastDouble",     "CALL_DOUBLE_NEGATION InvokeFastDouble",     , 1
+SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CALL_SINGLE_VALUE InvokeFastSingle",     "CALL_SINGLE_NEGATION InvokeFastSingle",     , 1
+SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CALL_EXTENDED_VALUE InvokeExtended",     "CALL_EXTENDED_NEGATION InvokeExtended",     , 1
+SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CALL_DOUBLE_VALUE InvokeDouble",         "CALL_DOUBLE_NEGATION InvokeDouble",         , 1
+SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CALL_SINGLE_VALUE InvokeSingle",         "CALL_SINGLE_NEGATION InvokeSingle",         , 1
 
 END_OF_ASM_UNIT
