@@ -87,6 +87,7 @@ void Merge(WideResult& result, ChunkFindings& chunk)
 {
     result.checked += chunk.checked;
     result.refused += chunk.refused;
+    result.answeredByContract += chunk.answeredByContract;
     result.refusalsByDesign += chunk.refusalsByDesign;
     result.faultPathsConfirmed += chunk.faultPathsConfirmed;
     result.disagreements += chunk.disagreements;
