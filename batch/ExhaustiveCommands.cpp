@@ -95,7 +95,7 @@ bool PrintResults(const std::vector<WideResult>& results, const char* whereWord,
     for (const WideResult& result : results) {
         out << result.candidate << ' ' << SettingName(result.setting) << ": " << result.checked << " inputs checked, ";
         // A routine that does not raise answers what the reference refuses; it does not refuse it.
-        if (result.contract.empty() || result.contract == "raise")
+        if (result.contractRaises)
             out << result.refused << " refused (the fault raised unmasked on " << result.faultPathsConfirmed << " of them), ";
         else
             out << result.refused << " refused by the reference, answered as contract " << result.contract << " says, ";

@@ -4,6 +4,7 @@
 #include "benchmark/BenchmarkKernels.h"
 
 #include <bit>
+#include <exception>
 #include <type_traits>
 
 #include <xmmintrin.h>
@@ -93,6 +94,7 @@ template <> struct KernelOf<Extended> {
     static constexpr auto& Set = ExtendedAccumulators;
     static constexpr auto Candidate = SweepExtendedCandidate;
     static constexpr auto Reference = SweepExtendedReference;
+    static constexpr auto BareCheck = BareCheckExtendedSweep;
     static constexpr auto Check = CheckExtendedSweep;
     static constexpr auto FullCheck = FullCheckExtendedSweep;
 };
@@ -100,6 +102,7 @@ template <> struct KernelOf<double> {
     static constexpr auto& Set = DoubleAccumulators;
     static constexpr auto Candidate = SweepDoubleCandidate;
     static constexpr auto Reference = SweepDoubleReference;
+    static constexpr auto BareCheck = BareCheckDoubleSweep;
     static constexpr auto Check = CheckDoubleSweep;
     static constexpr auto FullCheck = FullCheckDoubleSweep;
 };
@@ -107,17 +110,18 @@ template <> struct KernelOf<float> {
     static constexpr auto& Set = SingleAccumulators;
     static constexpr auto Candidate = SweepSingleCandidate;
     static constexpr auto Reference = SweepSingleReference;
+    static constexpr auto BareCheck = BareCheckSingleSweep;
     static constexpr auto Check = CheckSingleSweep;
     static constexpr auto FullCheck = FullCheckSingleSweep;
 };
 
-// One untimed sweep of the set's first element with the leaf's invoker.
-template <class T, class Leaf> void CheckSweep(Leaf leaf, RoutineOf<T>* cell)
+// One untimed sweep of the set's first element with the leaf, and what it returned.
+template <class T, class Leaf> auto CheckSweep(Leaf leaf, RoutineOf<T>* cell)
 {
     auto& set = KernelOf<T>::Set;
     set.fill(StartValue<T>());
     SweepResults results{1, 2};
-    leaf(set.data(), &results, cell);
+    return leaf(set.data(), &results, cell);
 }
 
 // Whether MXCSR's control bits are as they were and the x87 registers empty.
@@ -156,15 +160,33 @@ template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult
 template <class T> void CheckCandidateKernel(RoutineOf<T>* cell)
 {
     const KeptMxcsr kept;
-    // Comparing MXCSR and the tag word at every call costs ten times the sweep: they are read once,
-    // and the full invokers find the call that changed them.
-    CheckSweep<T>(KernelOf<T>::Check, cell);
-    if (StateKept(kept.Value()))
+    // Every value of the sweep, called bare with the frame compared after each call: about what
+    // the sweep costs, where an invoker at every call costs several times that. Whatever broke is
+    // looked for again call by call, so that the invokers name the call and what it changed:
+    // MXCSR and the tag word, read once, by the full invokers; the rest by the fast ones.
+    bool framesKept = false;
+    std::exception_ptr raised;
+    try {
+        framesKept = CheckSweep<T>(KernelOf<T>::BareCheck, cell) == 0;
+    } catch (...) {
+        raised = std::current_exception();
+    }
+    if (framesKept && StateKept(kept.Value()))
         return;
-    _mm_setcsr(kept.Value());
-    Reinit8087();
-    CheckSweep<T>(KernelOf<T>::FullCheck, cell);
-    throw CallFrameBroken("MXCSR or the x87 registers changed during the sweep, on no call when swept again");
+    if (!framesKept) {
+        _mm_setcsr(kept.Value());
+        Reinit8087();
+        CheckSweep<T>(KernelOf<T>::Check, cell);
+    }
+    if (!StateKept(kept.Value())) {
+        _mm_setcsr(kept.Value());
+        Reinit8087();
+        CheckSweep<T>(KernelOf<T>::FullCheck, cell);
+        throw CallFrameBroken("MXCSR or the x87 registers changed during the sweep, on no call when swept again");
+    }
+    if (raised)
+        std::rethrow_exception(raised);
+    throw CallFrameBroken("the calling convention broke during the sweep, on no call when swept again");
 }
 
 template <class T> double RunCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult)

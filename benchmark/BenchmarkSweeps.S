@@ -6,6 +6,7 @@
  * candidate kernels call under one checkpoint for the whole kernel, its input and progress word
  * the element being swept, moved on once per sweep. */
 #include "fpcontrol/AsmLeaf.inc"
+#include "candidates/CallFrame.inc"
 #include "fpcontrol/CallCheckpoint.inc"
 
 /* Kept across the calls in callee-saved registers:
@@ -31,98 +32,76 @@
     RESTORE rbx
 .endm
 
+/* One set of calls for the kernels and the untimed pass. Blank invoker: the routine in *r14 is
+ * called bare, its argument as the convention passes it. An invoker of its type: the invoker gets
+ * the routine in rdi and the argument's address in rsi, the value the element itself and its
+ * negation a copy at the stack pointer. */
+.macro CALL_ROUTINE invoker, address
+    .ifb \invoker
+    call    *(%r14)
+    .else
+    movq    (%r14), %rdi
+    movq    \address, %rsi
+    call    \invoker
+    .endif
+.endm
+
 /* An Extended goes by value in the argument area at the stack pointer, copied afresh for each
  * call (the callee owns that area); its negation flips the sign bit, which is exact. */
-.macro CALL_EXTENDED_VALUE
+.macro CALL_EXTENDED_VALUE invoker
+    .ifb \invoker
     movq    (%rbx), %rax
     movq    %rax, (%rsp)
     movzwl  8(%rbx), %eax
     movq    %rax, 8(%rsp)
-    call    *(%r14)
+    .endif
+    CALL_ROUTINE \invoker, %rbx
 .endm
 
-.macro CALL_EXTENDED_NEGATION
+.macro CALL_EXTENDED_NEGATION invoker
     movq    (%rbx), %rax
     movq    %rax, (%rsp)
     movzwl  8(%rbx), %eax
     xorl    $0x8000, %eax
     movq    %rax, 8(%rsp)
-    call    *(%r14)
+    CALL_ROUTINE \invoker, %rsp
 .endm
 
 /* A Double or Single goes in xmm0; its negation flips the sign bit on the way there. */
-.macro CALL_DOUBLE_VALUE
+.macro CALL_DOUBLE_VALUE invoker
+    .ifb \invoker
     movsd   (%rbx), %xmm0
-    call    *(%r14)
+    .endif
+    CALL_ROUTINE \invoker, %rbx
 .endm
 
-.macro CALL_DOUBLE_NEGATION
+.macro CALL_DOUBLE_NEGATION invoker
     movq    (%rbx), %rax
     btcq    $63, %rax
+    .ifb \invoker
     movq    %rax, %xmm0
-    call    *(%r14)
+    .else
+    movq    %rax, (%rsp)
+    .endif
+    CALL_ROUTINE \invoker, %rsp
 .endm
 
-.macro CALL_SINGLE_VALUE
+.macro CALL_SINGLE_VALUE invoker
+    .ifb \invoker
     movss   (%rbx), %xmm0
-    call    *(%r14)
+    .endif
+    CALL_ROUTINE \invoker, %rbx
 .endm
 
-.macro CALL_SINGLE_NEGATION
+.macro CALL_SINGLE_NEGATION invoker
     movl    (%rbx), %eax
     xorl    $0x80000000, %eax
+    .ifb \invoker
     movd    %eax, %xmm0
-    call    *(%r14)
-.endm
-
-/* The untimed pass of a loaded routine: the same values through an invoker of its type, inside
- * the calling convention's frame, the value from the element itself and its negation from a copy
- * at the stack pointer. */
-.macro CHECK_EXTENDED_VALUE invoker
-    movq    (%r14), %rdi
-    movq    %rbx, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_EXTENDED_NEGATION invoker
-    movq    (%rbx), %rax
-    movq    %rax, (%rsp)
-    movzwl  8(%rbx), %eax
-    xorl    $0x8000, %eax
-    movq    %rax, 8(%rsp)
-    movq    (%r14), %rdi
-    movq    %rsp, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_DOUBLE_VALUE invoker
-    movq    (%r14), %rdi
-    movq    %rbx, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_DOUBLE_NEGATION invoker
-    movq    (%rbx), %rax
-    btcq    $63, %rax
-    movq    %rax, (%rsp)
-    movq    (%r14), %rdi
-    movq    %rsp, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_SINGLE_VALUE invoker
-    movq    (%r14), %rdi
-    movq    %rbx, %rsi
-    call    \invoker
-.endm
-
-.macro CHECK_SINGLE_NEGATION invoker
-    movl    (%rbx), %eax
-    xorl    $0x80000000, %eax
+    .else
     movl    %eax, (%rsp)
-    movq    (%r14), %rdi
-    movq    %rsp, %rsi
-    call    \invoker
+    .endif
+    CALL_ROUTINE \invoker, %rsp
 .endm
 
 /* The reference core takes its argument from st(0): the value is the one the compare left
@@ -137,15 +116,50 @@
     call    RtlTrunc
 .endm
 
+/* After a bare call of the untimed pass: the stack pointer and the callee-saved registers as the
+ * checkpoint took them, and the two canary words at canary above the argument area; else on to
+ * broken. Keeps eax. */
+.macro FRAME_KEPT canary, broken
+    CHECKPOINT_ADDRESS
+    cmpq    %rsp, CK_STACK_POINTER(%r11)
+    jne     \broken
+    cmpq    %rbx, CK_RBX(%r11)
+    jne     \broken
+    cmpq    %rbp, CK_RBP(%r11)
+    jne     \broken
+    cmpq    %r12, CK_R12(%r11)
+    jne     \broken
+    cmpq    %r13, CK_R13(%r11)
+    jne     \broken
+    cmpq    %r14, CK_R14(%r11)
+    jne     \broken
+    cmpq    %r15, CK_R15(%r11)
+    jne     \broken
+    movabsq $CANARY_WORD, %r10
+    cmpq    %r10, \canary(%rsp)
+    jne     \broken
+    cmpq    %r10, \canary+8(%rsp)
+    jne     \broken
+.endm
+
 /* name(set, results, slot): one sweep over each of the set's first elements (seven), width
  * bytes apart. The compare ends each step, so it also comes before the first; "ja" goes on while the bound lies above the
  * element. exact: the store keeps the product unchanged (Extended), so the product stays in st(0)
  * for the compare; reloading 80 bits just stored would wait for the store, a tenth of an Extended
  * kernel's time. A Double or Single store rounds, so the compare loads what was stored.
- * reference: the compared element stays in st(0) as the reference core's argument. */
-.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation, type, elements=7
+ * reference: the compared element stays in st(0) as the reference core's argument.
+ * checked: the untimed pass's bare calls, each followed by FRAME_KEPT; canaries at canary, the
+ * status word at canary+16 for TOP, and the control word, TOP and the direction flag compared once
+ * after the sweep. Returns 0, or 1 with the first break, on which the sweep stops. */
+.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation, type, elements=7, checked=0, canary=0
 LEAF(\name)
     SAVE_REGISTERS \frame
+    .if \checked
+    movabsq $CANARY_WORD, %rax
+    movq    %rax, \canary(%rsp)
+    movq    %rax, \canary+8(%rsp)
+    fnstsw  \canary+16(%rsp)
+    .endif
     movq    %rdi, %rbx
     leaq    \elements*\width(%rdi), %r12
     movq    %rsi, %r13
@@ -168,8 +182,14 @@ LEAF(\name)
     jmp     3f
 2:  /* a step: the element below 2^31 is handed over, then grows */
     \callValue
+    .if \checked
+    FRAME_KEPT \canary, 9f
+    .endif
     movl    %eax, (%r13)
     \callNegation
+    .if \checked
+    FRAME_KEPT \canary, 9f
+    .endif
     movl    %eax, 4(%r13)
     \load   (%rbx)
     fmuls   BenchGrowthFactor(%rip)
@@ -194,12 +214,49 @@ LEAF(\name)
     addq    $\width, %rbx
     cmpq    %r12, %rbx
     jb      1b
+    .if \checked
+    /* the rest of the frame once: the control word as armed, TOP as it was, no direction flag */
+    fnstcw  \canary+18(%rsp)
+    CHECKPOINT_ADDRESS
+    movzwl  \canary+18(%rsp), %eax
+    cmpw    %ax, CK_WORD(%r11)
+    jne     9f
+    fnstsw  %ax
+    xorw    \canary+16(%rsp), %ax
+    testw   $0x3800, %ax
+    jnz     9f
+    pushfq
+    popq    %rax
+    testl   $0x400, %eax
+    jnz     9f
+    .endif
     .ifnb \type
     DISARM_CHECKPOINT
     .endif
     fwait
+    .if \checked
+    xorl    %eax, %eax
+8:
+    .cfi_remember_state
+    .endif
     RESTORE_REGISTERS \frame
     ret
+    .if \checked
+    .cfi_restore_state
+9:  /* broken: the leaf's own stack pointer and registers back from the checkpoint */
+    CHECKPOINT_ADDRESS
+    movq    CK_STACK_POINTER(%r11), %rsp
+    movq    CK_RBX(%r11), %rbx
+    movq    CK_RBP(%r11), %rbp
+    movq    CK_R12(%r11), %r12
+    movq    CK_R13(%r11), %r13
+    movq    CK_R14(%r11), %r14
+    movq    CK_R15(%r11), %r15
+    DISARM_CHECKPOINT
+    cld
+    movl    $1, %eax
+    jmp     8b
+    .endif
 END_LEAF(\name)
 .endm
 
@@ -210,12 +267,16 @@ SWEEP_LEAF SweepExtendedReference, 16,  8, fldt, fstpt, 1, 1, CALL_REFERENCE_VAL
 SWEEP_LEAF SweepDoubleReference,    8,  8, fldl, fstpl, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION fldl"
 SWEEP_LEAF SweepSingleReference,    4,  8, flds, fstps, 0, 1, CALL_REFERENCE_VALUE, "CALL_REFERENCE_NEGATION flds"
 /* The seven sweeps make the same values, so the untimed pass sweeps the first element alone: with
+ * bare calls, each followed by FRAME_KEPT; then, only to name the call that broke something, with
  * the fast invokers, or with the full ones to find the call that changed MXCSR or the tag word. */
-SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeFastExtended", "CHECK_EXTENDED_NEGATION InvokeFastExtended", , 1
-SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeFastDouble",     "CHECK_DOUBLE_NEGATION InvokeFastDouble",     , 1
-SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeFastSingle",     "CHECK_SINGLE_NEGATION InvokeFastSingle",     , 1
-SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CHECK_EXTENDED_VALUE InvokeExtended",     "CHECK_EXTENDED_NEGATION InvokeExtended",     , 1
-SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CHECK_DOUBLE_VALUE InvokeDouble",         "CHECK_DOUBLE_NEGATION InvokeDouble",         , 1
-SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CHECK_SINGLE_VALUE InvokeSingle",         "CHECK_SINGLE_NEGATION InvokeSingle",         , 1
+SWEEP_LEAF BareCheckExtendedSweep, 16, 40, fldt, fstpt, 1, 0, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION, CK_EXTENDED, 1, 1, 16
+SWEEP_LEAF BareCheckDoubleSweep,    8, 24, fldl, fstpl, 0, 0, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION,   CK_DOUBLE,   1, 1, 0
+SWEEP_LEAF BareCheckSingleSweep,    4, 24, flds, fstps, 0, 0, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION,   CK_SINGLE,   1, 1, 0
+SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CALL_EXTENDED_VALUE InvokeFastExtended", "CALL_EXTENDED_NEGATION InvokeFastExtended", , 1
+SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CALL_DOUBLE_VALUE InvokeFastDouble",     "CALL_DOUBLE_NEGATION InvokeFastDouble",     , 1
+SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CALL_SINGLE_VALUE InvokeFastSingle",     "CALL_SINGLE_NEGATION InvokeFastSingle",     , 1
+SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CALL_EXTENDED_VALUE InvokeExtended",     "CALL_EXTENDED_NEGATION InvokeExtended",     , 1
+SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CALL_DOUBLE_VALUE InvokeDouble",         "CALL_DOUBLE_NEGATION InvokeDouble",         , 1
+SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CALL_SINGLE_VALUE InvokeSingle",         "CALL_SINGLE_NEGATION InvokeSingle",         , 1
 
 END_OF_ASM_UNIT

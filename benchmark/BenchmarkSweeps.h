@@ -39,10 +39,17 @@ void SweepSingleCandidate(float* set, SweepResults* results, const TTrunc32Singl
 void SweepExtendedReference(Extended* set, SweepResults* results);
 void SweepDoubleReference(double* set, SweepResults* results);
 void SweepSingleReference(float* set, SweepResults* results);
-// The untimed pass of a loaded routine: the first element's sweep (the seven make the same values),
-// each call of the routine in *slot through an invoker of its type, which raises CallFrameBroken on
-// the first call that broke the calling convention: the fast invokers, which leave MXCSR and the
-// tag word to the caller, or the full ones, which compare them at every call too.
+// The untimed pass of a loaded routine: the first element's sweep (the seven make the same values).
+// The bare leaves call the routine in *slot as the kernel does, compare the stack pointer, the
+// callee-saved registers and canary words above the argument area after every call, and the
+// control word, TOP and the direction flag after the sweep: 1 at the first break (the sweep stops
+// there), else 0. They leave MXCSR and the tag word to the caller. The others make each call
+// through an invoker of its type, which raises CallFrameBroken on the first call that broke the
+// calling convention: the fast invokers, which leave MXCSR and the tag word to the caller, or the
+// full ones, which compare them at every call too.
+int BareCheckExtendedSweep(Extended* set, SweepResults* results, const TTrunc32ExtendedFunction* slot);
+int BareCheckDoubleSweep(double* set, SweepResults* results, const TTrunc32DoubleFunction* slot);
+int BareCheckSingleSweep(float* set, SweepResults* results, const TTrunc32SingleFunction* slot);
 void CheckExtendedSweep(Extended* set, SweepResults* results, const TTrunc32ExtendedFunction* slot);
 void CheckDoubleSweep(double* set, SweepResults* results, const TTrunc32DoubleFunction* slot);
 void CheckSingleSweep(float* set, SweepResults* results, const TTrunc32SingleFunction* slot);

@@ -5,10 +5,8 @@
 namespace trunc32 {
 
 // A file name that SIGINT or SIGTERM removes before the process ends, while the registration
-// lasts: a save's temporary, which must not outlive an interrupted save. The handler is installed
-// with the first registration and stays; a signal that was ignored stays ignored, and a handler
-// that was in place runs after the removal. At most 16 names are held at once; more are not
-// removed.
+// lasts: a save's temporary, which must not outlive an interrupted save. The removal and its
+// handler are SignalRemoval's, shared with the loader's private folders.
 class RemovedOnSignal {
 public:
     explicit RemovedOnSignal(const QByteArray& name);

@@ -5,10 +5,8 @@
 namespace trunc32 {
 
 // A folder of mode 0700 under $TMPDIR (or /tmp) for the objects the loader builds, removed with
-// what it holds when it goes, and also when SIGINT or SIGTERM ends the process first. The handler
-// is installed with the first folder and stays; a signal that was ignored stays ignored, and a
-// handler that was in place runs after the removal. Files are named through File() so that the
-// handler knows them; at most 32 are known at once.
+// what it holds when it goes, and also when SIGINT or SIGTERM ends the process first (through
+// SignalRemoval). Files are named through File() so that the handler knows them.
 class PrivateFolder {
 public:
     // Raises RoutineFileError when the folder cannot be made.

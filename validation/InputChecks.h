@@ -29,8 +29,11 @@ void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const
 {
     switch (verdict) {
     case Verdict::Agrees: break;
-    case Verdict::BothRefused:
-    case Verdict::AsContracted: ++findings.refused; break;
+    case Verdict::BothRefused: ++findings.refused; break;
+    case Verdict::AsContracted:
+        ++findings.refused;
+        ++findings.answeredByContract;
+        break;
     case Verdict::RefusalByDesign: ++findings.refusalsByDesign; break;
     case Verdict::Disagrees:
         ++findings.disagreements;

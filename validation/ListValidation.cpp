@@ -36,6 +36,7 @@ void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
 {
     findings.checked += segment.checked;
     findings.refused += segment.refused;
+    findings.answeredByContract += segment.answeredByContract;
     findings.refusalsByDesign += segment.refusalsByDesign;
     findings.disagreements += segment.disagreements;
     for (Disagreement& d : segment.first)

@@ -48,11 +48,14 @@ inline constexpr std::size_t ReportedDisagreements = 10;
 struct WideResult {
     std::string candidate;
     std::string contract;                   // the candidate's contract, as named
+    bool contractRaises = true;             // every outcome of the contract is a raise
     InputType type = InputType::Single;
     Setting setting{};
     std::uint64_t checked = 0;
     std::uint64_t refused = 0;              // inputs the reference refused, answered as the contract says
                                             // (refused too, for raise)
+    std::uint64_t answeredByContract = 0;   // of those refused, answered as the contract says, without a raise
+                                            // (the single walk counts only those it judges one by one)
     std::uint64_t refusalsByDesign = 0;    // -2^31 refused by the SSE thrower, by design
     std::uint64_t faultPathsConfirmed = 0;  // refused inputs that also raised under the unmasked word
     std::uint64_t disagreements = 0;

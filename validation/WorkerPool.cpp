@@ -87,6 +87,7 @@ void Merge(WideResult& result, ChunkFindings& chunk)
 {
     result.checked += chunk.checked;
     result.refused += chunk.refused;
+    result.answeredByContract += chunk.answeredByContract;
     result.refusalsByDesign += chunk.refusalsByDesign;
     result.faultPathsConfirmed += chunk.faultPathsConfirmed;
     result.disagreements += chunk.disagreements;
@@ -187,6 +188,9 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             WideResult result;
             result.candidate = candidate.name;
             result.contract = candidate.contract.name;
+            result.contractRaises = candidate.contract.positiveOverflow.rule == OutcomeRule::Raise
+                && candidate.contract.negativeOverflow.rule == OutcomeRule::Raise
+                && candidate.contract.notANumber.rule == OutcomeRule::Raise;
             result.type = type;
             result.setting = setting;
             result.error = startError;

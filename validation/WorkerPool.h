@@ -15,6 +15,7 @@ namespace trunc32 {
 struct ChunkFindings {
     std::uint64_t checked = 0;
     std::uint64_t refused = 0;
+    std::uint64_t answeredByContract = 0;
     std::uint64_t refusalsByDesign = 0;
     std::uint64_t faultPathsConfirmed = 0;
     std::uint64_t disagreements = 0;

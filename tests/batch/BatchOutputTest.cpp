@@ -257,6 +257,60 @@ TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAg
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
 }
 
+// Beside the refused count, those a routine answered as its contract says: every refused one for a
+// routine that answers them all, none for one that raises; the walk leaves the count out where the
+// contract answers. Each document stays valid.
+TEST(BatchDocument, AWideCheckCountsTheRefusedInputsAnsweredByContractAndTheDocumentValidates)
+{
+    const bool checkSchema = !SchemaCheckerMissing();
+    if (!checkSchema && qgetenv("CI") == "true")
+        FAIL() << "python3-jsonschema is missing";
+    const std::string vectors = TRUNC32_TEST_DATA_DIR "/testfloat/f32_to_i32_minMag_level2.txt";
+    const struct {
+        const char* contract;
+        TTrunc32SingleFunction routine;
+        std::vector<std::string> check;
+        std::optional<bool> allAnswered;   // none: the count left out
+    } cases[] = {
+        {"raise", RecordingSingle, {"--vectors", vectors}, false},
+        {"indefinite", PlantedSingleSilentIndefinite, {"--vectors", vectors}, true},
+        {"raise/raise/raise", RecordingSingle, {"--exhaustive", "single", "--range", "CEFFFF00:CF0000FF"}, false},
+        {"indefinite", PlantedSingleSilentIndefinite, {"--exhaustive", "single", "--range", "CEFFFF00:CF0000FF"}, std::nullopt},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.contract) + ' ' + c.check.front());
+        const LoadedCandidate loaded("my_trunc", c.routine, "my_trunc.c", c.contract);
+        std::vector<std::string> arguments{"--single", "my_trunc", "--quiet", "--format", "json"};
+        arguments.insert(arguments.end(), c.check.begin(), c.check.end());
+        const auto parsed = ParseBatchOptions(arguments);
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << std::get<UsageError>(parsed).message;
+        RecordedSession runner;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunBatch(runner.session, std::get<BatchOptions>(parsed), out, err), ExitPassed) << err.str();
+
+        const QJsonArray validations = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object()["validations"].toArray();
+        ASSERT_EQ(validations.size(), 1) << out.str();
+        const QJsonObject check = validations[0].toObject();
+        const qint64 refused = check["refused"].toInteger(-1);
+        EXPECT_GT(refused, 0);
+        if (c.allAnswered)
+            EXPECT_EQ(check["answered_by_contract"].toInteger(-1), *c.allAnswered ? refused : 0);
+        else
+            EXPECT_FALSE(check.contains("answered_by_contract"));
+
+        if (!checkSchema)
+            continue;
+        QFile document(folder.filePath("run.json"));
+        ASSERT_TRUE(document.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(document.write(QByteArray::fromStdString(out.str())), static_cast<qint64>(out.str().size()));
+        document.close();
+        const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    }
+}
+
 TEST(BatchDocument, RoundsAndFailuresByDesignAreMarkedInTheJsonAndTheCsv)
 {
     const ChildResult json = RunChild({Batch, "--round", "all", "--validate", "single", "--repeat", "2", "--quiet", "--format", "json"});

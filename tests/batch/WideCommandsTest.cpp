@@ -14,6 +14,7 @@
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/RtlTrunc.h"
 #include "tests/support/KeptState.h"
+#include "tests/support/LoadedCandidate.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/validation/PlantedRoutines.h"
 #include "validation/WideValidation.h"
@@ -51,6 +52,31 @@ TEST(WideCommands, ExhaustiveSingleAllOnASlicePrintsEveryCandidateAndTheSseRefus
     EXPECT_TRUE(Holds(run.out, "Trunc32SingleRVNSSE_2 Double/rmNearest: 512 inputs checked, 255 refused (the fault raised unmasked on 4 of them), "
                                "1 refused at -2147483648 by the SSE routines' design, 0 disagreements\n")) << run.out;
     EXPECT_TRUE(Holds(run.err, "Trunc32SingleGYB1SSE3 Double/rmNearest: 100.0%")) << run.err;
+}
+
+// The summary says a refused input was refused where every outcome of the contract raises,
+// however the contract is written, and answered as the contract says where it does not.
+TEST(WideCommands, TheRefusedCountIsWordedByWhatTheContractSaysNotByItsName)
+{
+    struct Case {
+        const char* contract;
+        TTrunc32SingleFunction routine;
+        const char* wording;
+    };
+    const Case cases[] = {
+        {"raise", RecordingSingle, "255 refused (the fault raised unmasked on 4 of them), "},
+        {"raise/raise/raise", RecordingSingle, "255 refused (the fault raised unmasked on 4 of them), "},
+        {"indefinite", PlantedSingleSilentIndefinite, "255 refused by the reference, answered as contract indefinite says, "},
+        {"-0x80000000/0x80000000/raise", PlantedSingleSilentIndefinite,
+            "255 refused by the reference, answered as contract -0x80000000/0x80000000/raise says, "},
+    };
+    for (const Case& c : cases) {
+        const LoadedCandidate loaded("my_trunc", c.routine, "my_trunc.c", c.contract);
+        const WideRun run = RunBatchOn({"--single", "my_trunc", "--precision", "Double", "--exhaustive", "single", "--range",
+            "CEFFFF00:CF0000FF", "--quiet"});
+        EXPECT_EQ(run.status, ExitPassed) << c.contract << '\n' << run.out << run.err;
+        EXPECT_TRUE(Holds(run.out, std::string("my_trunc Double/rmNearest: 512 inputs checked, ") + c.wording)) << c.contract << '\n' << run.out;
+    }
 }
 
 TEST(WideCommands, QuietSilencesTheProgressOnly)

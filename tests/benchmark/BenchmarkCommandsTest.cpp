@@ -4,15 +4,19 @@
 
 #include "tests/benchmark/BenchmarkFixture.h"
 
+#include <bit>
 #include <stdexcept>
 #include <string>
 
 #include <xmmintrin.h>
 
 #include "benchmark/BenchmarkResults.h"
+#include "benchmark/BenchmarkSweeps.h"
 #include "candidates/CandidateRegistry.h"
+#include "fpcontrol/X87Arithmetic.h"
 #include "report/ReportLines.h"
 #include "tests/benchmark/BuiltinRuns.h"
+#include "tests/validation/ConventionBreakers.h"
 
 using namespace trunc32;
 
@@ -186,6 +190,16 @@ void PrintTo(const BrokenRoutine& routine, std::ostream* os) { *os << routine.na
 
 class BrokenRoutineTest : public LoadedRoutineTest, public testing::WithParamInterface<BrokenRoutine> {};
 
+// The largest value a Single sweep hands over at the start-up setting: the start value grown in the
+// x87 as the kernel grows it, while below 2^31.
+float LastSingleOfTheSweep()
+{
+    float x = BenchStartValue;
+    for (float next; X87MulSingle(&next, &x, &BenchGrowthFactor), next < BenchUpperBound;)
+        x = next;
+    return x;
+}
+
 TEST_P(BrokenRoutineTest, FailsWithTheChecksDiagnosisBeforeItsKernelIsTimed)
 {
     const BrokenRoutine& routine = GetParam();
@@ -194,6 +208,8 @@ TEST_P(BrokenRoutineTest, FailsWithTheChecksDiagnosisBeforeItsKernelIsTimed)
     const std::uint32_t mxcsr = _mm_getcsr();
     recorded.resultField = "earlier result";
     recorded.scoreField = "earlier score";
+    static const float last = LastSingleOfTheSweep();
+    ClobberedBits = std::bit_cast<std::uint32_t>(last);
     ScriptClock({});   // any reading fails the test: the timed sweeps never start
 
     session.Benchmark(type);
@@ -215,15 +231,55 @@ TEST_P(BrokenRoutineTest, FailsWithTheChecksDiagnosisBeforeItsKernelIsTimed)
 
 const char* const RbxZeroed = "rbx changed from 0xB0B0B0B01B1B1B1B to 0x0000000000000000";
 
-// An rbx changed stops the pass at its first call; MXCSR, read once after the sweep, is found again
-// call by call, at the first call of a second sweep.
+// An rbx changed stops the bare pass at the call that changed it, and the invokers' pass, which
+// names it, there again: at the first call, or on the sweep's last value; MXCSR, read once after
+// the sweep, is found again call by call, at the first call of a second sweep.
 INSTANTIATE_TEST_SUITE_P(Routines, BrokenRoutineTest, testing::Values(
-    BrokenRoutine{"ClobbersRbxExtended", ClobbersRbxExtended, RbxZeroed, 1},
-    BrokenRoutine{"ClobbersRbxDouble", ClobbersRbxDouble, RbxZeroed, 1},
-    BrokenRoutine{"ClobbersRbxSingle", ClobbersRbxSingle, RbxZeroed, 1},
+    BrokenRoutine{"ClobbersRbxExtended", ClobbersRbxExtended, RbxZeroed, 2},
+    BrokenRoutine{"ClobbersRbxDouble", ClobbersRbxDouble, RbxZeroed, 2},
+    BrokenRoutine{"ClobbersRbxSingle", ClobbersRbxSingle, RbxZeroed, 2},
+    BrokenRoutine{"ClobbersRbxOnTheLastValueSingle", ClobbersRbxAtOneSingle, RbxZeroed, 2 * (2 * SingleNearestSteps - 1)},
     BrokenRoutine{"ChangesMxcsrDouble", ChangesMxcsrDouble, "MXCSR rounding changed from nearest to down",
         2 * NearestSteps + 1}),
     [](const testing::TestParamInfo<BrokenRoutine>& info) { return std::string(info.param.name); });
+
+// A routine that breaks the convention in one way, and the invokers' words for it.
+struct BreakerRoutine {
+    const char* name;
+    AnyRoutine routine;
+    const char* why;
+};
+
+void PrintTo(const BreakerRoutine& routine, std::ostream* os) { *os << routine.name; }
+
+class BreakerRoutineTest : public LoadedRoutineTest, public testing::WithParamInterface<BreakerRoutine> {};
+
+// Every way of breaking the convention that the bare pass finds after a call or after the sweep
+// fails the routine with what the invokers say, before any timing, and leaves the state as it was.
+TEST_P(BreakerRoutineTest, FailsWithTheInvokersDiagnosisBeforeItsKernelIsTimed)
+{
+    const BreakerRoutine& routine = GetParam();
+    const RegisteredRoutine registered(session, routine.name, routine.routine, true);
+    const std::uint32_t mxcsr = _mm_getcsr();
+    const std::uint16_t word = Get8087CW();
+    ScriptClock({});   // any reading fails the test: the timed sweeps never start
+
+    session.Benchmark(TypeOf(routine.routine));
+
+    ASSERT_EQ(failedRuns.size(), 1u);
+    EXPECT_TRUE(failedRuns[0].why.contains(QLatin1String(routine.why))) << failedRuns[0].why.toStdString();
+    EXPECT_EQ(_mm_getcsr(), mxcsr);
+    EXPECT_EQ(Get8087CW(), word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, BreakerRoutineTest, testing::Values(
+    BreakerRoutine{"BreakerSingleClobbersRbx", BreakerSingleClobbersRbx, "rbx changed from 0xB0B0B0B01B1B1B1B to 0x00000000"},
+    BreakerRoutine{"BreakerSingleLeavesDirectionSet", BreakerSingleLeavesDirectionSet, "direction flag left set"},
+    BreakerRoutine{"BreakerSingleWritesAboveReturn", BreakerSingleWritesAboveReturn, "the caller's frame written above the return address"},
+    BreakerRoutine{"BreakerSingleLeavesX87Value", BreakerSingleLeavesX87Value, "x87 stack depth 1 after the call"},
+    BreakerRoutine{"BreakerSingleMasksZeroDivideOnNegatives", BreakerSingleMasksZeroDivideOnNegatives, "control word changed from"},
+    BreakerRoutine{"BreakerDoubleLeavesDirectionSet", BreakerDoubleLeavesDirectionSet, "direction flag left set"}),
+    [](const testing::TestParamInfo<BreakerRoutine>& info) { return std::string(info.param.name); });
 
 TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScoreLineAlone)
 {

@@ -35,6 +35,23 @@ CLOBBERING_LEAF ClobbersRbxExtended, Trunc32ExtendedGYBSSE3_1
 CLOBBERING_LEAF ClobbersRbxDouble,   Trunc32DoubleGYBSSE3
 CLOBBERING_LEAF ClobbersRbxSingle,   Trunc32SingleGYB1SSE3
 
+/* ClobbersRbxAtOneSingle: counts the call, and zeroes rbx for the one input whose bits are in
+ * ClobberedBits alone: a routine that breaks the calling convention on one value of a sweep. */
+    .bss
+    .p2align 2
+    .globl ClobberedBits
+ClobberedBits:
+    .zero 4
+LEAF(ClobbersRbxAtOneSingle)
+    incq    CountedCalls(%rip)
+    movd    %xmm0, %eax
+    cmpl    ClobberedBits(%rip), %eax
+    jne     Trunc32SingleGYB1SSE3
+    xorl    %ebx, %ebx
+    .cfi_undefined rbx
+    jmp     Trunc32SingleGYB1SSE3
+END_LEAF(ClobbersRbxAtOneSingle)
+
 /* ChangesMxcsrDouble: counts the call, sets MXCSR's rounding to down and truncates correctly. */
 LEAF(ChangesMxcsrDouble)
     incq    CountedCalls(%rip)

@@ -16,7 +16,10 @@ extern std::uint64_t CountedCalls;
 std::int32_t ClobbersRbxExtended(long double x);
 std::int32_t ClobbersRbxDouble(double x);
 std::int32_t ClobbersRbxSingle(float x);
-// The same, leaving MXCSR's rounding set to down instead.
+// The same for the input whose bits are in ClobberedBits alone.
+std::int32_t ClobbersRbxAtOneSingle(float x);
+extern std::uint32_t ClobberedBits;
+// The same as ClobbersRbxDouble, leaving MXCSR's rounding set to down instead.
 std::int32_t ChangesMxcsrDouble(double x);
 
 // A correct candidate that puts CountingSingle into Trunc32SingleFunction.

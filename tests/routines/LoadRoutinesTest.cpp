@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "candidates/Invokers.h"
 #include "fpcontrol/ForeignCode.h"
@@ -202,6 +204,40 @@ TEST(LoadRoutines, ACacheIsReusedUntilTheSourceOrTheFlagsChange)
     load({});
     EXPECT_EQ(Builds(folder), 3) << "a changed source took the cached object";
     EXPECT_EQ(RoutineFolder::Entries(cache).size(), 3u);
+}
+
+// A build cut short by a kill leaves its half-built object under the building process's number:
+// the next use of the cache removes it once that process has ended, and never while it lives.
+TEST(LoadRoutines, ACacheDropsAHalfBuiltObjectWhoseProcessHasEndedAndKeepsTheOthers)
+{
+    RoutineFolder folder;
+    const std::string file = folder.Write("cached.c", CDoubleSource);
+    const std::string cache = folder / "cache";
+    std::filesystem::create_directory(cache);
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string key = "00112233445566778899aabbccddeeff.so";
+    const struct {
+        std::string name;
+        bool kept;
+    } entries[] = {
+        {key + ".building-" + std::to_string(ended), false},
+        {key + ".building-" + std::to_string(getpid()), true},
+        {key + ".building-" + std::to_string(ended) + "x", true},
+        {key, true},
+        {"notes.building-" + std::to_string(ended), true},
+    };
+    for (const auto& entry : entries)
+        folder.Write("cache/" + entry.name, "half\n");
+
+    CandidateRegistry registry;
+    LoadRoutines({ParseRoutineOption("double=" + file)}, {{}, cache}, registry);
+    EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 2.5), 2);
+    for (const auto& entry : entries)
+        EXPECT_EQ(std::filesystem::exists(cache + "/" + entry.name), entry.kept) << entry.name;
 }
 
 TEST(LoadRoutines, WithoutACacheNoFileIsLeft)
