@@ -109,10 +109,7 @@ QJsonObject WideObject(const RunRecord& record, const WideCheck& w)
         {"refused", static_cast<qint64>(r.refused)}, {"refusals_by_design", static_cast<qint64>(r.refusalsByDesign)},
         {"disagreements", static_cast<qint64>(r.disagreements)}, {"threads", static_cast<int>(w.threads)},
         {"max_disagreements", static_cast<qint64>(w.maxDisagreements)}, {"stopped_at_maximum", r.stoppedAtMaximum}};
-    // The walk counts the inputs answered by contract only where it stops to judge one by itself:
-    // under a contract that raises everywhere none is, and elsewhere its count is left out.
-    if (w.mode != WideCheck::Mode::Exhaustive || r.contractRaises)
-        object["answered_by_contract"] = static_cast<qint64>(r.answeredByContract);
+    object["answered_by_contract"] = static_cast<qint64>(r.answeredByContract);
     AddOrigin(object, record, Text(r.candidate));
     switch (w.mode) {
     case WideCheck::Mode::Exhaustive: object["range"] = QJsonObject{{"first", Hex32(w.first)}, {"last", Hex32(w.last)}}; break;

@@ -108,18 +108,65 @@ std::uint64_t RefusedKindIn(std::uint64_t begin, std::uint64_t end)
     return count;
 }
 
+// Which outcome of the contract a pattern of the refused kind asks for, from its bits.
+Refusal RefusalOfPattern(std::uint64_t pattern)
+{
+    if (((pattern >> 23) & 0xFF) == 0xFF && (pattern & 0x7FFFFF) != 0)
+        return Refusal::NotANumber;
+    return (pattern >> 31) & 1 ? Refusal::NegativeOverflow : Refusal::PositiveOverflow;
+}
+
+bool Answers(const Contract& contract, Refusal refusal) { return contract.For(refusal).rule != OutcomeRule::Raise; }
+
+// How many patterns of [begin, end) of the refused kind ask for an outcome the contract answers
+// without a raise, by whole exponent blocks (an infinity goes by its sign, the rest of its block
+// is NaN).
+std::uint64_t AnsweredKindIn(std::uint64_t begin, std::uint64_t end, const Contract& contract)
+{
+    constexpr std::uint64_t Block = std::uint64_t{1} << 23;
+    std::uint64_t count = 0;
+    for (std::uint64_t block = begin / Block; block * Block < end; ++block) {
+        const std::uint64_t first = block * Block;
+        if (!RefusedKind(first))
+            continue;
+        const std::uint64_t lo = std::max(begin, first), hi = std::min(end, first + Block);
+        const bool bySign = Answers(contract, RefusalOfPattern(first));
+        if (((first >> 23) & 0xFF) != 0xFF) {
+            count += bySign ? hi - lo : 0;
+            continue;
+        }
+        const std::uint64_t infinity = lo == first ? 1 : 0;
+        count += (bySign ? infinity : 0) + (Answers(contract, Refusal::NotANumber) ? hi - lo - infinity : 0);
+    }
+    return count;
+}
+
+// The patterns judged one by one, which the counts of the walk's bulk leave out.
+struct JudgedAlone {
+    std::uint64_t refusedKind = 0;
+    std::uint64_t answeredKind = 0;
+
+    void Add(std::uint64_t pattern, const Contract& contract)
+    {
+        if (!RefusedKind(pattern))
+            return;
+        ++refusedKind;
+        answeredKind += Answers(contract, RefusalOfPattern(pattern));
+    }
+};
+
 // One pattern checked by itself against the reference's own call, with clear flags before each call.
 void CheckAlone(ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, std::uint64_t pattern,
-    std::uint64_t& refusedKindAlone)
+    JudgedAlone& alone)
 {
     const float x = SingleAt(pattern);
     CheckOne(findings, pattern, x, ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract), run.candidate, control);
-    refusedKindAlone += RefusedKind(pattern);
+    alone.Add(pattern, run.contract);
 }
 
 // The walk from walk.next to walk.end, each stop judged by itself.
 void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const WorkerControl& control,
-    std::uint64_t& refusedKindAlone)
+    JudgedAlone& alone)
 {
     while (walk.next < walk.end) {
         std::optional<std::string> raised;
@@ -140,17 +187,17 @@ void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, con
         LoadThreadControl(control.maskedWord, control.mxcsr);
         if (raised || walk.stop == SingleWalk::CheckOneByOne)
             for (std::uint64_t pattern = walk.unverified; pattern < walk.next; ++pattern)
-                CheckAlone(findings, run, control, pattern, refusedKindAlone);
+                CheckAlone(findings, run, control, pattern, alone);
         if (raised) {
             const float x = SingleAt(walk.next);
             const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract);
             ++findings.checked;
             Record(findings, broken ? Verdict::Disagrees : JudgeRaised(expected, crashed), walk.next, x, expected,
                 [&] { return broken ? *raised : RaisedText(*raised, crashed); });
-            refusedKindAlone += RefusedKind(walk.next);
+            alone.Add(walk.next, run.contract);
             ++walk.next;
         } else if (walk.stop == SingleWalk::AtNext) {
-            CheckAlone(findings, run, control, walk.next, refusedKindAlone);
+            CheckAlone(findings, run, control, walk.next, alone);
             ++walk.next;
         }
     }
@@ -159,10 +206,10 @@ void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, con
 ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std::uint64_t begin, std::uint64_t end, SingleWalkMode mode)
 {
     ChunkFindings findings;
-    std::uint64_t refusedKindAlone = 0;   // patterns of the refused kind judged here, not by the walk
+    JudgedAlone alone;
     if (mode == SingleWalkMode::OneByOne) {
         for (std::uint64_t pattern = begin; pattern < end; ++pattern)
-            CheckAlone(findings, run, control, pattern, refusedKindAlone);
+            CheckAlone(findings, run, control, pattern, alone);
     } else {
         SingleWalk walk{};
         walk.candidate = run.candidate;
@@ -185,9 +232,9 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
                 // Where the reference disagrees with the oracle, the reference judges.
                 const bool stopsAtMiss = miss != run.referenceMisses.end() && *miss < oracle.end;
                 walk.end = stopsAtMiss ? *miss : oracle.end;
-                WalkTo(walk, findings, run, control, refusedKindAlone);
+                WalkTo(walk, findings, run, control, alone);
                 if (stopsAtMiss) {
-                    CheckAlone(findings, run, control, *miss, refusedKindAlone);
+                    CheckAlone(findings, run, control, *miss, alone);
                     walk.next = *miss + 1;
                     ++miss;
                 }
@@ -195,7 +242,9 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
         }
     }
     // The walk accepted every pattern of the refused kind it did not hand back as refused.
-    findings.refused += RefusedKindIn(begin, end) - refusedKindAlone;
+    findings.refused += RefusedKindIn(begin, end) - alone.refusedKind;
+    if (mode != SingleWalkMode::OneByOne)
+        findings.answeredByContract += AnsweredKindIn(begin, end, run.contract) - alone.answeredKind;
     findings.checked = end - begin;
     ConfirmFaultPaths(findings, RefusedSample(run, begin, end), run.candidate, control);
     return findings;

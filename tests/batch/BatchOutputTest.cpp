@@ -258,8 +258,8 @@ TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAg
 }
 
 // Beside the refused count, those a routine answered as its contract says: every refused one for a
-// routine that answers them all, none for one that raises; the walk leaves the count out where the
-// contract answers. Each document stays valid.
+// routine that answers them all, none for one that raises, in the list modes and the walk alike,
+// and only the NaNs under a contract that answers those alone. Each document stays valid.
 TEST(BatchDocument, AWideCheckCountsTheRefusedInputsAnsweredByContractAndTheDocumentValidates)
 {
     const bool checkSchema = !SchemaCheckerMissing();
@@ -270,12 +270,14 @@ TEST(BatchDocument, AWideCheckCountsTheRefusedInputsAnsweredByContractAndTheDocu
         const char* contract;
         TTrunc32SingleFunction routine;
         std::vector<std::string> check;
-        std::optional<bool> allAnswered;   // none: the count left out
+        std::optional<qint64> answered;   // none: every refused one
     } cases[] = {
-        {"raise", RecordingSingle, {"--vectors", vectors}, false},
-        {"indefinite", PlantedSingleSilentIndefinite, {"--vectors", vectors}, true},
-        {"raise/raise/raise", RecordingSingle, {"--exhaustive", "single", "--range", "CEFFFF00:CF0000FF"}, false},
+        {"raise", RecordingSingle, {"--vectors", vectors}, 0},
+        {"indefinite", PlantedSingleSilentIndefinite, {"--vectors", vectors}, std::nullopt},
+        {"raise/raise/raise", RecordingSingle, {"--exhaustive", "single", "--range", "CEFFFF00:CF0000FF"}, 0},
         {"indefinite", PlantedSingleSilentIndefinite, {"--exhaustive", "single", "--range", "CEFFFF00:CF0000FF"}, std::nullopt},
+        // +inf, then 255 NaNs: the contract answers only the NaNs, the infinity raises
+        {"raise/raise/-2147483648", PlantedSingleSilentIndefiniteOnNaN, {"--exhaustive", "single", "--range", "7F800000:7F8000FF"}, 255},
     };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -295,10 +297,7 @@ TEST(BatchDocument, AWideCheckCountsTheRefusedInputsAnsweredByContractAndTheDocu
         const QJsonObject check = validations[0].toObject();
         const qint64 refused = check["refused"].toInteger(-1);
         EXPECT_GT(refused, 0);
-        if (c.allAnswered)
-            EXPECT_EQ(check["answered_by_contract"].toInteger(-1), *c.allAnswered ? refused : 0);
-        else
-            EXPECT_FALSE(check.contains("answered_by_contract"));
+        EXPECT_EQ(check["answered_by_contract"].toInteger(-1), c.answered.value_or(refused));
 
         if (!checkSchema)
             continue;

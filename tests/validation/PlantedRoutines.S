@@ -125,6 +125,20 @@ LEAF(PlantedSingleSilentIndefinite)
     ret
 END_LEAF(PlantedSingleSilentIndefinite)
 
+/* PlantedSingleSilentIndefiniteOnNaN: a NaN (unordered with itself) comes back as 0x80000000
+ * without a refusal; anything else goes to FISTTP, which refuses by the invalid flag. */
+LEAF(PlantedSingleSilentIndefiniteOnNaN)
+    ucomiss %xmm0, %xmm0
+    jp      1f
+    FLD_SINGLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+1:  movl    $0x80000000, %eax
+    ret
+END_LEAF(PlantedSingleSilentIndefiniteOnNaN)
+
 /* PlantedSingleRefusesWithSeven: FISTTP, but the indefinite comes back as 7, its flag still raised. */
 LEAF(PlantedSingleRefusesWithSeven)
     FLD_SINGLE_ARGUMENT

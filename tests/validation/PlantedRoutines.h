@@ -19,6 +19,7 @@ std::int32_t PlantedSingleWrongAtMinus2To31(float x);           // 2147483647 at
 std::int32_t PlantedSingleRoundsUnderSingleDown(float x);         // floors under Single/rmDown only
 std::int32_t PlantedSingleUnmasksInexact(float x);                // clears PM and keeps it; fractions fault
 std::int32_t PlantedSingleSilentIndefinite(float x);              // returns 0x80000000 without refusing
+std::int32_t PlantedSingleSilentIndefiniteOnNaN(float x);         // the same on a NaN alone, FISTTP otherwise
 std::int32_t PlantedSingleRefusesWithSeven(float x);              // refuses, returning 7
 std::int32_t PlantedSingleSilentInRun(float x);                   // refuses, but not at 0x4F000080
 
