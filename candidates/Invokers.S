@@ -173,6 +173,7 @@ LEAF(\name)
     cmpq    %rax, CANARY1(%rsp)
     jne     9f
 8:  movl    RESULT(%rsp), %eax
+    movzwl  R_STATUS1(%rsp), %edx  /* the status word as the call left it, for callers that judge it */
     .cfi_remember_state
     addq    $FRAME, %rsp
     .cfi_adjust_cfa_offset -FRAME

@@ -9,7 +9,8 @@ namespace trunc32 {
 // copied as bytes), the routine called through the pointer it is given, and an FWAIT after the
 // call, so that an exception a faulty routine left pending fires inside the invoker and not in
 // compiled code. The call runs inside the calling convention's frame (CallFrame.h): a routine that
-// broke it raises CallFrameBroken, with the caller's state already put back.
+// broke it raises CallFrameBroken, with the caller's state already put back. To assembly callers
+// each also returns in edx the status word as the routine left it (read after its FWAIT).
 extern "C" {
 std::int32_t InvokeExtended(TTrunc32ExtendedFunction routine, const Extended* x);
 std::int32_t InvokeDouble(TTrunc32DoubleFunction routine, const double* x);

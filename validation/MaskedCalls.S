@@ -44,8 +44,8 @@ LEAF(MaskedReferenceSingleWith)
     ret
 END_LEAF(MaskedReferenceSingleWith)
 
-/* A candidate's outcome: the invoker, then the status and control words and how many refusals
- * the thrower noted meanwhile. clear: "before", FNCLEX before the call (the masked calls); or
+/* A candidate's outcome: the invoker, then the status word it read and the control word, and how
+ * many refusals the thrower noted meanwhile. clear: "before", FNCLEX before the call (the masked calls); or
  * "after", FNCLEX only after a call that raised the invalid flag, the only flag a verdict reads
  * (the list calls, whose caller clears the flags once: FNCLEX costs three times as much after a
  * raised flag as FNSTSW, and a third of that with clear flags). */
@@ -65,7 +65,7 @@ LEAF(\name)
     call    \invoker
     movslq  %eax, %rax
     movq    %rax, (%rbx)
-    fnstsw  8(%rbx)
+    movw    %dx, 8(%rbx)        /* the invoker's status word after the call */
     fnstcw  10(%rbx)
     movq    (%r12), %rax
     subq    %r13, %rax
