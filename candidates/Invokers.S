@@ -70,17 +70,17 @@
 
 /* name(routine, x): the routine on *x inside the frame; full also compares MXCSR and the tag word.
  * The canaries sit right above the argument area: at 16 after an Extended, at 0 otherwise. With
- * given, name(routine, x, state), for a loop of calls: the caller holds the frame's values in the
- * callee-saved registers across its loop (they are neither saved nor set here), the status word
- * and MXCSR before the call come from the CallerState at rdx, read once by the caller (FNSTSW and
- * STMXCSR cost about 5 ns each on some processors, more than a routine), and after the first call
- * the checkpoint is only brought up to date: the caller resets primed whenever anything else may
- * have armed it. */
-.macro INVOKER name, copy, full, canary, type, given=0
+ * given, name(routine, x, state): the status word and MXCSR before the call come from the
+ * CallerState at rdx, read once by a caller that makes many calls (FNSTSW and STMXCSR cost about
+ * 5 ns each on some processors, more than a routine). With held too, for a loop of calls: the
+ * caller holds the frame's values in the callee-saved registers across its loop (they are
+ * neither saved nor set here), and after the first call the checkpoint is only brought up to
+ * date: the caller resets primed whenever anything else may have armed it. */
+.macro INVOKER name, copy, full, canary, type, given=0, held=0
 CANARY0 = \canary
 CANARY1 = \canary + 8
 LEAF(\name)
-    .if !\given
+    .if !\held
     SAVE_CALLEE_SAVED
     .endif
     subq    $FRAME, %rsp         /* 184: aligned at the call with the six pushes or without */
@@ -100,10 +100,10 @@ LEAF(\name)
     movabsq $CANARY_WORD, %rax
     movq    %rax, CANARY0(%rsp)
     movq    %rax, CANARY1(%rsp)
-    .if !\given
+    .if !\held
     SET_CANARIES
     .endif
-    .if \given
+    .if \held
     /* armed whole by this invoker from this frame since the caller last reset primed: only what
      * changes from call to call */
     cmpl    $0, CS_PRIMED(%rdx)
@@ -118,6 +118,9 @@ LEAF(\name)
     ARM_CHECKPOINT 7f, %rdi, %rsi, \type, , %r8d
     movl    $1, CS_PRIMED(%rdx)
 5:
+    .elseif \given
+    movl    CS_MXCSR(%rdx), %r8d
+    ARM_CHECKPOINT 7f, %rdi, %rsi, \type, , %r8d
     .else
     ARM_CHECKPOINT 7f, %rdi, %rsi, \type
     .endif
@@ -177,7 +180,7 @@ LEAF(\name)
     .cfi_remember_state
     addq    $FRAME, %rsp
     .cfi_adjust_cfa_offset -FRAME
-    .if !\given
+    .if !\held
     RESTORE_CALLEE_SAVED
     .endif
     ret
@@ -229,7 +232,7 @@ LEAF(\name)
     ldmxcsr ENV(%rsp)
     leaq    REPORT(%rsp), %rdi
     call    Trunc32CheckCallFrame
-    .if \given
+    .if \held
     SET_CANARIES                 /* kept: the caller's loop goes on holding them */
     .endif
     jmp     8b
@@ -247,8 +250,12 @@ INVOKER InvokeFastExtended, COPY_EXTENDED, 0, 16, CK_EXTENDED
 INVOKER InvokeFastDouble, COPY_DOUBLE, 0, 0, CK_DOUBLE
 INVOKER InvokeFastSingle, COPY_SINGLE, 0, 0, CK_SINGLE
 /* The same for a loop that holds the frame's registers and gives the caller's state, the sweeps. */
-INVOKER InvokeFastExtendedFromLoop, COPY_EXTENDED, 0, 16, CK_EXTENDED, 1
-INVOKER InvokeFastDoubleFromLoop, COPY_DOUBLE, 0, 0, CK_DOUBLE, 1
-INVOKER InvokeFastSingleFromLoop, COPY_SINGLE, 0, 0, CK_SINGLE, 1
+INVOKER InvokeFastExtendedFromLoop, COPY_EXTENDED, 0, 16, CK_EXTENDED, 1, 1
+INVOKER InvokeFastDoubleFromLoop, COPY_DOUBLE, 0, 0, CK_DOUBLE, 1, 1
+INVOKER InvokeFastSingleFromLoop, COPY_SINGLE, 0, 0, CK_SINGLE, 1, 1
+/* The same with only the caller's state given, for calls one at a time in a run, the list calls. */
+INVOKER InvokeFastExtendedWithState, COPY_EXTENDED, 0, 16, CK_EXTENDED, 1
+INVOKER InvokeFastDoubleWithState, COPY_DOUBLE, 0, 0, CK_DOUBLE, 1
+INVOKER InvokeFastSingleWithState, COPY_SINGLE, 0, 0, CK_SINGLE, 1
 
 END_OF_ASM_UNIT

@@ -12,7 +12,7 @@
 #include "fpcontrol/Exception.h"
 #include "fpcontrol/FaultRecovery.h"
 #include "validation/Judgement.h"
-#include "validation/ListCalls.h"
+#include "validation/MaskedCalls.h"
 #include "validation/WorkerPool.h"
 
 namespace trunc32 {
@@ -43,13 +43,9 @@ void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const
     }
 }
 
-// How a check calls the candidate: the masked call, which clears the flags before it, or the list
-// call, which leaves that to its caller: after a raise the flags are cleared here.
-enum class CallPath { Masked, Listed };
-
 // The candidate on x under the masked word, judged; a call that broke the unit's state is
 // followed by a fresh unit under the word.
-template <class T, class Routine, CallPath Path = CallPath::Masked>
+template <class T, class Routine>
 Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected, Routine routine,
     const WorkerControl& control)
 {
@@ -60,10 +56,7 @@ Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const
     bool crashed = false;
     try {
         const KeepCallFrameBreaks breaks;
-        if constexpr (Path == CallPath::Masked)
-            MaskedCall(&got, routine, x, RecordIntegerOverflows::Count());
-        else
-            ListCall(&got, routine, x, RecordIntegerOverflows::Count());
+        MaskedCall(&got, routine, x, RecordIntegerOverflows::Count());
         if (breaks.Broken().empty()) {
             verdict = Judge(expected, got, control.maskedWord);
         } else {
@@ -74,8 +67,6 @@ Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const
         crashed = Crashed(error);
         verdict = JudgeRaised(expected, crashed);
         raised = error.Message();
-        if constexpr (Path == CallPath::Listed)
-            ListClearFlags();   // the next call must find the invalid flag down
     }
     if (verdict == Verdict::Disagrees)
         Reinit8087With(control.maskedWord);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "candidates/Invokers.h"
 #include "candidates/Trunc32Types.h"
 #include "fpcontrol/Extended.h"
 #include "validation/MaskedCalls.h"
@@ -18,15 +19,18 @@ extern "C" {
 void ListClearFlags();
 void ListReferenceExtended(CallOutcome* out, const Extended* x);
 void ListReferenceDouble(CallOutcome* out, const double* x);
-void ListCallExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, const Extended* x, const std::uint64_t* noted);
-void ListCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const double* x, const std::uint64_t* noted);
-void ListCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted);
+// state: the status word and MXCSR before the call, as ReadCallerState read them; read again
+// after anything that may have moved TOP or changed MXCSR (a fresh unit, a crash's recovery).
+void ListCallExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, const Extended* x, const std::uint64_t* noted, const CallerState* state);
+void ListCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const double* x, const std::uint64_t* noted, const CallerState* state);
+void ListCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted, const CallerState* state);
+void ReadCallerState(CallerState* state);
 }
 
 inline void ListReference(CallOutcome* out, const Extended& x) { ListReferenceExtended(out, &x); }
 inline void ListReference(CallOutcome* out, const double& x) { ListReferenceDouble(out, &x); }
-inline void ListCall(CallOutcome* out, TTrunc32ExtendedFunction r, const Extended& x, const std::uint64_t* n) { ListCallExtended(out, r, &x, n); }
-inline void ListCall(CallOutcome* out, TTrunc32DoubleFunction r, const double& x, const std::uint64_t* n) { ListCallDouble(out, r, &x, n); }
-inline void ListCall(CallOutcome* out, TTrunc32SingleFunction r, const float& x, const std::uint64_t* n) { ListCallSingle(out, r, &x, n); }
+inline void ListCall(CallOutcome* out, TTrunc32ExtendedFunction r, const Extended& x, const std::uint64_t* n, const CallerState* s) { ListCallExtended(out, r, &x, n, s); }
+inline void ListCall(CallOutcome* out, TTrunc32DoubleFunction r, const double& x, const std::uint64_t* n, const CallerState* s) { ListCallDouble(out, r, &x, n, s); }
+inline void ListCall(CallOutcome* out, TTrunc32SingleFunction r, const float& x, const std::uint64_t* n, const CallerState* s) { ListCallSingle(out, r, &x, n, s); }
 
 } // namespace trunc32

@@ -48,14 +48,14 @@ void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
 // the scope keeping frame breaks itself: a scope per call costs as much as the verdict.
 template <class T, class Routine>
 Verdict CheckListed(ChunkFindings& findings, const KeepCallFrameBreaks& breaks, std::uint64_t where, const T& x,
-    const Expectation& expected, Routine routine, const WorkerControl& control)
+    const Expectation& expected, Routine routine, const WorkerControl& control, CallerState& state)
 {
     CallOutcome got;
     Verdict verdict;
     std::optional<std::string> raised, broken;
     bool crashed = false;
     try {
-        ListCall(&got, routine, x, RecordIntegerOverflows::Count());
+        ListCall(&got, routine, x, RecordIntegerOverflows::Count(), &state);
         // The common case here: the value expected, no refusal, the word and an empty stack kept.
         if (expected.value && static_cast<std::int32_t>(got.value) == *expected.value && (got.status & 0x3801) == 0
             && got.noted == 0 && got.controlWord == control.maskedWord && breaks.Broken().empty()) {
@@ -77,6 +77,7 @@ Verdict CheckListed(ChunkFindings& findings, const KeepCallFrameBreaks& breaks, 
     }
     if (verdict == Verdict::Disagrees)
         Reinit8087With(control.maskedWord);
+    ReadCallerState(&state);   // a fresh unit or a crash's recovery may have moved TOP
     ++findings.checked;
     Record(findings, verdict, where, x, expected, [&] {
         return raised ? RaisedText(*raised, crashed) : broken ? *broken : GotText(got, control.maskedWord);
@@ -100,9 +101,11 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
         ChunkFindings segment;
         {
             const KeepCallFrameBreaks breaks;
+            CallerState state;
+            ReadCallerState(&state);
             for (std::uint64_t i = first; i < last; ++i) {
                 const auto [where, x, expected] = input(i, false);
-                const Verdict verdict = CheckListed<T>(segment, breaks, where, x, expected, routine, control);
+                const Verdict verdict = CheckListed<T>(segment, breaks, where, x, expected, routine, control, state);
                 if (verdict == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
                     refused.push_back({where, x, expected});
             }

@@ -59,6 +59,9 @@ LEAF(\name)
     movq    (%rcx), %r13
     movq    %rsi, %rdi
     movq    %rdx, %rsi
+    .ifc \clear, after
+    movq    %r8, %rdx           /* the caller's state, for the invoker */
+    .endif
     .ifc \clear, before
     fnclex
     .endif
@@ -91,13 +94,21 @@ MASKED_CALL MaskedCallDouble, InvokeDouble, before
 MASKED_CALL MaskedCallSingle, InvokeSingle, before
 
 /* The list calls: the frame but for MXCSR and the tag word, which the caller reads once per run
- * of calls. */
-/* ListCallExtended(out, routine, x, noted): InvokeFastExtended, outcome stored, invalid cleared. */
-MASKED_CALL ListCallExtended, InvokeFastExtended, after
-/* ListCallDouble(out, routine, x, noted): InvokeFastDouble, outcome stored, invalid cleared. */
-MASKED_CALL ListCallDouble, InvokeFastDouble, after
-/* ListCallSingle(out, routine, x, noted): InvokeFastSingle, outcome stored, invalid cleared. */
-MASKED_CALL ListCallSingle, InvokeFastSingle, after
+ * of calls, with the status word and MXCSR before the call it read then. */
+/* ListCallExtended(out, routine, x, noted, state): InvokeFastExtendedWithState, outcome stored, invalid cleared. */
+MASKED_CALL ListCallExtended, InvokeFastExtendedWithState, after
+/* ListCallDouble(out, routine, x, noted, state): InvokeFastDoubleWithState, outcome stored, invalid cleared. */
+MASKED_CALL ListCallDouble, InvokeFastDoubleWithState, after
+/* ListCallSingle(out, routine, x, noted, state): InvokeFastSingleWithState, outcome stored, invalid cleared. */
+MASKED_CALL ListCallSingle, InvokeFastSingleWithState, after
+
+/* ReadCallerState(state): the status word and MXCSR as they are, primed down. */
+LEAF(ReadCallerState)
+    fnstsw  (%rdi)
+    stmxcsr 4(%rdi)
+    movl    $0, 8(%rdi)
+    ret
+END_LEAF(ReadCallerState)
 
 /* WalkSingle(walk): per pattern the candidate alone, compared with the oracle's chunk. The walk
  * holds the calling-convention frame itself, once for the whole run: rbx, rbp and r12-r15 keep
