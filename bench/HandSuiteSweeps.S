@@ -30,12 +30,7 @@
 #define H_KNOWN_ABOVE 0x0ABE0ABE0ABE0ABE
 
 .macro HAND_SAVE
-    SAVE    rbx
-    SAVE    rbp
-    SAVE    r12
-    SAVE    r13
-    SAVE    r14
-    SAVE    r15
+    SAVE_CALLEE_SAVED
     subq    $H_FRAME, %rsp
     .cfi_adjust_cfa_offset H_FRAME
 .endm
@@ -43,12 +38,7 @@
 .macro HAND_RESTORE
     addq    $H_FRAME, %rsp
     .cfi_adjust_cfa_offset -H_FRAME
-    RESTORE r15
-    RESTORE r14
-    RESTORE r13
-    RESTORE r12
-    RESTORE rbp
-    RESTORE rbx
+    RESTORE_CALLEE_SAVED
 .endm
 
 /* The words above the argument area, before a call. */

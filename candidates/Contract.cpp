@@ -81,6 +81,16 @@ const Outcome& Contract::For(Refusal refusal) const
     return notANumber;
 }
 
+bool Contract::RaisesOnEvery() const
+{
+    return Raises(Refusal::PositiveOverflow) && Raises(Refusal::NegativeOverflow) && Raises(Refusal::NotANumber);
+}
+
+bool Contract::RaisesOnAny() const
+{
+    return Raises(Refusal::PositiveOverflow) || Raises(Refusal::NegativeOverflow) || Raises(Refusal::NotANumber);
+}
+
 Contract RaiseContract()
 {
     return {"raise", Raise, Raise, Raise};

@@ -29,6 +29,8 @@ enum class Refusal {
     NotANumber,         // a NaN, or an Extended encoding the reference refuses
 };
 
+inline constexpr Refusal Refusals[] = {Refusal::PositiveOverflow, Refusal::NegativeOverflow, Refusal::NotANumber};
+
 struct Contract {
     std::string name;   // a preset's name, or the three outcomes as written
     Outcome positiveOverflow;
@@ -36,6 +38,10 @@ struct Contract {
     Outcome notANumber;
 
     const Outcome& For(Refusal refusal) const;
+    // Whether the inputs of one kind, of every kind, or of any kind are to be refused by a raise.
+    bool Raises(Refusal refusal) const { return For(refusal).rule == OutcomeRule::Raise; }
+    bool RaisesOnEvery() const;
+    bool RaisesOnAny() const;
     bool operator==(const Contract&) const = default;
 };
 

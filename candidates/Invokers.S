@@ -52,16 +52,6 @@
     movss   (%rsi), %xmm0
 .endm
 
-/* The frame's values in the six callee-saved registers. */
-.macro SET_CANARIES
-    movabsq $CANARY_RBX, %rbx
-    movabsq $CANARY_RBP, %rbp
-    movabsq $CANARY_R12, %r12
-    movabsq $CANARY_R13, %r13
-    movabsq $CANARY_R14, %r14
-    movabsq $CANARY_R15, %r15
-.endm
-
 .macro EXPECT reg, value
     movabsq $\value, %rax
     cmpq    %rax, %\reg

@@ -30,19 +30,7 @@ MASKED_REFERENCE MaskedReferenceDouble, "movsd (%rsi), %xmm0", RtlTruncDouble
 MASKED_REFERENCE MaskedReferenceSingle, "movss (%rsi), %xmm0", RtlTruncSingle
 
 /* MaskedReferenceSingleWith(out, x, reference): FNCLEX, the reference at its address on the single at x. */
-LEAF(MaskedReferenceSingleWith)
-    PUSH(%rbx)
-    movq    %rdi, %rbx
-    movss   (%rsi), %xmm0
-    fnclex
-    call    *%rdx
-    movq    %rax, (%rbx)
-    fnstsw  8(%rbx)
-    fnstcw  10(%rbx)
-    movl    $0, 12(%rbx)
-    POP(%rbx)
-    ret
-END_LEAF(MaskedReferenceSingleWith)
+MASKED_REFERENCE MaskedReferenceSingleWith, "movss (%rsi), %xmm0", *%rdx
 
 /* A candidate's outcome: the invoker, then the status word it read and the control word, and how
  * many refusals the thrower noted meanwhile. clear: "before", FNCLEX before the call (the masked calls); or
@@ -169,15 +157,6 @@ END_LEAF(ReadCallerState)
 #define W_REFUSED   152(%rsp)
 #define W_REPORT    160        /* a CallFrameReport, 96 bytes */
 #define W_FRAME     264        /* six pushes and this keep the stack aligned at the calls */
-
-.macro WALK_CANARIES
-    movabsq $CANARY_RBX, %rbx
-    movabsq $CANARY_RBP, %rbp
-    movabsq $CANARY_R12, %r12
-    movabsq $CANARY_R13, %r13
-    movabsq $CANARY_R14, %r14
-    movabsq $CANARY_R15, %r15
-.endm
 
 .macro WALK_KEPT reg, value
     movabsq $\value, %rcx
@@ -317,7 +296,7 @@ LEAF(WalkSingle)
     movq    %rax, W_CANARY1
     fnclex
     fnstsw  W_STATUS0
-    WALK_CANARIES
+    SET_CANARIES
     movq    W_CANDIDATE, %rax
     leaq    WALK_NEXT(%rdi), %rcx
     ARM_CHECKPOINT .Lnext, %rax, %rcx, CK_SINGLE, %rcx
@@ -447,7 +426,7 @@ LEAF(WalkSingle)
     movabsq $CANARY_WORD, %rax
     movq    %rax, W_CANARY0
     movq    %rax, W_CANARY1
-    WALK_CANARIES
+    SET_CANARIES
     leaq    W_REPORT(%rsp), %rdi
     call    Trunc32CheckCallFrame
     incq    W_NEXT

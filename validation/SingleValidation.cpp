@@ -50,6 +50,14 @@ struct OracleAnswers {
         end = std::min(limit, first + OracleBlock);
         TruncateSingles(first, end - first, truncations.data(), refused.data());
     }
+    // A walk's leaf pointed at the block, to go on from pattern from.
+    template <class Walk> void Hand(Walk& walk, std::uint64_t from) const
+    {
+        walk.oracleFirst = first;
+        walk.truncations = truncations.data();
+        walk.refused = refused.data();
+        walk.next = from;
+    }
     bool Refused(std::uint64_t pattern) const { return (refused[(pattern - first) / 64] >> ((pattern - first) % 64)) & 1; }
     std::int32_t Truncation(std::uint64_t pattern) const { return truncations[pattern - first]; }
 };
@@ -75,8 +83,7 @@ std::vector<RefusedInput<float>> RefusedSample(const SingleRun& run, std::uint64
 {
     std::vector<RefusedInput<float>> sample;
     const Contract& contract = run.contract;
-    if (contract.positiveOverflow.rule != OutcomeRule::Raise && contract.negativeOverflow.rule != OutcomeRule::Raise
-        && contract.notANumber.rule != OutcomeRule::Raise)
+    if (!contract.RaisesOnAny())
         return sample;
     // Patterns scattered over the chunk by a multiplicative hash, so that every field varies.
     for (std::uint64_t k = 0; k < SampleProbes && sample.size() < FaultPathsPerChunk; ++k) {
@@ -97,17 +104,6 @@ std::vector<RefusedInput<float>> RefusedSample(const SingleRun& run, std::uint64
     return sample;
 }
 
-// How many patterns of [begin, end) the walk expects refused, by whole exponent blocks.
-std::uint64_t RefusedKindIn(std::uint64_t begin, std::uint64_t end)
-{
-    constexpr std::uint64_t Block = std::uint64_t{1} << 23;
-    std::uint64_t count = 0;
-    for (std::uint64_t block = begin / Block; block * Block < end; ++block)
-        if (RefusedKind(block * Block))
-            count += std::min(end, (block + 1) * Block) - std::max(begin, block * Block);
-    return count;
-}
-
 // Which outcome of the contract a pattern of the refused kind asks for, from its bits.
 Refusal RefusalOfPattern(std::uint64_t pattern)
 {
@@ -116,42 +112,46 @@ Refusal RefusalOfPattern(std::uint64_t pattern)
     return (pattern >> 31) & 1 ? Refusal::NegativeOverflow : Refusal::PositiveOverflow;
 }
 
-bool Answers(const Contract& contract, Refusal refusal) { return contract.For(refusal).rule != OutcomeRule::Raise; }
+// Patterns of the refused kind: all of them, and those whose outcome the contract answers without
+// a raise.
+struct RefusedKindCount {
+    std::uint64_t refused = 0;
+    std::uint64_t answered = 0;
+};
 
-// How many patterns of [begin, end) of the refused kind ask for an outcome the contract answers
-// without a raise, by whole exponent blocks (an infinity goes by its sign, the rest of its block
-// is NaN).
-std::uint64_t AnsweredKindIn(std::uint64_t begin, std::uint64_t end, const Contract& contract)
+// The count over [begin, end), by whole exponent blocks (an infinity goes by its sign, the rest of
+// its block is NaN).
+RefusedKindCount RefusedKindIn(std::uint64_t begin, std::uint64_t end, const Contract& contract)
 {
     constexpr std::uint64_t Block = std::uint64_t{1} << 23;
-    std::uint64_t count = 0;
+    RefusedKindCount count;
     for (std::uint64_t block = begin / Block; block * Block < end; ++block) {
         const std::uint64_t first = block * Block;
         if (!RefusedKind(first))
             continue;
         const std::uint64_t lo = std::max(begin, first), hi = std::min(end, first + Block);
-        const bool bySign = Answers(contract, RefusalOfPattern(first));
+        count.refused += hi - lo;
+        const bool bySign = !contract.Raises(RefusalOfPattern(first));
         if (((first >> 23) & 0xFF) != 0xFF) {
-            count += bySign ? hi - lo : 0;
+            count.answered += bySign ? hi - lo : 0;
             continue;
         }
         const std::uint64_t infinity = lo == first ? 1 : 0;
-        count += (bySign ? infinity : 0) + (Answers(contract, Refusal::NotANumber) ? hi - lo - infinity : 0);
+        count.answered += (bySign ? infinity : 0) + (contract.Raises(Refusal::NotANumber) ? 0 : hi - lo - infinity);
     }
     return count;
 }
 
 // The patterns judged one by one, which the counts of the walk's bulk leave out.
 struct JudgedAlone {
-    std::uint64_t refusedKind = 0;
-    std::uint64_t answeredKind = 0;
+    RefusedKindCount count;
 
     void Add(std::uint64_t pattern, const Contract& contract)
     {
         if (!RefusedKind(pattern))
             return;
-        ++refusedKind;
-        answeredKind += Answers(contract, RefusalOfPattern(pattern));
+        ++count.refused;
+        count.answered += !contract.Raises(RefusalOfPattern(pattern));
     }
 };
 
@@ -216,7 +216,7 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
         walk.noted = RecordIntegerOverflows::Count();
         walk.controlWord = control.maskedWord;
         walk.mxcsr = control.mxcsr;
-        for (const Refusal refusal : {Refusal::PositiveOverflow, Refusal::NegativeOverflow, Refusal::NotANumber}) {
+        for (const Refusal refusal : Refusals) {
             const Outcome& outcome = run.contract.For(refusal);
             walk.outcomes[static_cast<std::size_t>(refusal)] = {static_cast<std::uint32_t>(outcome.rule), outcome.value};
         }
@@ -224,10 +224,7 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
         auto miss = std::lower_bound(run.referenceMisses.begin(), run.referenceMisses.end(), begin);
         for (std::uint64_t from = begin; from < end; from = oracle.end) {
             oracle.Cover(from, end);
-            walk.oracleFirst = oracle.first;
-            walk.truncations = oracle.truncations.data();
-            walk.refused = oracle.refused.data();
-            walk.next = from;
+            oracle.Hand(walk, from);
             while (walk.next < oracle.end) {
                 // Where the reference disagrees with the oracle, the reference judges.
                 const bool stopsAtMiss = miss != run.referenceMisses.end() && *miss < oracle.end;
@@ -242,9 +239,9 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
         }
     }
     // The walk accepted every pattern of the refused kind it did not hand back as refused.
-    findings.refused += RefusedKindIn(begin, end) - alone.refusedKind;
-    if (mode != SingleWalkMode::OneByOne)
-        findings.answeredByContract += AnsweredKindIn(begin, end, run.contract) - alone.answeredKind;
+    const RefusedKindCount bulk = RefusedKindIn(begin, end, run.contract);
+    findings.refused += bulk.refused - alone.count.refused;
+    findings.answeredByContract += bulk.answered - alone.count.answered;
     findings.checked = end - begin;
     ConfirmFaultPaths(findings, RefusedSample(run, begin, end), run.candidate, control);
     return findings;
@@ -275,10 +272,7 @@ ChunkFindings WalkReferenceChunk(SingleReference reference, std::uint64_t begin,
     walk.reference = reference;
     for (std::uint64_t from = begin; from < end; from = oracle.end) {
         oracle.Cover(from, end);
-        walk.oracleFirst = oracle.first;
-        walk.truncations = oracle.truncations.data();
-        walk.refused = oracle.refused.data();
-        walk.next = from;
+        oracle.Hand(walk, from);
         walk.end = oracle.end;
         for (ReferenceWalkSingle(&walk); walk.next < walk.end; ReferenceWalkSingle(&walk)) {
             const std::uint64_t pattern = walk.next++;

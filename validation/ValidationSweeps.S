@@ -38,12 +38,7 @@
     movq    %r13, HELD+24(%rsp)
     movq    %r14, HELD+32(%rsp)
     movq    %r15, HELD+40(%rsp)
-    movabsq $CANARY_RBX, %rbx
-    movabsq $CANARY_RBP, %rbp
-    movabsq $CANARY_R12, %r12
-    movabsq $CANARY_R13, %r13
-    movabsq $CANARY_R14, %r14
-    movabsq $CANARY_R15, %r15
+    SET_CANARIES
 .endm
 
 .macro RELEASE_FRAME_VALUES
@@ -56,12 +51,7 @@
 .endm
 
 .macro SWEEP_SAVE
-    SAVE    rbx
-    SAVE    rbp
-    SAVE    r12
-    SAVE    r13
-    SAVE    r14
-    SAVE    r15
+    SAVE_CALLEE_SAVED
     subq    $FRAME, %rsp
     .cfi_adjust_cfa_offset FRAME
 .endm
@@ -69,12 +59,7 @@
 .macro SWEEP_RESTORE
     addq    $FRAME, %rsp
     .cfi_adjust_cfa_offset -FRAME
-    RESTORE r15
-    RESTORE r14
-    RESTORE r13
-    RESTORE r12
-    RESTORE rbp
-    RESTORE rbx
+    RESTORE_CALLEE_SAVED
 .endm
 
 /* The reference on st(0), a cache line further down the stack: its red zone and the candidate's

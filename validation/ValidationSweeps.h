@@ -10,7 +10,8 @@
 // single step (Steps). SweepEnd says how it ended: at the bound, where x stopped moving (*x is the
 // last x), or at the first value on which the two disagree, in all 64 bits or in the low 32
 // (Low32). *agreed counts the values on which they agreed; a call that raises leaves it unwritten.
-// The values go through batch a few thousand at a time: the reference on all, then the routine.
+// The values go through batch a few thousand at a time: the reference on each as the batch is
+// made, then the routine on the whole batch.
 #include <cstddef>
 #include <cstdint>
 

@@ -188,9 +188,7 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             WideResult result;
             result.candidate = candidate.name;
             result.contract = candidate.contract.name;
-            result.contractRaises = candidate.contract.positiveOverflow.rule == OutcomeRule::Raise
-                && candidate.contract.negativeOverflow.rule == OutcomeRule::Raise
-                && candidate.contract.notANumber.rule == OutcomeRule::Raise;
+            result.contractRaises = candidate.contract.RaisesOnEvery();
             result.type = type;
             result.setting = setting;
             result.error = startError;
