@@ -124,13 +124,6 @@ template <class T, class Leaf> auto CheckSweep(Leaf leaf, RoutineOf<T>* cell)
     return leaf(set.data(), &results, cell);
 }
 
-// Whether MXCSR's control bits are as they were and the x87 registers empty.
-bool StateKept(std::uint32_t mxcsr)
-{
-    constexpr std::uint32_t Control = 0xFFC0;
-    return ((_mm_getcsr() ^ mxcsr) & Control) == 0 && X87StackDepth() == 0;
-}
-
 // MXCSR put back as it was on every way out: the fast invokers leave it to their caller.
 class KeptMxcsr {
 public:
@@ -171,14 +164,14 @@ template <class T> void CheckCandidateKernel(RoutineOf<T>* cell)
     } catch (...) {
         raised = std::current_exception();
     }
-    if (framesKept && StateKept(kept.Value()))
+    if (framesKept && RunStateKept(kept.Value()))
         return;
     if (!framesKept) {
         _mm_setcsr(kept.Value());
         Reinit8087();
         CheckSweep<T>(KernelOf<T>::Check, cell);
     }
-    if (!StateKept(kept.Value())) {
+    if (!RunStateKept(kept.Value())) {
         _mm_setcsr(kept.Value());
         Reinit8087();
         CheckSweep<T>(KernelOf<T>::FullCheck, cell);

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include <xmmintrin.h>
 
 #include "fpcontrol/StackDepth.h"
 #include "validation/InputChecks.h"
@@ -25,12 +24,6 @@ constexpr std::uint64_t ChunkSize = std::uint64_t{1} << 16;
 
 // MXCSR's control bits and the tag word are read once per segment of this many calls.
 constexpr std::uint64_t Segment = 256;
-
-bool SegmentStateKept(std::uint32_t mxcsr)
-{
-    constexpr std::uint32_t Control = 0xFFC0;
-    return ((_mm_getcsr() ^ mxcsr) & Control) == 0 && X87StackDepth() == 0;
-}
 
 void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
 {
@@ -110,7 +103,7 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
                     refused.push_back({where, x, expected});
             }
         }
-        if (!SegmentStateKept(control.mxcsr)) {
+        if (!RunStateKept(control.mxcsr)) {
             LoadThreadControl(control.maskedWord, control.mxcsr);
             refused.resize(refusedBefore);
             segment = {};

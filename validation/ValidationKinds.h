@@ -164,8 +164,7 @@ bool DiagnosingSweep(const CheckContext& context, const T& start, const Bound& b
 // put back (MXCSR as mxcsr was, a fresh unit under the word in force).
 inline bool SweepLeftStateKept(std::uint32_t mxcsr)
 {
-    constexpr std::uint32_t Control = 0xFFC0;
-    const bool kept = ((_mm_getcsr() ^ mxcsr) & Control) == 0 && X87StackDepth() == 0;
+    const bool kept = RunStateKept(mxcsr);
     if (!kept) {
         _mm_setcsr(mxcsr);
         Reinit8087();
