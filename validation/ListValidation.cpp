@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-
 #include "fpcontrol/StackDepth.h"
 #include "validation/InputChecks.h"
 #include "validation/ListCalls.h"
