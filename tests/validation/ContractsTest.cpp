@@ -11,6 +11,7 @@
 #include "candidates/Contract.h"
 #include "tests/support/JoinedCandidate.h"
 #include "tests/validation/ContractRoutines.h"
+#include "tests/validation/SelectedSetting.h"
 #include "tests/validation/ValidationFixture.h"
 #include "validation/Judgement.h"
 #include "validation/VectorFiles.h"
@@ -148,18 +149,6 @@ TEST_F(ValidationTest, TheSelectedEntrysContractIsJudgedWhenTwoEntriesHoldOneRou
 }
 
 // ---- The wide modes, each candidate handed over with its contract.
-
-Setting SettingNamed(std::string_view precision, std::string_view rounding)
-{
-    Setting setting{};
-    for (std::size_t i = 0; i < PrecisionItems.size(); ++i)
-        if (PrecisionItems[i].text == precision)
-            setting.precision = static_cast<int>(i);
-    for (std::size_t i = 0; i < RoundingItems.size(); ++i)
-        if (RoundingItems[i].text == rounding)
-            setting.rounding = static_cast<int>(i);
-    return setting;
-}
 
 WideOptions Options(unsigned threads)
 {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fpcontrol/Exception.h"
+#include "tests/validation/SelectedSetting.h"
 #include "tests/validation/ValidationFixture.h"
 #include "validation/InputChecks.h"
 #include "validation/VectorFiles.h"
@@ -37,18 +38,6 @@ WideOptions Under(std::vector<Setting> settings, unsigned threads)
     options.threads = threads;
     options.baseWord = StartWord();
     return options;
-}
-
-Setting SettingNamed(std::string_view precision, std::string_view rounding)
-{
-    Setting setting{};
-    for (std::size_t i = 0; i < PrecisionItems.size(); ++i)
-        if (PrecisionItems[i].text == precision)
-            setting.precision = static_cast<int>(i);
-    for (std::size_t i = 0; i < RoundingItems.size(); ++i)
-        if (RoundingItems[i].text == rounding)
-            setting.rounding = static_cast<int>(i);
-    return setting;
 }
 
 const Setting ExtendedNearest = SettingNamed("Extended", "rmNearest");
