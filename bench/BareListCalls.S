@@ -24,12 +24,7 @@
 /* name(candidate, x, out): out gets the result, the status word, and 1 when the frame broke. */
 .macro BARE_CALL name, load, canary
 LEAF(\name)
-    SAVE    rbx
-    SAVE    rbp
-    SAVE    r12
-    SAVE    r13
-    SAVE    r14
-    SAVE    r15
+    SAVE_CALLEE_SAVED
     subq    $B_FRAME, %rsp
     .cfi_adjust_cfa_offset B_FRAME
     movq    %rdi, B_CANDIDATE(%rsp)
@@ -87,12 +82,7 @@ LEAF(\name)
     fnclex
 9:  addq    $B_FRAME, %rsp
     .cfi_adjust_cfa_offset -B_FRAME
-    RESTORE r15
-    RESTORE r14
-    RESTORE r13
-    RESTORE r12
-    RESTORE rbp
-    RESTORE rbx
+    RESTORE_CALLEE_SAVED
     ret
 END_LEAF(\name)
 .endm
