@@ -29,8 +29,10 @@
 #define R_TAG       REPORT+88
 #define R_DF        REPORT+90
 
-/* A CallerState (Invokers.h): the status word, MXCSR, whether the checkpoint is primed. */
+/* A CallerState (Invokers.h): the status word, the control word, MXCSR, whether the checkpoint
+ * is primed. */
 #define CS_STATUS   0
+#define CS_WORD     2
 #define CS_MXCSR    4
 #define CS_PRIMED   8
 
@@ -60,9 +62,9 @@
 
 /* name(routine, x): the routine on *x inside the frame; full also compares MXCSR and the tag word.
  * The canaries sit right above the argument area: at 16 after an Extended, at 0 otherwise. With
- * given, name(routine, x, state): the status word and MXCSR before the call come from the
- * CallerState at rdx, read once by a caller that makes many calls (FNSTSW and STMXCSR cost about
- * 5 ns each on some processors, more than a routine). With held too, for a loop of calls: the
+ * given, name(routine, x, state): the status word, the control word and MXCSR before the call
+ * come from the CallerState at rdx, read once by a caller that makes many calls (FNSTSW and
+ * STMXCSR cost about 5 ns each on some processors, more than a routine). With held too, for a loop of calls: the
  * caller holds the frame's values in the callee-saved registers across its loop (they are
  * neither saved nor set here), and after the first call the checkpoint is only brought up to
  * date: the caller resets primed whenever anything else may have armed it. */
@@ -77,11 +79,13 @@ LEAF(\name)
     .cfi_adjust_cfa_offset FRAME
     \copy
     movq    %rdi, ROUTINE(%rsp)
-    fnstcw  R_WORD0(%rsp)
     .if \given
+    movzwl  CS_WORD(%rdx), %eax
+    movw    %ax, R_WORD0(%rsp)
     movzwl  CS_STATUS(%rdx), %eax
     movw    %ax, R_STATUS0(%rsp)
     .else
+    fnstcw  R_WORD0(%rsp)
     fnstsw  R_STATUS0(%rsp)
     .endif
     .if \full
@@ -105,12 +109,14 @@ LEAF(\name)
     movq    %rsp, CK_STACK_POINTER(%r11)
     jmp     5f
 6:  movl    CS_MXCSR(%rdx), %r8d
-    ARM_CHECKPOINT 7f, %rdi, %rsi, \type, , %r8d
+    movzwl  CS_WORD(%rdx), %r9d
+    ARM_CHECKPOINT 7f, %rdi, %rsi, \type, , %r8d, %r9w
     movl    $1, CS_PRIMED(%rdx)
 5:
     .elseif \given
     movl    CS_MXCSR(%rdx), %r8d
-    ARM_CHECKPOINT 7f, %rdi, %rsi, \type, , %r8d
+    movzwl  CS_WORD(%rdx), %r9d
+    ARM_CHECKPOINT 7f, %rdi, %rsi, \type, , %r8d, %r9w
     .else
     ARM_CHECKPOINT 7f, %rdi, %rsi, \type
     .endif
@@ -118,10 +124,11 @@ LEAF(\name)
 7:  DISARM_CHECKPOINT
     fwait
     movl    %eax, RESULT(%rsp)
-    /* the direction flag first: nothing below may run with it set */
+    /* the flags kept for the direction flag's test: the checks before it use no string
+     * instruction, and a set flag goes to the broken path, which clears it first (CLD costs
+     * about a nanosecond on some processors, as much as the test) */
     pushfq
     popq    %rcx
-    cld
     fnstcw  R_WORD1(%rsp)
     fnstsw  %ax
     movw    %ax, R_STATUS1(%rsp)
@@ -176,6 +183,7 @@ LEAF(\name)
     ret
     .cfi_restore_state
 9:  /* Broken: everything into the report, the caller's state back, then the throw. */
+    cld
     movq    %rbx, R_REGS+0(%rsp)
     movq    %rbp, R_REGS+8(%rsp)
     movq    %r12, R_REGS+16(%rsp)

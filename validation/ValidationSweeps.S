@@ -198,6 +198,7 @@ LEAF(\name)
     jbe     9f
     /* the candidate on the batch, the entry in hand in r15's place in the frame */
     fnstsw  CALLER_STATE(%rsp)
+    fnstcw  CALLER_STATE+2(%rsp)
     stmxcsr CALLER_STATE+4(%rsp)
     movl    $0, CALLER_STATE+8(%rsp)
     movq    %rbp, %r15
