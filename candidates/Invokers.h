@@ -21,20 +21,16 @@ std::int32_t InvokeFastDouble(TTrunc32DoubleFunction routine, const double* x);
 std::int32_t InvokeFastSingle(TTrunc32SingleFunction routine, const float* x);
 }
 
-// The caller's status word, control word and MXCSR, read once by a leaf that makes many calls
-// under them and handed to the FromLoop invokers (InvokeFastDoubleFromLoop(routine, x, state) and
-// so on, called from assembly only, by a loop that holds the frame's register values across its
-// calls), which then need neither FNSTSW, FNSTCW nor STMXCSR before the call. primed, zero at first, says the thread's
-// checkpoint was armed whole by the same invoker from the same frame and nothing has armed it
-// since: the caller zeroes it whenever that may not hold.
+// The caller's status word, control word and MXCSR, read once by a caller that makes many calls
+// under them and handed to the WithState invokers (InvokeFastDoubleWithState(routine, x, state)
+// and so on, called from assembly only), which then need neither FNSTSW, FNSTCW nor STMXCSR before
+// the call.
 struct CallerState {
     std::uint16_t status;
     std::uint16_t word;
     std::uint32_t mxcsr;
-    std::uint32_t primed;
-    std::uint32_t unused2;
 };
-static_assert(sizeof(CallerState) == 16);
+static_assert(sizeof(CallerState) == 8);
 
 inline std::int32_t Invoke(TTrunc32ExtendedFunction routine, const Extended& x) { return InvokeExtended(routine, &x); }
 inline std::int32_t Invoke(TTrunc32DoubleFunction routine, const double& x) { return InvokeDouble(routine, &x); }

@@ -90,12 +90,11 @@ MASKED_CALL ListCallDouble, InvokeFastDoubleWithState, after
 /* ListCallSingle(out, routine, x, noted, state): InvokeFastSingleWithState, outcome stored, invalid cleared. */
 MASKED_CALL ListCallSingle, InvokeFastSingleWithState, after
 
-/* ReadCallerState(state): the status word, the control word and MXCSR as they are, primed down. */
+/* ReadCallerState(state): the status word, the control word and MXCSR as they are. */
 LEAF(ReadCallerState)
     fnstsw  (%rdi)
     fnstcw  2(%rdi)
     stmxcsr 4(%rdi)
-    movl    $0, 8(%rdi)
     ret
 END_LEAF(ReadCallerState)
 

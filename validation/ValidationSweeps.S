@@ -7,26 +7,29 @@
  * each result compared with the reference's. Calling the two in turn costs a pipeline flush per call on some
  * processors when both load the control word and their code sits at some addresses; in batches
  * that cost is paid twice a batch, whatever the placement. The candidate is called through its
- * slot, read afresh at every call, inside the fast invoker's frame, which raises what it left
- * pending or broke of the calling convention; an x87 step raises at the leaf's next x87
- * instruction, before any further call. MXCSR and the tag word are the caller's to read after. */
+ * slot, read afresh at every call, from the leaf's own checking frame (CheckedCall.inc, as the
+ * fast invokers make it, without their call and copies: they cost a third of a routine's call),
+ * which raises what the routine left pending or broke of the calling convention; an x87 step
+ * raises at the leaf's next x87 instruction, before any further call. MXCSR and the tag word are
+ * the caller's to read after. */
 #include "fpcontrol/AsmLeaf.inc"
 #include "validation/SweepBatch.inc"
-#include "candidates/CallFrame.inc"
+#include "candidates/CheckedCall.inc"
+#include "fpcontrol/CallCheckpoint.inc"
 
 /* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the slot, rbp the
  * batch, r15 the entry in hand; while the candidate runs on a batch, the calling-convention
- * frame's values instead, and the six in the frame. Six pushes and the frame leave the stack
- * aligned; in the frame also the count of values that agreed and where it goes, how the sweep
- * ends, where the batch ends and the CallerState (Invokers.h) of the candidate's calls. An entry
- * of the batch holds a value at its type's width, then the reference's result. */
-#define AGREED 0
-#define AGREED_TO 8
-#define ENDS 16
-#define BATCH_END 24
-#define CALLER_STATE 32
-#define HELD 48                 /* rbx, rbp, r12, r13, r14, r15 */
-#define FRAME 104
+ * frame's values instead, and the six in the frame. The frame is a checking frame first, then the
+ * count of values that agreed and where it goes, how the sweep ends, MXCSR before the batch's
+ * calls, where the batch ends and the six; six pushes and the frame leave the stack aligned. An
+ * entry of the batch holds a value at its type's width, then the reference's result. */
+#define AGREED 176
+#define AGREED_TO 184
+#define ENDS 192
+#define MXCSR_BEFORE 196
+#define BATCH_END 200
+#define HELD 208                /* rbx, rbp, r12, r13, r14, r15 */
+#define FRAME 264
 #define ENTRY 32
 #define ENTRY_RESULT 16
 
@@ -73,26 +76,34 @@
     .cfi_adjust_cfa_offset -64
 .endm
 
-/* The candidate on the entry at rsi, through the invoker of its type for a loop that holds the
- * frame's values, with the status word and MXCSR the leaf read before the batch's calls; the
- * slot is read afresh at every call. */
-.macro CALL_CANDIDATE invoker
+/* The checkpoint armed whole for the calls from this frame, resuming after the call, then let
+ * down: each call brings up to date only what changes from call to call. */
+.macro PRIME_CHECKPOINT type, resume
     movq    HELD+32(%rsp), %rdi
     movq    (%rdi), %rdi
-    leaq    CALLER_STATE(%rsp), %rdx
-    call    \invoker
+    movq    HELD+40(%rsp), %rsi
+    movl    MXCSR_BEFORE(%rsp), %r8d
+    movzwl  R_WORD0(%rsp), %r9d
+    ARM_CHECKPOINT \resume, %rdi, %rsi, \type, , %r8d, %r9w
+    DISARM_CHECKPOINT
 .endm
 
-.macro CALL_EXTENDED
-    CALL_CANDIDATE InvokeFastExtendedFromLoop
-.endm
-
-.macro CALL_DOUBLE
-    CALL_CANDIDATE InvokeFastDoubleFromLoop
-.endm
-
-.macro CALL_SINGLE
-    CALL_CANDIDATE InvokeFastSingleFromLoop
+/* The candidate on the entry in hand, its slot read afresh, under the checkpoint; its result in
+ * the frame, then the frame checked, a break going to 13. */
+.macro CALL_CANDIDATE copy, canary
+    movq    HELD+40(%rsp), %rsi
+    movq    HELD+32(%rsp), %rdi
+    movq    (%rdi), %rdi
+    \copy
+    SET_CANARY_WORDS \canary
+    CHECKPOINT_ADDRESS
+    movq    %rdi, CK_ROUTINE(%r11)
+    movq    %rsi, CK_INPUT(%r11)
+    incq    CK_ARMS(%r11)
+    movq    %rsp, CK_STACK_POINTER(%r11)
+    call    *%rdi
+12: DISARM_CHECKPOINT
+    CHECK_FRAME 0, \canary, 13f
 .endm
 
 /* The candidate's result in eax against the reference's in the entry at rcx: sign-extended to
@@ -146,7 +157,7 @@
 /* name(x, operand, bound, slot, agreed, batch): 1 when the sweep ended at its bound, 2 where x
  * stopped moving, 0 at the first disagreement; *x is left at the last x, *agreed holds the values
  * on which the two agreed (not written when a call raises). batch holds SWEEP_BATCH_ENTRIES entries. */
-.macro SWEEP_LEAF name, load, store, loadBound, move, callCandidate, agree, keep, moved
+.macro SWEEP_LEAF name, load, store, loadBound, move, copy, canary, type, agree, keep, moved
 LEAF(\name)
     SWEEP_SAVE
     movq    %rdi, %rbx
@@ -197,15 +208,15 @@ LEAF(\name)
     cmpq    %rbp, %r15
     jbe     9f
     /* the candidate on the batch, the entry in hand in r15's place in the frame */
-    fnstsw  CALLER_STATE(%rsp)
-    fnstcw  CALLER_STATE+2(%rsp)
-    stmxcsr CALLER_STATE+4(%rsp)
-    movl    $0, CALLER_STATE+8(%rsp)
+    fnstsw  R_STATUS0(%rsp)
+    fnstcw  R_WORD0(%rsp)
+    stmxcsr MXCSR_BEFORE(%rsp)
     movq    %rbp, %r15
     HOLD_FRAME_VALUES
-8:  movq    HELD+40(%rsp), %rsi
-    \callCandidate
-    movq    HELD+40(%rsp), %rcx
+    PRIME_CHECKPOINT \type, 12f
+8:  CALL_CANDIDATE \copy, \canary
+11: movq    HELD+40(%rsp), %rcx
+    movl    RESULT(%rsp), %eax
     \agree
     jne     3f
     incq    AGREED(%rsp)
@@ -223,20 +234,27 @@ LEAF(\name)
 4:  movq    AGREED(%rsp), %rdx
     movq    AGREED_TO(%rsp), %rcx
     movq    %rdx, (%rcx)
+    .cfi_remember_state
     SWEEP_RESTORE
     ret
+    .cfi_restore_state
+13: /* a break kept rather than raised: the frame's values back, and the agreement judged */
+    REPORT_BROKEN_FRAME 0, \canary
+    SET_CANARIES
+    PRIME_CHECKPOINT \type, 12b
+    jmp     11b
 END_LEAF(\name)
 .endm
 
-SWEEP_LEAF ValidationGrowthExtended,      fldt, fstpt, fldt, MUL_EXTENDED,   CALL_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
-SWEEP_LEAF ValidationGrowthExtendedLow32, fldt, fstpt, fldt, MUL_EXTENDED,   CALL_EXTENDED, AGREE_LOW32, KEEP_EXTENDED, MOVED_EXTENDED
-SWEEP_LEAF ValidationStepsExtended,       fldt, fstpt, fldt, "fadds (%r12)", CALL_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
-SWEEP_LEAF ValidationGrowthDouble,        fldl, fstpl, fldl, "fmull (%r12)", CALL_DOUBLE,   AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
-SWEEP_LEAF ValidationGrowthDoubleLow32,   fldl, fstpl, fldl, "fmull (%r12)", CALL_DOUBLE,   AGREE_LOW32, KEEP_DOUBLE,   MOVED_DOUBLE
-SWEEP_LEAF ValidationStepsDouble,         fldl, fstpl, fldl, "fadds (%r12)", CALL_DOUBLE,   AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
-SWEEP_LEAF ValidationGrowthSingle,        flds, fstps, fldt, "fmuls (%r12)", CALL_SINGLE,   AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
-SWEEP_LEAF ValidationGrowthSingleLow32,   flds, fstps, fldt, "fmuls (%r12)", CALL_SINGLE,   AGREE_LOW32, KEEP_SINGLE,   MOVED_SINGLE
-SWEEP_LEAF ValidationStepsSingle,         flds, fstps, fldt, "fadds (%r12)", CALL_SINGLE,   AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
-SWEEP_LEAF ValidationStepsSingleToSingle, flds, fstps, flds, "fadds (%r12)", CALL_SINGLE,   AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationGrowthExtended,      fldt, fstpt, fldt, MUL_EXTENDED,   COPY_EXTENDED, 16, CK_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
+SWEEP_LEAF ValidationGrowthExtendedLow32, fldt, fstpt, fldt, MUL_EXTENDED,   COPY_EXTENDED, 16, CK_EXTENDED, AGREE_LOW32, KEEP_EXTENDED, MOVED_EXTENDED
+SWEEP_LEAF ValidationStepsExtended,       fldt, fstpt, fldt, "fadds (%r12)", COPY_EXTENDED, 16, CK_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
+SWEEP_LEAF ValidationGrowthDouble,        fldl, fstpl, fldl, "fmull (%r12)", COPY_DOUBLE, 0, CK_DOUBLE, AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
+SWEEP_LEAF ValidationGrowthDoubleLow32,   fldl, fstpl, fldl, "fmull (%r12)", COPY_DOUBLE, 0, CK_DOUBLE, AGREE_LOW32, KEEP_DOUBLE,   MOVED_DOUBLE
+SWEEP_LEAF ValidationStepsDouble,         fldl, fstpl, fldl, "fadds (%r12)", COPY_DOUBLE, 0, CK_DOUBLE, AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
+SWEEP_LEAF ValidationGrowthSingle,        flds, fstps, fldt, "fmuls (%r12)", COPY_SINGLE, 0, CK_SINGLE, AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationGrowthSingleLow32,   flds, fstps, fldt, "fmuls (%r12)", COPY_SINGLE, 0, CK_SINGLE, AGREE_LOW32, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationStepsSingle,         flds, fstps, fldt, "fadds (%r12)", COPY_SINGLE, 0, CK_SINGLE, AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationStepsSingleToSingle, flds, fstps, flds, "fadds (%r12)", COPY_SINGLE, 0, CK_SINGLE, AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
 
 END_OF_ASM_UNIT

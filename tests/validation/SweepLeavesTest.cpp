@@ -1,12 +1,17 @@
 // The sweeps run in assembly leaves: each compares on x and on -x and stops at the first wrong
 // answer, and a fault inside one unwinds to the caller as compiled code would.
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
+#include <xmmintrin.h>
 
 #include "candidates/CallFrame.h"
 #include "fpcontrol/Exception.h"
+#include "fpcontrol/RoutineThread.h"
+#include "tests/support/ForeignRoutines.h"
 #include "tests/support/X87State.h"
 #include "tests/validation/SpoiltRoutines.h"
 #include "tests/validation/ValidationFixture.h"
@@ -81,6 +86,62 @@ TEST_F(ValidationTest, EverySweepFindsAValueLeftOnTheX87StackAtTheCallThatLeftIt
             EXPECT_EQ(X87StackDepth(), 0);
         }
     SpoiltLeavesValue = 0;
+}
+
+// The bits of the argument the spoilt call was given, as a raise names them.
+std::string SpoiltArgumentBits(InputType type)
+{
+    char text[32];
+    switch (type) {
+    case InputType::Extended:
+        std::snprintf(text, sizeof text, "0x%04X%016llX", static_cast<unsigned>(SpoiltArgument[1]),
+            static_cast<unsigned long long>(SpoiltArgument[0]));
+        break;
+    case InputType::Double: std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(SpoiltArgument[0])); break;
+    case InputType::Single: std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(SpoiltArgument[0])); break;
+    }
+    return text;
+}
+
+// The sweeps make their calls under a checkpoint of their own: a stranger's routine that crashes
+// or hangs deep in a batch, its registers, word and MXCSR spoilt, comes back at that very call,
+// raised (a hang naming the value it was given), with the caller's state as it was at the call
+// (the all-modes checks call under each setting's word in turn) and MXCSR's control bits.
+TEST_F(ValidationTest, EverySweepContainsACrashOrAHangAtTheCallThatMadeIt)
+{
+    using namespace std::chrono_literals;
+    const NoReturnLimit limit(100ms);
+    const ForeignRoutines& foreign = ForeignRoutines::Get();
+    const std::pair<const char*, std::string> strangers[] = {
+        {"ForeignSegfault", "crashed: SIGSEGV at " + foreign.Place("ForeignSegfaultAt")},
+        {"ForeignSpin", "no return from "},
+    };
+    for (const SpoiltCase& c : spoiltCases)
+        for (const auto& [symbol, message] : strangers) {
+            SCOPED_TRACE(std::string(c.check) + " into " + symbol);
+            Select(StartUpSetting);
+            const unsigned mxcsr = _mm_getcsr();
+            PutSpoiltCandidateInSlot(c.type);
+            SpoiltCallCount = 0;
+            SpoiltCallNumber = 5002;   // in the second batch, at -x
+            SpoiltJumpsTo = foreign.Symbol(symbol);
+            try {
+                c.run(session.Checks());
+                ADD_FAILURE() << "passed";
+            } catch (const Exception& raised) {
+                const std::string what = raised.Message();
+                EXPECT_EQ(what.rfind(message, 0), 0u) << what;
+                if (message.starts_with("no return")) {
+                    EXPECT_NE(what.find("(" + SpoiltArgumentBits(c.type) + ")"), std::string::npos) << what;
+                }
+            }
+            SpoiltJumpsTo = nullptr;
+            EXPECT_EQ(SpoiltCallCount, 5002u);
+            EXPECT_EQ(X87StackDepth(), 0);
+            EXPECT_EQ(Get8087CW(), SpoiltWord);
+            EXPECT_EQ(_mm_getcsr() & 0xFFC0, mxcsr & 0xFFC0);   // the control bits: the flags are the calls'
+
+        }
 }
 
 // Six values live across the check, each held in a register (the empty asm statements keep the
