@@ -1,7 +1,7 @@
 #include "fpcontrol/AsmLeaf.inc"
 
-/* Every call of a routine under validation goes through one of these, inside the calling
- * convention's frame: the callee-saved registers hold values of our own and canary words sit
+/* Every call of a routine under validation goes through one of these (but the sweeps', which make
+ * the same frame themselves, CheckedCall.inc), inside the calling convention's frame: the callee-saved registers hold values of our own and canary words sit
  * above the argument area; after the call (and an FWAIT, so that an exception the routine left
  * pending fires here) the registers, the canaries, the direction flag, the control word, TOP and
  * MXCSR's control bits are compared, and the tag word in the full invokers. Whatever changed is

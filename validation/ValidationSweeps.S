@@ -8,7 +8,8 @@
  * processors when both load the control word and their code sits at some addresses; in batches
  * that cost is paid twice a batch, whatever the placement. The candidate is called through its
  * slot, read afresh at every call, from the leaf's own checking frame (CheckedCall.inc, as the
- * fast invokers make it, without their call and copies: they cost a third of a routine's call),
+ * fast invokers make it, without their call, copies and arming, which cost about a nanosecond a
+ * call on some processors),
  * which raises what the routine left pending or broke of the calling convention; an x87 step
  * raises at the leaf's next x87 instruction, before any further call. MXCSR and the tag word are
  * the caller's to read after. */
