@@ -1,9 +1,11 @@
 // The kernels' sweeps at every placement that placement_probe programs were built at: each
-// program runs in turn, the order reversed at every round, and each routine's median over the
-// rounds is compared across the placements. The shipped layout ("pad": padding before the
-// ordinary leaves and the compiled code) passes when every routine's slowest placement is within
-// 1.05 of its fastest; the "cw" programs, padded before the leaves that load the control word
-// too, are shown beside it for contrast and do not count.
+// program runs in turn, the order reversed at every round, and each routine's fastest run over
+// the rounds is compared across the placements: a slow placement is slow in every run of its
+// program, while other work on the machine only ever adds time, sometimes to every run of one
+// process. The medians over the rounds are shown beside. The shipped layout ("pad": padding
+// before the ordinary leaves and the compiled code) passes when every routine's slowest
+// placement is within 1.05 of its fastest; the "cw" programs, padded before the leaves that load
+// the control word too, are shown beside it for contrast and do not count.
 //
 //   placement_bench [rounds]     5 rounds unless told
 
@@ -64,11 +66,14 @@ bool Run(Program& program)
     return lines > 0;
 }
 
-double Median(std::vector<double> values)
+double Median(const std::vector<double>& runs)
 {
+    std::vector<double> values = runs;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 struct Spread {
     double fastest = 0;
@@ -77,18 +82,21 @@ struct Spread {
     int slowestPadding = 0;
 };
 
-Spread SpreadOf(const std::vector<Program>& programs, const QString& kind, const QString& routine)
+// The spread of one routine's figures over the programs of a kind, each program's figure its
+// runs reduced by figure (Fastest or Median).
+Spread SpreadOf(const std::vector<Program>& programs, const QString& kind, const QString& routine,
+    double (*figure)(const std::vector<double>&))
 {
     Spread spread;
     bool first = true;
     for (const Program& program : programs) {
         if (program.kind != kind || !program.seconds.contains(routine))
             continue;
-        const double median = Median(program.seconds[routine]);
-        if (first || median < spread.fastest)
-            spread.fastest = median, spread.fastestPadding = program.padding;
-        if (first || median > spread.slowest)
-            spread.slowest = median, spread.slowestPadding = program.padding;
+        const double value = figure(program.seconds[routine]);
+        if (first || value < spread.fastest)
+            spread.fastest = value, spread.fastestPadding = program.padding;
+        if (first || value > spread.slowest)
+            spread.slowest = value, spread.slowestPadding = program.padding;
         first = false;
     }
     return spread;
@@ -113,20 +121,22 @@ int main(int argc, char** argv)
     for (const Program& program : programs)
         placements += program.kind == QLatin1String("pad");
     std::printf("Processor: %s\n", ProcessorText().c_str());
-    std::printf("Kernel sweeps at %d placements of the code (processor seconds, the fastest of five runs, median of %d alternating rounds)\n",
+    std::printf("Kernel sweeps at %d placements of the code (processor seconds, the fastest of five runs in each of %d alternating rounds;\n"
+                "per placement the fastest round, and beside it the ratio of the rounds' medians)\n",
         placements, rounds);
-    std::printf("%-9s %-25s %9s %9s %7s %5s %5s   %9s %7s\n", "type", "routine", "fastest", "slowest", "ratio", "at", "at",
-        "cw slow", "cw ratio");
+    std::printf("%-9s %-25s %9s %9s %7s %5s %5s %7s   %9s %7s\n", "type", "routine", "fastest", "slowest", "ratio", "at", "at",
+        "medians", "cw slow", "cw ratio");
     bool within = true;
     for (const QString& routine : programs.front().seconds.keys()) {
-        const Spread shipped = SpreadOf(programs, QStringLiteral("pad"), routine);
-        const Spread shifted = SpreadOf(programs, QStringLiteral("cw"), routine);
+        const Spread shipped = SpreadOf(programs, QStringLiteral("pad"), routine, Fastest);
+        const Spread medians = SpreadOf(programs, QStringLiteral("pad"), routine, Median);
+        const Spread shifted = SpreadOf(programs, QStringLiteral("cw"), routine, Fastest);
         const double ratio = shipped.slowest / shipped.fastest;
         within = within && ratio <= Goal;
         const QStringList name = routine.split(u' ');
-        std::printf("%-9s %-25s %9.4f %9.4f %7.3f %5d %5d   %9.4f %7.3f\n", name[0].toLatin1().constData(),
+        std::printf("%-9s %-25s %9.4f %9.4f %7.3f %5d %5d %7.3f   %9.4f %7.3f\n", name[0].toLatin1().constData(),
             name[1].toLatin1().constData(), shipped.fastest, shipped.slowest, ratio, shipped.fastestPadding,
-            shipped.slowestPadding, shifted.slowest, shifted.slowest / shifted.fastest);
+            shipped.slowestPadding, medians.slowest / medians.fastest, shifted.slowest, shifted.slowest / shifted.fastest);
     }
     std::printf("every routine within %.2f of its fastest placement: %s\n", Goal, within ? "yes" : "no");
     return within ? 0 : 1;
