@@ -2,7 +2,8 @@
  * From *x, while x lies below the bound: the reference and then the candidate on x, the same on
  * -x, then x moved on; a move that leaves x's bits as they were ends the sweep as the bound
  * would. Every value is made as the x87 helpers make it, under the word in force, and stored at
- * the type's width: -x by FCHS, the next x by one multiply or add. The values go in batches: a
+ * the type's width: -x by FCHS (its bits for the candidate by the sign flipped), the next x by one
+ * multiply or add. The values go in batches: a
  * batch is made with the reference's result on each value, then the candidate runs on all of it,
  * each result compared with the reference's. Calling the two in turn costs a pipeline flush per call on some
  * processors when both load the control word and their code sits at some addresses; in batches
@@ -107,6 +108,32 @@
     CHECK_FRAME 0, \canary, 13f
 .endm
 
+/* The entry at r15 takes x's bits from rbx, the next one -x's: the sign bit flipped, as FCHS
+ * leaves it (x is never a NaN here); integer moves, where the x87's 80-bit store is microcoded. */
+.macro ENTRIES_EXTENDED
+    movq    (%rbx), %rax
+    movq    %rax, (%r15)
+    movq    %rax, ENTRY(%r15)
+    movzwl  8(%rbx), %eax
+    movw    %ax, 8(%r15)
+    xorl    $0x8000, %eax
+    movw    %ax, ENTRY+8(%r15)
+.endm
+
+.macro ENTRIES_DOUBLE
+    movq    (%rbx), %rax
+    movq    %rax, (%r15)
+    btcq    $63, %rax
+    movq    %rax, ENTRY(%r15)
+.endm
+
+.macro ENTRIES_SINGLE
+    movl    (%rbx), %eax
+    movl    %eax, (%r15)
+    xorl    $0x80000000, %eax
+    movl    %eax, ENTRY(%r15)
+.endm
+
 /* The candidate's result in eax against the reference's in the entry at rcx: sign-extended to
  * all 64 bits, or the low 32 bits alone. */
 .macro AGREE_WHOLE
@@ -158,7 +185,7 @@
 /* name(x, operand, bound, slot, agreed, batch): 1 when the sweep ended at its bound, 2 where x
  * stopped moving, 0 at the first disagreement; *x is left at the last x, *agreed holds the values
  * on which the two agreed (not written when a call raises). batch holds SWEEP_BATCH_ENTRIES entries. */
-.macro SWEEP_LEAF name, load, store, loadBound, move, copy, canary, type, agree, keep, moved
+.macro SWEEP_LEAF name, load, store, loadBound, move, entries, copy, canary, type, agree, keep, moved
 LEAF(\name)
     SWEEP_SAVE
     movq    %rdi, %rbx
@@ -174,23 +201,19 @@ LEAF(\name)
     movq    %rax, BATCH_END(%rsp)
 1:  cmpq    BATCH_END(%rsp), %r15
     jae     6f
-    /* x below the bound, compared exactly; unordered is not below */
+    /* x below the bound, compared exactly; unordered is not below; x stays on the stack */
     \loadBound (%r13)
     \load   (%rbx)
-    fucomip %st(1), %st
-    fstp    %st(0)
+    fucomi  %st(1), %st
+    fstp    %st(1)
     jae     2f
     jp      2f
-    /* at x and at -x: the value kept, the reference on it */
-    \load   (%rbx)
-    fld     %st(0)
-    \store  (%r15)
+    /* at x and at -x: the values kept, the reference on each */
+    \entries
     CALL_REFERENCE
     movq    %rax, ENTRY_RESULT(%r15)
     \load   (%rbx)
     fchs
-    fld     %st(0)
-    \store  ENTRY(%r15)
     CALL_REFERENCE
     movq    %rax, ENTRY+ENTRY_RESULT(%r15)
     addq    $2*ENTRY, %r15
@@ -202,7 +225,8 @@ LEAF(\name)
     \moved
     movl    $2, ENDS(%rsp)
     jmp     7f
-2:  movl    $1, ENDS(%rsp)
+2:  fstp    %st(0)
+    movl    $1, ENDS(%rsp)
     jmp     7f
 6:  movl    $0, ENDS(%rsp)
 7:  movq    %r15, BATCH_END(%rsp)
@@ -247,15 +271,15 @@ LEAF(\name)
 END_LEAF(\name)
 .endm
 
-SWEEP_LEAF ValidationGrowthExtended,      fldt, fstpt, fldt, MUL_EXTENDED,   COPY_EXTENDED, 16, CK_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
-SWEEP_LEAF ValidationGrowthExtendedLow32, fldt, fstpt, fldt, MUL_EXTENDED,   COPY_EXTENDED, 16, CK_EXTENDED, AGREE_LOW32, KEEP_EXTENDED, MOVED_EXTENDED
-SWEEP_LEAF ValidationStepsExtended,       fldt, fstpt, fldt, "fadds (%r12)", COPY_EXTENDED, 16, CK_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
-SWEEP_LEAF ValidationGrowthDouble,        fldl, fstpl, fldl, "fmull (%r12)", COPY_DOUBLE, 0, CK_DOUBLE, AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
-SWEEP_LEAF ValidationGrowthDoubleLow32,   fldl, fstpl, fldl, "fmull (%r12)", COPY_DOUBLE, 0, CK_DOUBLE, AGREE_LOW32, KEEP_DOUBLE,   MOVED_DOUBLE
-SWEEP_LEAF ValidationStepsDouble,         fldl, fstpl, fldl, "fadds (%r12)", COPY_DOUBLE, 0, CK_DOUBLE, AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
-SWEEP_LEAF ValidationGrowthSingle,        flds, fstps, fldt, "fmuls (%r12)", COPY_SINGLE, 0, CK_SINGLE, AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
-SWEEP_LEAF ValidationGrowthSingleLow32,   flds, fstps, fldt, "fmuls (%r12)", COPY_SINGLE, 0, CK_SINGLE, AGREE_LOW32, KEEP_SINGLE,   MOVED_SINGLE
-SWEEP_LEAF ValidationStepsSingle,         flds, fstps, fldt, "fadds (%r12)", COPY_SINGLE, 0, CK_SINGLE, AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
-SWEEP_LEAF ValidationStepsSingleToSingle, flds, fstps, flds, "fadds (%r12)", COPY_SINGLE, 0, CK_SINGLE, AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationGrowthExtended,      fldt, fstpt, fldt, MUL_EXTENDED,   ENTRIES_EXTENDED, COPY_EXTENDED, 16, CK_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
+SWEEP_LEAF ValidationGrowthExtendedLow32, fldt, fstpt, fldt, MUL_EXTENDED,   ENTRIES_EXTENDED, COPY_EXTENDED, 16, CK_EXTENDED, AGREE_LOW32, KEEP_EXTENDED, MOVED_EXTENDED
+SWEEP_LEAF ValidationStepsExtended,       fldt, fstpt, fldt, "fadds (%r12)", ENTRIES_EXTENDED, COPY_EXTENDED, 16, CK_EXTENDED, AGREE_WHOLE, KEEP_EXTENDED, MOVED_EXTENDED
+SWEEP_LEAF ValidationGrowthDouble,        fldl, fstpl, fldl, "fmull (%r12)", ENTRIES_DOUBLE, COPY_DOUBLE, 0, CK_DOUBLE, AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
+SWEEP_LEAF ValidationGrowthDoubleLow32,   fldl, fstpl, fldl, "fmull (%r12)", ENTRIES_DOUBLE, COPY_DOUBLE, 0, CK_DOUBLE, AGREE_LOW32, KEEP_DOUBLE,   MOVED_DOUBLE
+SWEEP_LEAF ValidationStepsDouble,         fldl, fstpl, fldl, "fadds (%r12)", ENTRIES_DOUBLE, COPY_DOUBLE, 0, CK_DOUBLE, AGREE_WHOLE, KEEP_DOUBLE,   MOVED_DOUBLE
+SWEEP_LEAF ValidationGrowthSingle,        flds, fstps, fldt, "fmuls (%r12)", ENTRIES_SINGLE, COPY_SINGLE, 0, CK_SINGLE, AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationGrowthSingleLow32,   flds, fstps, fldt, "fmuls (%r12)", ENTRIES_SINGLE, COPY_SINGLE, 0, CK_SINGLE, AGREE_LOW32, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationStepsSingle,         flds, fstps, fldt, "fadds (%r12)", ENTRIES_SINGLE, COPY_SINGLE, 0, CK_SINGLE, AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
+SWEEP_LEAF ValidationStepsSingleToSingle, flds, fstps, flds, "fadds (%r12)", ENTRIES_SINGLE, COPY_SINGLE, 0, CK_SINGLE, AGREE_WHOLE, KEEP_SINGLE,   MOVED_SINGLE
 
 END_OF_ASM_UNIT
