@@ -34,6 +34,9 @@
 #define FRAME 264
 #define ENTRY 32
 #define ENTRY_RESULT 16
+.if AGREED < RESULT + 8 || HELD + 48 > FRAME || (FRAME + 56) % 16
+.error "the sweep's frame: its fields overlap the checking frame, or the call is misaligned"
+.endif
 
 /* The leaf's six registers into the frame and the frame's values into them, and back. */
 .macro HOLD_FRAME_VALUES
