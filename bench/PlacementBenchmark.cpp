@@ -1,11 +1,13 @@
 // The kernels' sweeps at every placement that placement_probe programs were built at: each
-// program runs in turn, the order reversed at every round, and each routine's fastest run over
-// the rounds is compared across the placements: a slow placement is slow in every run of its
+// program runs in turn, the order reversed at every round, and each routine's best run over the
+// rounds is compared across the placements: a slow placement is slow in every run of its
 // program, while other work on the machine only ever adds time, sometimes to every run of one
-// process. The medians over the rounds are shown beside. The shipped layout ("pad": padding
-// before the ordinary leaves and the compiled code) passes when every routine's slowest
-// placement is within 1.05 of its fastest; the "cw" programs, padded before the leaves that load
-// the control word too, are shown beside it for contrast and do not count.
+// process. A run counts in cycles of the processor's clock, measured beside it, since the host
+// changes the clock with its own load; the seconds are shown beside, and the ratio of the
+// rounds' medians too. The shipped layout ("pad": padding before the ordinary leaves and the
+// compiled code) passes when every routine's slowest placement is within 1.05 of its fastest in
+// cycles; the "cw" programs, padded before the leaves that load the control word too, are shown
+// beside it for contrast and do not count.
 //
 //   placement_bench [rounds]     5 rounds unless told
 
@@ -31,7 +33,9 @@ struct Program {
     QString kind;   // "pad" or "cw"
     int padding;
     QString path;
-    QMap<QString, std::vector<double>> seconds;   // by "type routine"
+    // By "type routine": each round's fastest seconds and fewest cycles.
+    QMap<QString, std::vector<double>> seconds;
+    QMap<QString, std::vector<double>> cycles;
 };
 
 std::vector<Program> Programs()
@@ -39,7 +43,7 @@ std::vector<Program> Programs()
     std::vector<Program> programs;
     for (const QString& entry : QString::fromUtf8(PLACEMENT_PROGRAMS).split(u'|', Qt::SkipEmptyParts)) {
         const QStringList fields = entry.split(u' ');
-        programs.push_back({fields[0], fields[1].toInt(), fields.mid(2).join(u' '), {}});
+        programs.push_back({fields[0], fields[1].toInt(), fields.mid(2).join(u' '), {}, {}});
     }
     return programs;
 }
@@ -54,13 +58,17 @@ bool Run(Program& program)
     int lines = 0;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 3)
+        if (fields.size() != 4)
             continue;
-        bool ok = false;
-        const double seconds = fields[2].toDouble(&ok);
-        if (!ok)
+        bool secondsRead = false;
+        bool cyclesRead = false;
+        const double seconds = fields[2].toDouble(&secondsRead);
+        const double cycles = fields[3].toDouble(&cyclesRead);
+        if (!secondsRead || !cyclesRead)
             return false;
-        program.seconds[QString::fromLatin1(fields[0] + ' ' + fields[1])].push_back(seconds);
+        const QString routine = QString::fromLatin1(fields[0] + ' ' + fields[1]);
+        program.seconds[routine].push_back(seconds);
+        program.cycles[routine].push_back(cycles);
         ++lines;
     }
     return lines > 0;
@@ -82,17 +90,19 @@ struct Spread {
     int slowestPadding = 0;
 };
 
-// The spread of one routine's figures over the programs of a kind, each program's figure its
-// runs reduced by figure (Fastest or Median).
-Spread SpreadOf(const std::vector<Program>& programs, const QString& kind, const QString& routine,
-    double (*figure)(const std::vector<double>&))
+using Figures = QMap<QString, std::vector<double>> Program::*;
+
+// The spread of one routine's figures (seconds or cycles) over the programs of a kind, each
+// program's figure its rounds reduced by reduce (Fastest or Median).
+Spread SpreadOf(const std::vector<Program>& programs, const QString& kind, const QString& routine, Figures figures,
+    double (*reduce)(const std::vector<double>&))
 {
     Spread spread;
     bool first = true;
     for (const Program& program : programs) {
-        if (program.kind != kind || !program.seconds.contains(routine))
+        if (program.kind != kind || !(program.*figures).contains(routine))
             continue;
-        const double value = figure(program.seconds[routine]);
+        const double value = reduce((program.*figures)[routine]);
         if (first || value < spread.fastest)
             spread.fastest = value, spread.fastestPadding = program.padding;
         if (first || value > spread.slowest)
@@ -121,23 +131,28 @@ int main(int argc, char** argv)
     for (const Program& program : programs)
         placements += program.kind == QLatin1String("pad");
     std::printf("Processor: %s\n", ProcessorText().c_str());
-    std::printf("Kernel sweeps at %d placements of the code (processor seconds, the fastest of five runs in each of %d alternating rounds;\n"
-                "per placement the fastest round, and beside it the ratio of the rounds' medians)\n",
+    std::printf("Kernel sweeps at %d placements of the code (millions of the processor's cycles, the fewest of five runs in each of\n"
+                "%d alternating rounds; per placement the best round; beside it the same in processor seconds and the ratio of the\n"
+                "rounds' medians in cycles)\n",
         placements, rounds);
-    std::printf("%-9s %-25s %9s %9s %7s %5s %5s %7s   %9s %7s\n", "type", "routine", "fastest", "slowest", "ratio", "at", "at",
-        "medians", "cw slow", "cw ratio");
+    std::printf("%-9s %-31s %8s %8s %7s %5s %5s %7s %7s   %8s %7s\n", "type", "routine", "fewest", "most", "ratio", "at", "at",
+        "seconds", "medians", "cw most", "cw ratio");
+    const QString shipped = QStringLiteral("pad");
+    const QString shifted = QStringLiteral("cw");
     bool within = true;
-    for (const QString& routine : programs.front().seconds.keys()) {
-        const Spread shipped = SpreadOf(programs, QStringLiteral("pad"), routine, Fastest);
-        const Spread medians = SpreadOf(programs, QStringLiteral("pad"), routine, Median);
-        const Spread shifted = SpreadOf(programs, QStringLiteral("cw"), routine, Fastest);
-        const double ratio = shipped.slowest / shipped.fastest;
+    for (const QString& routine : programs.front().cycles.keys()) {
+        const Spread cycles = SpreadOf(programs, shipped, routine, &Program::cycles, Fastest);
+        const Spread seconds = SpreadOf(programs, shipped, routine, &Program::seconds, Fastest);
+        const Spread medians = SpreadOf(programs, shipped, routine, &Program::cycles, Median);
+        const Spread moved = SpreadOf(programs, shifted, routine, &Program::cycles, Fastest);
+        const double ratio = cycles.slowest / cycles.fastest;
         within = within && ratio <= Goal;
         const QStringList name = routine.split(u' ');
-        std::printf("%-9s %-25s %9.4f %9.4f %7.3f %5d %5d %7.3f   %9.4f %7.3f\n", name[0].toLatin1().constData(),
-            name[1].toLatin1().constData(), shipped.fastest, shipped.slowest, ratio, shipped.fastestPadding,
-            shipped.slowestPadding, medians.slowest / medians.fastest, shifted.slowest, shifted.slowest / shifted.fastest);
+        std::printf("%-9s %-31s %8.1f %8.1f %7.3f %5d %5d %7.3f %7.3f   %8.1f %7.3f\n", name[0].toLatin1().constData(),
+            name[1].toLatin1().constData(), cycles.fastest / 1e6, cycles.slowest / 1e6, ratio, cycles.fastestPadding,
+            cycles.slowestPadding, seconds.slowest / seconds.fastest, medians.slowest / medians.fastest, moved.slowest / 1e6,
+            moved.slowest / moved.fastest);
     }
-    std::printf("every routine within %.2f of its fastest placement: %s\n", Goal, within ? "yes" : "no");
+    std::printf("every routine within %.2f of its fastest placement in cycles: %s\n", Goal, within ? "yes" : "no");
     return within ? 0 : 1;
 }

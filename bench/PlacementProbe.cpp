@@ -1,10 +1,11 @@
 // One placement of the code: every built-in routine of the catalogue and each reference through
 // the benchmark kernels' own sweep leaves on a shortened set (from 2^22 to the 2^31 bound: the
 // same calls per step, fewer steps), and every built-in through the validation's growth sweep
-// (reference and candidate on x and -x, from 2^16 to 2^31). Prints one line per run, "type name
-// seconds" (kernel) or "type name/check seconds", in processor seconds, the fastest of five runs;
-// exits 1 when a check did not reach its bound. placement_bench builds this program at many paddings and compares the
-// lines.
+// (reference and candidate on x and -x, from 2^16 to 2^31). Prints one line per row, "type name
+// seconds cycles" (kernel) or "type name/check seconds cycles": the fastest of five runs in
+// processor seconds, and the fewest cycles of the processor's clock a run took; exits 1 when a
+// check did not reach its bound. placement_bench builds this program at many paddings and
+// compares the lines.
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -24,6 +26,10 @@
 
 using namespace trunc32;
 
+// PlacementRuler.S: steps of a chain of dependent additions, PlacementRulerCycles cycles each.
+extern "C" void PlacementRulerSteps(std::uint64_t steps);
+constexpr int PlacementRulerCycles = 8;
+
 namespace {
 
 constexpr double KernelStart = 4194304.0;   // 2^22
@@ -31,19 +37,33 @@ constexpr double CheckStart = 65536.0;      // 2^16
 constexpr double Bound = 2147483648.0;      // 2^31
 constexpr double Factor = 1.0 + 25.0 / 8388608.0;   // the kernels' growth factor
 
-// The fastest of a few runs: a slow placement is slow every time, other work on the machine is not.
-constexpr int Runs = 5;
+// Passes over all the rows, each timing every row once: a row's runs lie seconds apart, so a
+// second or two of other work on the machine slows one of them, not all.
+constexpr int Passes = 5;
 
-double Seconds(const std::function<void()>& run)
+double ProcessSeconds()
 {
-    double fastest = 1e300;
-    for (int i = 0; i < Runs; ++i) {
-        const std::clock_t start = std::clock();
-        run();
-        fastest = std::min(fastest, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
-    }
-    return fastest;
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+// The seconds of one cycle of this processor's clock now, from a chain of dependent additions
+// (PlacementRuler.S): the host changes the clock with its load, the placement does not.
+double SecondsPerCycle()
+{
+    constexpr std::uint64_t Steps = 1 << 21;
+    const double start = ProcessSeconds();
+    PlacementRulerSteps(Steps);
+    return (ProcessSeconds() - start) / static_cast<double>(Steps * PlacementRulerCycles);
+}
+
+struct Row {
+    std::string name;   // "type routine" or "type routine/check"
+    std::function<bool()> run;   // false when a check stopped before its bound
+    double seconds = 1e300;   // the fastest run
+    double cycles = 1e300;    // the fewest cycles of a run, by the ruler before and after it
+};
 
 template <class T> T At(double value)
 {
@@ -53,52 +73,66 @@ template <class T> T At(double value)
         return static_cast<T>(value);
 }
 
-template <class T> void Fill(std::array<T, 7>& set) { set.fill(At<T>(KernelStart)); }
-
 // The bound's type of a growth check: an Extended for Extended and Single, a double for Double.
 template <class T> using BoundOf = std::conditional_t<std::is_same_v<T, double>, double, Extended>;
 
-bool allAtBound = true;
-
-void Print(InputType type, const std::string& name, double seconds)
-{
-    std::printf("%s %s %.6f\n", WordOf(type).data(), name.c_str(), seconds);
-}
-
+// Each row owns what its runs touch, so that no row's data moves with another's.
 template <class T, class Candidate, class Reference>
-void TimeType(InputType type, const char* referenceName, Candidate candidate, Reference reference)
+void AddRows(std::vector<Row>& rows, InputType type, const char* referenceName, Candidate candidate, Reference reference)
 {
-    std::array<T, 7> set{};
-    SweepResults results{};
+    const std::string word(WordOf(type));
     const auto& entries = Candidates().Of(type);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].Loaded())
             continue;
-        const auto routine = Candidates().RoutineAt<T>(i);
-        Print(type, entries[i].name, Seconds([&] { Fill(set); candidate(set.data(), &results, &routine); }));
-        T x{};
-        const T factor = At<T>(Factor);
-        const BoundOf<T> bound = At<BoundOf<T>>(Bound);
-        std::uint64_t agreed = 0;
-        SweepEnd end = SweepDisagreed;
-        const auto batch = std::make_unique<SweepBatch>();
-        const double seconds = Seconds([&] {
-            x = At<T>(CheckStart);
-            end = SweepLeaves<T>::Growth(&x, &factor, &bound, &routine, &agreed, batch.get());
-        });
-        Print(type, entries[i].name + "/check", seconds);
-        allAtBound = allAtBound && end == SweepAtBound && agreed > 0;
+        const auto slot = Candidates().RoutineAt<T>(i);
+        auto set = std::make_shared<std::array<T, 7>>();
+        auto results = std::make_shared<SweepResults>();
+        rows.push_back({word + ' ' + entries[i].name, [=] {
+            set->fill(At<T>(KernelStart));
+            candidate(set->data(), results.get(), &slot);
+            return true;
+        }});
+        auto batch = std::make_shared<SweepBatch>();
+        rows.push_back({word + ' ' + entries[i].name + "/check", [=] {
+            T x = At<T>(CheckStart);
+            const T factor = At<T>(Factor);
+            const BoundOf<T> bound = At<BoundOf<T>>(Bound);
+            std::uint64_t agreed = 0;
+            const SweepEnd end = SweepLeaves<T>::Growth(&x, &factor, &bound, &slot, &agreed, batch.get());
+            return end == SweepAtBound && agreed > 0;
+        }});
     }
-    Print(type, referenceName, Seconds([&] { Fill(set); reference(set.data(), &results); }));
+    auto set = std::make_shared<std::array<T, 7>>();
+    auto results = std::make_shared<SweepResults>();
+    rows.push_back({word + ' ' + referenceName, [=] {
+        set->fill(At<T>(KernelStart));
+        reference(set->data(), results.get());
+        return true;
+    }});
 }
 
 } // namespace
 
 int main()
 {
-    TimeType<Extended>(InputType::Extended, "RtlTruncExtended", SweepExtendedCandidate, SweepExtendedReference);
-    TimeType<double>(InputType::Double, "RtlTruncDouble", SweepDoubleCandidate, SweepDoubleReference);
-    TimeType<float>(InputType::Single, "RtlTruncSingle", SweepSingleCandidate, SweepSingleReference);
+    std::vector<Row> rows;
+    AddRows<Extended>(rows, InputType::Extended, "RtlTruncExtended", SweepExtendedCandidate, SweepExtendedReference);
+    AddRows<double>(rows, InputType::Double, "RtlTruncDouble", SweepDoubleCandidate, SweepDoubleReference);
+    AddRows<float>(rows, InputType::Single, "RtlTruncSingle", SweepSingleCandidate, SweepSingleReference);
+    bool allAtBound = true;
+    for (int pass = 0; pass < Passes; ++pass)
+        for (Row& row : rows) {
+            const double before = SecondsPerCycle();
+            const double start = ProcessSeconds();
+            allAtBound = row.run() && allAtBound;
+            const double seconds = ProcessSeconds() - start;
+            const double after = SecondsPerCycle();
+            row.seconds = std::min(row.seconds, seconds);
+            row.cycles = std::min(row.cycles, seconds / ((before + after) / 2));
+        }
+    for (const Row& row : rows)
+        std::printf("%s %.6f %.0f\n", row.name.c_str(), row.seconds, row.cycles);
     if (!allAtBound)
         std::fprintf(stderr, "placement_probe: a check stopped before its bound\n");
     return std::fflush(stdout) == 0 && allAtBound ? 0 : 1;
