@@ -49,20 +49,27 @@ double ProcessSeconds()
 }
 
 // The seconds of one cycle of this processor's clock now, from a chain of dependent additions
-// (PlacementRuler.S): the host changes the clock with its load, the placement does not.
+// (PlacementRuler.S): the host changes the clock with its load, the placement does not. The
+// fewest of a few short readings, since the host taking the processor away for a moment only
+// ever lengthens one.
 double SecondsPerCycle()
 {
-    constexpr std::uint64_t Steps = 1 << 21;
-    const double start = ProcessSeconds();
-    PlacementRulerSteps(Steps);
-    return (ProcessSeconds() - start) / static_cast<double>(Steps * PlacementRulerCycles);
+    constexpr std::uint64_t Steps = 1 << 18;
+    constexpr int Readings = 4;
+    double fewest = 1e300;
+    for (int i = 0; i < Readings; ++i) {
+        const double start = ProcessSeconds();
+        PlacementRulerSteps(Steps);
+        fewest = std::min(fewest, ProcessSeconds() - start);
+    }
+    return fewest / static_cast<double>(Steps * PlacementRulerCycles);
 }
 
 struct Row {
     std::string name;   // "type routine" or "type routine/check"
     std::function<bool()> run;   // false when a check stopped before its bound
     double seconds = 1e300;   // the fastest run
-    double cycles = 1e300;    // the fewest cycles of a run, by the ruler before and after it
+    double cycles = 1e300;    // the fewest cycles of a run, by the faster ruler before and after it
 };
 
 template <class T> T At(double value)
@@ -129,7 +136,7 @@ int main()
             const double seconds = ProcessSeconds() - start;
             const double after = SecondsPerCycle();
             row.seconds = std::min(row.seconds, seconds);
-            row.cycles = std::min(row.cycles, seconds / ((before + after) / 2));
+            row.cycles = std::min(row.cycles, seconds / std::min(before, after));
         }
     for (const Row& row : rows)
         std::printf("%s %.6f %.0f\n", row.name.c_str(), row.seconds, row.cycles);
