@@ -1,13 +1,13 @@
 // The kernels' sweeps at every placement that placement_probe programs were built at: each
-// program runs in turn, the order reversed at every round, and each routine's best run over the
-// rounds is compared across the placements: a slow placement is slow in every run of its
-// program, while other work on the machine only ever adds time, sometimes to every run of one
-// process. A run counts in cycles of the processor's clock, measured beside it, since the host
-// changes the clock with its own load; the seconds are shown beside, and the ratio of the
-// rounds' medians too. The shipped layout ("pad": padding before the ordinary leaves and the
-// compiled code) passes when every routine's slowest placement is within 1.05 of its fastest in
-// cycles; the "cw" programs, padded before the leaves that load the control word too, are shown
-// beside it for contrast and do not count.
+// program runs in turn, the order reversed at every round, and each routine's best round is
+// compared across the placements: a slow placement is slow in every run of its program, while
+// other work on the machine only ever adds time, sometimes to every run of one process. A run
+// counts in cycles of the processor's clock, read beside it, since the host changes the clock
+// with its own load; the fastest runs in seconds are compared beside, and the rounds' medians.
+// The shipped layout ("pad": padding before the ordinary leaves and the compiled code) passes
+// when every routine's slowest placement is within 1.05 of its fastest in cycles; the "cw"
+// programs, padded before the leaves that load the control word too, are shown beside it for
+// contrast and do not count.
 //
 //   placement_bench [rounds]     5 rounds unless told
 
@@ -131,9 +131,9 @@ int main(int argc, char** argv)
     for (const Program& program : programs)
         placements += program.kind == QLatin1String("pad");
     std::printf("Processor: %s\n", ProcessorText().c_str());
-    std::printf("Kernel sweeps at %d placements of the code (millions of the processor's cycles, the fewest of five runs in each of\n"
-                "%d alternating rounds; per placement the best round; beside it the same in processor seconds and the ratio of the\n"
-                "rounds' medians in cycles)\n",
+    std::printf("Kernel sweeps at %d placements of the code (millions of the processor's cycles, the median of five runs in each of\n"
+                "%d alternating rounds; per placement the best round; beside it the ratio of the fastest runs in processor seconds\n"
+                "and of the rounds' medians in cycles)\n",
         placements, rounds);
     std::printf("%-9s %-31s %8s %8s %7s %5s %5s %7s %7s   %8s %7s\n", "type", "routine", "fewest", "most", "ratio", "at", "at",
         "seconds", "medians", "cw most", "cw ratio");

@@ -3,9 +3,9 @@
 // same calls per step, fewer steps), and every built-in through the validation's growth sweep
 // (reference and candidate on x and -x, from 2^16 to 2^31). Prints one line per row, "type name
 // seconds cycles" (kernel) or "type name/check seconds cycles": the fastest of five runs in
-// processor seconds, and the fewest cycles of the processor's clock a run took; exits 1 when a
-// check did not reach its bound. placement_bench builds this program at many paddings and
-// compares the lines.
+// processor seconds, and the median of the runs in cycles of the processor's clock (the clock is
+// read apart from the run, so a reading can be off either way); exits 1 when a check did not
+// reach its bound. placement_bench builds this program at many paddings and compares the lines.
 
 #include <algorithm>
 #include <array>
@@ -69,7 +69,7 @@ struct Row {
     std::string name;   // "type routine" or "type routine/check"
     std::function<bool()> run;   // false when a check stopped before its bound
     double seconds = 1e300;   // the fastest run
-    double cycles = 1e300;    // the fewest cycles of a run, by the faster ruler before and after it
+    std::vector<double> cycles{};   // each run's, by the faster ruler before and after it
 };
 
 template <class T> T At(double value)
@@ -136,10 +136,12 @@ int main()
             const double seconds = ProcessSeconds() - start;
             const double after = SecondsPerCycle();
             row.seconds = std::min(row.seconds, seconds);
-            row.cycles = std::min(row.cycles, seconds / std::min(before, after));
+            row.cycles.push_back(seconds / std::min(before, after));
         }
-    for (const Row& row : rows)
-        std::printf("%s %.6f %.0f\n", row.name.c_str(), row.seconds, row.cycles);
+    for (Row& row : rows) {
+        std::sort(row.cycles.begin(), row.cycles.end());
+        std::printf("%s %.6f %.0f\n", row.name.c_str(), row.seconds, row.cycles[row.cycles.size() / 2]);
+    }
     if (!allAtBound)
         std::fprintf(stderr, "placement_probe: a check stopped before its bound\n");
     return std::fflush(stdout) == 0 && allAtBound ? 0 : 1;
