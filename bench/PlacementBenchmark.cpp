@@ -33,7 +33,7 @@ struct Program {
     QString kind;   // "pad" or "cw"
     int padding;
     QString path;
-    // By "type routine": each round's fastest seconds and fewest cycles.
+    // By "type routine": each round's fastest seconds and median cycles.
     QMap<QString, std::vector<double>> seconds;
     QMap<QString, std::vector<double>> cycles;
 };
