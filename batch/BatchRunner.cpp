@@ -55,19 +55,10 @@ std::optional<SelectionGroup> GroupFor(Kind kind)
     }
 }
 
-// The input type a command's target names (a type's word in lower case); none for "all".
-std::optional<InputType> TypeNamed(const std::string& target)
-{
-    for (InputType type : InputTypes)
-        if (QString::fromLatin1(WordOf(type).data()).toLower().toStdString() == target)
-            return type;
-    return std::nullopt;
-}
-
 // The command the window's button for this step runs.
 void RunCommand(Session& session, Kind kind, const std::string& target)
 {
-    const std::optional<InputType> type = TypeNamed(target);
+    const std::optional<InputType> type = InputTypeNamed(target);  // none for "all"
     switch (kind) {
     case Kind::Clear: session.Clear(); break;
     case Kind::Validate: type ? session.Validate(*type) : session.ValidateAll(); break;

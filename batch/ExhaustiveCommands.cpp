@@ -38,18 +38,6 @@ bool WholeNumber(const std::string& text, int base, std::uint64_t& value)
     return used == text.size() && std::isalnum(static_cast<unsigned char>(text.front()));
 }
 
-std::optional<InputType> TypeNamed(const std::string& word)
-{
-    for (InputType type : InputTypes) {
-        std::string lower(WordOf(type));
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == word)
-            return type;
-    }
-    return std::nullopt;
-}
-
 struct SampleRequest {
     InputType type;
     std::uint64_t count;
@@ -59,7 +47,7 @@ std::optional<SampleRequest> ParseSample(const std::string& value)
 {
     const auto space = value.find(' ');
     std::uint64_t count = 0;
-    const std::optional<InputType> type = TypeNamed(value.substr(0, space));
+    const std::optional<InputType> type = InputTypeNamed(value.substr(0, space));
     if (space == std::string::npos || !type || *type == InputType::Single || !WholeNumber(value.substr(space + 1), 10, count) || count == 0)
         return std::nullopt;
     return SampleRequest{*type, count};
@@ -302,7 +290,7 @@ void WideCommands::Vectors(const std::string& fileName, const Setting& current)
     const auto waiting = [&] { err_ << "trunc32bench-batch: " << shown << ": waiting for a writer\n" << std::flush; };
     std::optional<VectorFile> cases;
     try {
-        cases.emplace(fileName, settings_.vectorType ? TypeNamed(*settings_.vectorType) : std::nullopt, waiting);
+        cases.emplace(fileName, settings_.vectorType ? InputTypeNamed(*settings_.vectorType) : std::nullopt, waiting);
     } catch (const Exception& error) {
         err_ << "trunc32bench-batch: " << ShownBytes(error.Message()) << '\n';
         errorRaised_ = true;

@@ -41,4 +41,12 @@ CandidateRegistry& Candidates()
     return registry;
 }
 
+Contract RegisteredContract(const AnyRoutine& routine)
+{
+    for (const Candidate& candidate : Candidates().Of(TypeOf(routine)))
+        if (candidate.routine == routine)
+            return candidate.contract;
+    return RaiseContract();
+}
+
 } // namespace trunc32

@@ -67,4 +67,7 @@ CandidateRegistry& Candidates();
 // The input type a routine takes.
 inline InputType TypeOf(const AnyRoutine& routine) { return static_cast<InputType>(routine.index()); }
 
+// The contract of the registry's candidate that holds this routine; raise for one it does not hold.
+Contract RegisteredContract(const AnyRoutine& routine);
+
 } // namespace trunc32

@@ -11,14 +11,14 @@ namespace {
 constexpr std::int32_t Minimum32 = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t Maximum32 = 0x7FFFFFFF;
 
-constexpr Outcome Raise{OutcomeRule::Raise, 0};
-constexpr Outcome Wrap{OutcomeRule::Wrap, 0};
-constexpr Outcome Any{OutcomeRule::Any, 0};
-constexpr Outcome ValueOf(std::int32_t value) { return {OutcomeRule::Value, value}; }
+constexpr Promise Raise{PromiseRule::Raise, 0};
+constexpr Promise Wrap{PromiseRule::Wrap, 0};
+constexpr Promise Any{PromiseRule::Any, 0};
+constexpr Promise ValueOf(std::int32_t value) { return {PromiseRule::Value, value}; }
 
 struct Preset {
     std::string_view name;
-    Outcome positive, negative, nan;
+    Promise positive, negative, nan;
 };
 
 constexpr std::array<Preset, 5> Presets{{
@@ -56,7 +56,7 @@ std::optional<std::int32_t> ParseValue(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
 }
 
-std::optional<Outcome> ParseOutcome(std::string_view text)
+std::optional<Promise> ParsePromise(std::string_view text)
 {
     if (text == "raise")
         return Raise;
@@ -71,7 +71,7 @@ std::optional<Outcome> ParseOutcome(std::string_view text)
 
 } // namespace
 
-const Outcome& Contract::For(Refusal refusal) const
+const Promise& Contract::For(Refusal refusal) const
 {
     switch (refusal) {
     case Refusal::PositiveOverflow: return positiveOverflow;
@@ -105,21 +105,21 @@ std::optional<Contract> ParseContract(std::string_view text)
     const auto second = first == std::string_view::npos ? first : text.find('/', first + 1);
     if (second == std::string_view::npos || text.find('/', second + 1) != std::string_view::npos)
         return std::nullopt;
-    const auto positive = ParseOutcome(text.substr(0, first));
-    const auto negative = ParseOutcome(text.substr(first + 1, second - first - 1));
-    const auto nan = ParseOutcome(text.substr(second + 1));
+    const auto positive = ParsePromise(text.substr(0, first));
+    const auto negative = ParsePromise(text.substr(first + 1, second - first - 1));
+    const auto nan = ParsePromise(text.substr(second + 1));
     if (!positive || !negative || !nan)
         return std::nullopt;
     return Contract{std::string(text), *positive, *negative, *nan};
 }
 
-std::string OutcomeText(const Outcome& outcome)
+std::string PromiseText(const Promise& outcome)
 {
     switch (outcome.rule) {
-    case OutcomeRule::Raise: return "raise";
-    case OutcomeRule::Wrap: return "wrap";
-    case OutcomeRule::Any: return "any";
-    case OutcomeRule::Value: break;
+    case PromiseRule::Raise: return "raise";
+    case PromiseRule::Wrap: return "wrap";
+    case PromiseRule::Any: return "any";
+    case PromiseRule::Value: break;
     }
     if (outcome.value == Minimum32)
         return "0x80000000";

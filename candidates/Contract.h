@@ -9,17 +9,17 @@ namespace trunc32 {
 
 // What a routine promises where the reference refuses an input. The built-ins raise; many real
 // routines return a value instead, or wrap, or promise nothing.
-enum class OutcomeRule {
+enum class PromiseRule {
     Raise,   // an x87 or SSE invalid-operation fault, or the integer-overflow error
     Value,   // exactly this value, without a fault
     Wrap,    // the truncation modulo 2^32; 0 for NaN, infinities and refused encodings
     Any,     // not judged
 };
 
-struct Outcome {
-    OutcomeRule rule = OutcomeRule::Raise;
-    std::int32_t value = 0;   // for OutcomeRule::Value
-    bool operator==(const Outcome&) const = default;
+struct Promise {
+    PromiseRule rule = PromiseRule::Raise;
+    std::int32_t value = 0;   // for PromiseRule::Value
+    bool operator==(const Promise&) const = default;
 };
 
 // The three kinds of input the reference refuses.
@@ -33,13 +33,13 @@ inline constexpr Refusal Refusals[] = {Refusal::PositiveOverflow, Refusal::Negat
 
 struct Contract {
     std::string name;   // a preset's name, or the three outcomes as written
-    Outcome positiveOverflow;
-    Outcome negativeOverflow;
-    Outcome notANumber;
+    Promise positiveOverflow;
+    Promise negativeOverflow;
+    Promise notANumber;
 
-    const Outcome& For(Refusal refusal) const;
+    const Promise& For(Refusal refusal) const;
     // Whether the inputs of one kind, of every kind, or of any kind are to be refused by a raise.
-    bool Raises(Refusal refusal) const { return For(refusal).rule == OutcomeRule::Raise; }
+    bool Raises(Refusal refusal) const { return For(refusal).rule == PromiseRule::Raise; }
     bool RaisesOnEvery() const;
     bool RaisesOnAny() const;
     bool operator==(const Contract&) const = default;
@@ -58,6 +58,6 @@ std::optional<Contract> ParseContract(std::string_view text);
 inline constexpr std::string_view ContractPresets = "raise, indefinite, saturate, wrap, any";
 
 // One outcome as the contract and the diagnosis write it: "raise", "0x80000000", "wrap", "any".
-std::string OutcomeText(const Outcome& outcome);
+std::string PromiseText(const Promise& outcome);
 
 } // namespace trunc32

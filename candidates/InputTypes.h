@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -78,5 +79,8 @@ inline std::string_view WordOf(InputType type)
 {
     return WithValueType(type, []<class T>() { return InputTypeRow<T>::Word; });
 }
+
+// The type a command line names by its word in lower case ("extended", "double", "single").
+std::optional<InputType> InputTypeNamed(std::string_view word);
 
 } // namespace trunc32

@@ -18,6 +18,13 @@ std::uint16_t RoundingControlFor(int itemIndex)
     return RoundingItems[static_cast<std::size_t>(itemIndex)].value;
 }
 
+std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting)
+{
+    const std::uint16_t pc = PrecisionControlFor(setting.precision).value_or((baseWord >> 8) & 3);
+    const std::uint16_t rc = RoundingControlFor(setting.rounding);
+    return static_cast<std::uint16_t>((baseWord & 0xF0FF) | (pc << 8) | (rc << 10));
+}
+
 void ApplyPrecisionSelection(int itemIndex)
 {
     if (const auto pc = PrecisionControlFor(itemIndex))

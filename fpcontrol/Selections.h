@@ -54,6 +54,9 @@ std::optional<std::uint16_t> PrecisionControlFor(int itemIndex);
 // The RC of a rounding item; 0 when no item is selected.
 std::uint16_t RoundingControlFor(int itemIndex);
 
+// The word of a setting: baseWord's bits with the setting's precision and rounding.
+std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting);
+
 // Apply a precision or rounding selection to the control word, as the two click handlers do.
 void ApplyPrecisionSelection(int itemIndex);
 void ApplyRoundingSelection(int itemIndex);

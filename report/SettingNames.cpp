@@ -17,6 +17,12 @@ template <std::size_t N> QString ItemNamed(const std::array<ControlFieldItem, N>
 
 } // namespace
 
+QString TypeText(InputType type)
+{
+    const std::string_view word = WordOf(type);
+    return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+}
+
 SettingNames SettingInForce()
 {
     const std::uint16_t word = Get8087CW();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "candidates/InputTypes.h"
+
 namespace trunc32 {
 
 // The precision and rounding in force, as their items name them ("Extended", "rmNearest").
@@ -12,5 +14,8 @@ struct SettingNames {
 
 // The setting of the control word in force; a field no item loads is named by its value ("PC1").
 SettingNames SettingInForce();
+
+// The type's word as the reports write it ("Extended", "Double", "Single").
+QString TypeText(InputType type);
 
 } // namespace trunc32

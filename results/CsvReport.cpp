@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "report/SettingNames.h"
+
 namespace trunc32 {
 
 namespace {
@@ -13,7 +15,6 @@ QString Quoted(QString field)
     return u'"' + field.replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-QString TypeName(InputType type) { return QString::fromLatin1(WordOf(type).data(), static_cast<qsizetype>(WordOf(type).size())); }
 
 QString Row(const QStringList& fields)
 {
@@ -53,14 +54,14 @@ QByteArray CsvReport(const RunRecord& record)
     const QStringList noValidation(ValidationFields.size());
     for (const RoundResult& round : record.runs) {
         const BenchmarkResult& r = round.result;
-        text += Row(QStringList{"benchmark", QString::number(round.round + 1), RunName(r.candidate, r.setting), r.candidate, TypeName(r.type),
+        text += Row(QStringList{"benchmark", QString::number(round.round + 1), RunName(r.candidate, r.setting), r.candidate, TypeText(r.type),
             r.reference ? "true" : "false", r.setting.precision, r.setting.rounding, QString::number(r.steps), Number(r.score),
             Number(r.seconds), Number(r.cpuSeconds), Number(NsPerStep(r.seconds, r.steps)), Number(NsPerStep(r.cpuSeconds, r.steps)), {}}
             + noValidation + Origin(record, r.candidate));
     }
     for (const RoundValidation& rv : record.validations) {
         const ValidationResult& v = rv.result;
-        QStringList fields{"validation", QString::number(rv.round + 1), RunName(v.candidate, v.setting), v.candidate, TypeName(v.type), "false",
+        QStringList fields{"validation", QString::number(rv.round + 1), RunName(v.candidate, v.setting), v.candidate, TypeText(v.type), "false",
             v.setting.precision, v.setting.rounding, {}, {}, {}, {}, {}, {}, v.outcome, QString::number(v.valuesChecked)};
         if (const auto& d = v.failure)
             fields << Text(d->check) << Text(d->inputBits) << Text(d->input) << Text(d->expected) << Text(d->got)
@@ -78,7 +79,7 @@ QByteArray CsvReport(const RunRecord& record)
         const QString where = w.mode == WideCheck::Mode::Exhaustive
             ? QStringLiteral("0x%1:0x%2").arg(QString::number(w.first, 16).toUpper(), 8, u'0').arg(QString::number(w.last, 16).toUpper(), 8, u'0')
             : w.mode == WideCheck::Mode::Sample ? "seed " + QString::number(w.seed) : Text(w.file);
-        const QStringList lead{QString::number(w.round + 1), RunName(Text(r.candidate), setting), Text(r.candidate), TypeName(r.type), "false",
+        const QStringList lead{QString::number(w.round + 1), RunName(Text(r.candidate), setting), Text(r.candidate), TypeText(r.type), "false",
             setting.precision, setting.rounding, {}, {}, {}, {}, {}, {}};
         text += Row(QStringList{modes[static_cast<int>(w.mode)]} + lead
             + QStringList{r.disagreements == 0 && r.error.empty() ? "Passed" : "Failed", QString::number(r.checked), {}, {}, {}, {}, {},

@@ -4,13 +4,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "report/SettingNames.h"
+
 namespace trunc32 {
 
 namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
-QString TypeName(InputType type) { return QString::fromLatin1(WordOf(type).data(), static_cast<qsizetype>(WordOf(type).size())); }
 
 QJsonObject ContextObject(const RunContext& c)
 {
@@ -62,7 +63,7 @@ QJsonObject Entry(const RunRecord& record, const CandidateSummary& s, const QStr
         {"threads", 1},
         {"time_unit", "ns"},
         {"candidate", s.candidate},
-        {"type", TypeName(s.type)},
+        {"type", TypeText(s.type)},
         {"precision", s.setting.precision},
         {"rounding", s.setting.rounding},
         {"reference", s.reference},
@@ -75,7 +76,7 @@ QJsonObject Entry(const RunRecord& record, const CandidateSummary& s, const QStr
 QJsonObject ValidationObject(const RunRecord& record, const RoundValidation& rv)
 {
     const ValidationResult& v = rv.result;
-    QJsonObject object{{"mode", "suite"}, {"round", rv.round + 1}, {"candidate", v.candidate}, {"type", TypeName(v.type)},
+    QJsonObject object{{"mode", "suite"}, {"round", rv.round + 1}, {"candidate", v.candidate}, {"type", TypeText(v.type)},
         {"precision", v.setting.precision}, {"rounding", v.setting.rounding}, {"outcome", v.outcome},
         {"values_checked", static_cast<qint64>(v.valuesChecked)}};
     AddOrigin(object, record, v.candidate);
@@ -102,7 +103,7 @@ QJsonObject WideObject(const RunRecord& record, const WideCheck& w)
     const WideResult& r = w.result;
     static const char* const modes[] = {"exhaustive", "sample", "vectors"};
     QJsonObject object{{"mode", modes[static_cast<int>(w.mode)]}, {"round", w.round + 1}, {"candidate", Text(r.candidate)},
-        {"type", TypeName(r.type)},
+        {"type", TypeText(r.type)},
         {"precision", ItemText(PrecisionItems[static_cast<std::size_t>(r.setting.precision)].text)},
         {"rounding", ItemText(RoundingItems[static_cast<std::size_t>(r.setting.rounding)].text)},
         {"outcome", r.disagreements == 0 && r.error.empty() ? "Passed" : "Failed"}, {"values_checked", static_cast<qint64>(r.checked)},

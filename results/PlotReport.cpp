@@ -9,6 +9,8 @@
 #include <cmath>
 #include <map>
 
+#include "report/SettingNames.h"
+
 namespace trunc32 {
 
 namespace {
@@ -24,7 +26,6 @@ constexpr int AxisHeight = 36;      // the axis line, its tick labels and its un
 constexpr int PanelGap = 16;
 constexpr int HeaderHeight = 62;    // the caption and the legend
 
-QString TypeName(InputType type) { return QString::fromLatin1(WordOf(type).data(), static_cast<qsizetype>(WordOf(type).size())); }
 
 // The candidates of one type under one setting, reference included.
 struct Panel {
@@ -37,7 +38,7 @@ std::vector<Panel> Panels(const std::vector<CandidateSummary>& summaries)
 {
     std::vector<Panel> panels;
     for (const CandidateSummary& s : summaries) {
-        const QString title = TypeName(s.type) + QStringLiteral(" at ") + s.setting.precision + u' ' + s.setting.rounding;
+        const QString title = TypeText(s.type) + QStringLiteral(" at ") + s.setting.precision + u' ' + s.setting.rounding;
         auto panel = std::find_if(panels.begin(), panels.end(), [&](const Panel& p) { return p.title == title; });
         if (panel == panels.end())
             panel = panels.insert(panels.end(), Panel{title, s.type, {}});

@@ -59,17 +59,6 @@ bool Exists(std::string_view file)
     return std::filesystem::exists(std::filesystem::path(std::string(file)), error);
 }
 
-std::optional<InputType> TypeNamed(std::string_view word)
-{
-    if (word == "extended")
-        return InputType::Extended;
-    if (word == "double")
-        return InputType::Double;
-    if (word == "single")
-        return InputType::Single;
-    return std::nullopt;
-}
-
 } // namespace
 
 RoutineRequest ParseRoutineOption(std::string_view text)
@@ -81,7 +70,7 @@ RoutineRequest ParseRoutineOption(std::string_view text)
     if (equals == std::string_view::npos)
         throw refuse("expected TYPE=FILE[:SYMBOL][,contract=C]");
     const std::string_view typeWord = text.substr(0, equals);
-    const auto type = TypeNamed(typeWord);
+    const auto type = InputTypeNamed(typeWord);
     if (!type)
         throw refuse("unknown type \"" + ShownBytes(typeWord) + "\" (extended, double or single)");
 

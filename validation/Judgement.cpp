@@ -33,9 +33,9 @@ template <class T> Expectation Refusing(const T& x, const Contract* contract, Re
     Expectation expected{std::nullopt, by, reference};
     expected.contract = contract;
     if (contract) {
-        const Outcome& outcome = contract->For(RefusalOf(x));
+        const Promise& outcome = contract->For(RefusalOf(x));
         expected.rule = outcome.rule;
-        expected.promised = outcome.rule == OutcomeRule::Wrap ? WrappedTruncation(x) : outcome.value;
+        expected.promised = outcome.rule == PromiseRule::Wrap ? WrappedTruncation(x) : outcome.value;
     }
     return expected;
 }
@@ -89,14 +89,14 @@ TRUNC32_INSTANTIATE_EXPECTATIONS(float)
 
 std::string ContractValueText(std::int32_t value, const Contract& contract)
 {
-    return OutcomeText({OutcomeRule::Value, value}) + " (contract " + contract.name + ")";
+    return PromiseText({PromiseRule::Value, value}) + " (contract " + contract.name + ")";
 }
 
 std::string ExpectedText(const Expectation& expected)
 {
     if (expected.value)
         return std::to_string(*expected.value);
-    if (expected.rule == OutcomeRule::Value || expected.rule == OutcomeRule::Wrap)
+    if (expected.rule == PromiseRule::Value || expected.rule == PromiseRule::Wrap)
         return ContractValueText(expected.promised, *expected.contract);
     switch (expected.refusedBy) {
     case RefusedBy::InvalidFlag: return "refused (invalid operation)";
@@ -127,10 +127,10 @@ Verdict Judge(const Expectation& expected, const CallOutcome& got, std::uint16_t
         return Verdict::Disagrees;
     if (!expected.value) {
         switch (expected.rule) {
-        case OutcomeRule::Raise: return Refused(got) ? Verdict::BothRefused : Verdict::Disagrees;
-        case OutcomeRule::Any: return Verdict::AsContracted;
-        case OutcomeRule::Value:
-        case OutcomeRule::Wrap: break;
+        case PromiseRule::Raise: return Refused(got) ? Verdict::BothRefused : Verdict::Disagrees;
+        case PromiseRule::Any: return Verdict::AsContracted;
+        case PromiseRule::Value:
+        case PromiseRule::Wrap: break;
         }
         return !Refused(got) && static_cast<std::int32_t>(got.value) == expected.promised ? Verdict::AsContracted : Verdict::Disagrees;
     }
@@ -144,10 +144,10 @@ Verdict JudgeRaised(const Expectation& expected, bool crashed)
     if (expected.value || crashed)
         return Verdict::Disagrees;
     switch (expected.rule) {
-    case OutcomeRule::Raise: return Verdict::BothRefused;
-    case OutcomeRule::Any: return Verdict::AsContracted;
-    case OutcomeRule::Value:
-    case OutcomeRule::Wrap: break;
+    case PromiseRule::Raise: return Verdict::BothRefused;
+    case PromiseRule::Any: return Verdict::AsContracted;
+    case PromiseRule::Value:
+    case PromiseRule::Wrap: break;
     }
     return Verdict::Disagrees;
 }

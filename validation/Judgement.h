@@ -33,7 +33,7 @@ struct Expectation {
     std::optional<std::int32_t> value;            // none: the reference refuses the input
     RefusedBy refusedBy = RefusedBy::InvalidFlag;
     std::int64_t reference = 0;                   // its 64 bits, when beyond 32
-    OutcomeRule rule = OutcomeRule::Raise;        // what the contract asks where it refuses
+    PromiseRule rule = PromiseRule::Raise;        // what the contract asks where it refuses
     std::int32_t promised = 0;                    // the value it asks for (Value, Wrap)
     const Contract* contract = nullptr;           // named by the texts; none: raise
 };

@@ -19,7 +19,7 @@ struct CallOutcome {
     std::uint32_t noted;         // refusals the SSE thrower noted during the call
 };
 
-// What the walk expects where the reference refuses: a contract's outcome, rule as OutcomeRule
+// What the walk expects where the reference refuses: a contract's outcome, rule as PromiseRule
 // numbers it (raise, value, wrap, any).
 struct WalkOutcome {
     std::uint32_t rule;

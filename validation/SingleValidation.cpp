@@ -217,7 +217,7 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
         walk.controlWord = control.maskedWord;
         walk.mxcsr = control.mxcsr;
         for (const Refusal refusal : Refusals) {
-            const Outcome& outcome = run.contract.For(refusal);
+            const Promise& outcome = run.contract.For(refusal);
             walk.outcomes[static_cast<std::size_t>(refusal)] = {static_cast<std::uint32_t>(outcome.rule), outcome.value};
         }
         OracleAnswers oracle;

@@ -253,10 +253,10 @@ template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOp
     if (context.record)
         ++context.record->valuesChecked;
     const Contract contract = ContractIn(context, InputTypeRow<T>::Type);
-    const Outcome& outcome = contract.For(RefusalOf(value));
-    const std::int32_t promised = outcome.rule == OutcomeRule::Wrap ? WrappedTruncation(value) : outcome.value;
+    const Promise& outcome = contract.For(RefusalOf(value));
+    const std::int32_t promised = outcome.rule == PromiseRule::Wrap ? WrappedTruncation(value) : outcome.value;
     const auto expectedText = [&] {
-        return outcome.rule == OutcomeRule::Raise ? std::string("a refusal (the value is out of range)") : ContractValueText(promised, contract);
+        return outcome.rule == PromiseRule::Raise ? std::string("a refusal (the value is out of range)") : ContractValueText(promised, contract);
     };
     std::int32_t result;
     try {
@@ -268,13 +268,13 @@ template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOp
         NoteFailure(context, value, expectedText(), error.Message());
         return false;
     } catch (...) {
-        if (outcome.rule == OutcomeRule::Raise || outcome.rule == OutcomeRule::Any)
+        if (outcome.rule == PromiseRule::Raise || outcome.rule == PromiseRule::Any)
             return true;
         NoteFailure(context, value, expectedText(), RaisedText(ErrorText(std::current_exception())));
         return false;
     }
     context.showProbeResult(result);
-    if (outcome.rule == OutcomeRule::Any || (outcome.rule != OutcomeRule::Raise && result == promised))
+    if (outcome.rule == PromiseRule::Any || (outcome.rule != PromiseRule::Raise && result == promised))
         return true;
     const std::int64_t reference = RtlTrunc(value);
     const bool inRange = reference >= INT32_MIN && reference <= INT32_MAX;

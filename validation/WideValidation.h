@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "candidates/CandidateRegistry.h"
 #include "candidates/Contract.h"
 #include "candidates/InputTypes.h"
 #include "candidates/Trunc32Types.h"
@@ -22,9 +23,6 @@ namespace trunc32 {
 // and recovers its own word after a fault; the process-wide word and the seams are left alone.
 // Results are the same for any number of threads.
 
-
-// The contract of the registry's candidate that holds this routine; raise for one it does not hold.
-Contract RegisteredContract(const AnyRoutine& routine);
 
 struct NamedRoutine {
     std::string name;
@@ -81,9 +79,6 @@ struct WideOptions {
     // Called on the calling thread now and then while a candidate and setting runs.
     std::function<void(const NamedRoutine&, const Setting&, const WideProgress&)> progress;
 };
-
-// The word of a setting: baseWord's bits with the setting's precision and rounding.
-std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting);
 
 // Every single pattern from first to last, inclusive, of each candidate under each setting. The
 // walk calls only the candidates and compares them with the exact truncation; the reference is

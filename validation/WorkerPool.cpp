@@ -107,21 +107,6 @@ unsigned ThreadCount(unsigned asked, std::uint64_t chunks)
 
 } // namespace
 
-std::uint16_t SettingWord(std::uint16_t baseWord, const Setting& setting)
-{
-    const std::uint16_t pc = PrecisionControlFor(setting.precision).value_or((baseWord >> 8) & 3);
-    const std::uint16_t rc = RoundingControlFor(setting.rounding);
-    return static_cast<std::uint16_t>((baseWord & 0xF0FF) | (pc << 8) | (rc << 10));
-}
-
-Contract RegisteredContract(const AnyRoutine& routine)
-{
-    for (const Candidate& candidate : Candidates().Of(TypeOf(routine)))
-        if (candidate.routine == routine)
-            return candidate.contract;
-    return RaiseContract();
-}
-
 std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
     std::uint64_t chunkSize, const WideOptions& options,
     const std::function<ChunkWork(const NamedRoutine&)>& workFor)

@@ -9,10 +9,10 @@ using namespace trunc32;
 
 namespace {
 
-constexpr Outcome Raise{OutcomeRule::Raise, 0};
-constexpr Outcome Wrap{OutcomeRule::Wrap, 0};
-constexpr Outcome Any{OutcomeRule::Any, 0};
-constexpr Outcome Value(std::int32_t v) { return {OutcomeRule::Value, v}; }
+constexpr Promise Raise{PromiseRule::Raise, 0};
+constexpr Promise Wrap{PromiseRule::Wrap, 0};
+constexpr Promise Any{PromiseRule::Any, 0};
+constexpr Promise Value(std::int32_t v) { return {PromiseRule::Value, v}; }
 
 struct ParseCase {
     const char* text;
