@@ -90,7 +90,7 @@ void RegisterType(Reference reference, const std::vector<T>& values)
 {
     using Routine = RoutineOf<T>;
     const std::string word(InputTypeRow<T>::Word);
-    Register(word + '/' + std::string(KernelFor(InputTypeRow<T>::Type, true).name), AsRoutine<Routine>(reference), values);
+    Register(word + '/' + std::string(KernelFor(InputTypeRow<T>::Type, KernelKind::Reference).name), AsRoutine<Routine>(reference), values);
     for (const Candidate& candidate : Candidates().Of(InputTypeRow<T>::Type))
         Register(word + '/' + candidate.name, std::get<Routine>(candidate.routine), values);
 }

@@ -7,7 +7,6 @@
 //   compare_bench [--runs N] [--names N] [--rounds N]
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -17,7 +16,7 @@
 #include <random>
 #include <vector>
 
-#include "benchmark/RunContext.h"
+#include "fpcontrol/ProcessorInfo.h"
 #include "results/Comparison.h"
 
 using namespace trunc32;
@@ -76,9 +75,8 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--rounds") == 0)
             Rounds = std::max(1, std::atoi(argv[i + 1]));
     }
-    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
-    const ProcessorInfo processor = ParseCpuInfo(cpuinfo.open(QIODevice::ReadOnly) ? cpuinfo.readAll() : QByteArray());
-    std::printf("Processor: %s (family %d, model %d)\n", processor.model.toStdString().c_str(), processor.family,
+    const ProcessorInfo processor = ReadProcessorInfo().value_or(ProcessorInfo{});
+    std::printf("Processor: %s (family %d, model %d)\n", processor.model.c_str(), processor.family,
         processor.model_number);
     std::printf("--compare of two files, %d round(s) per run name; median of %d alternating runs; goal: %zu names below 10 s\n\n",
         Rounds, runs, names);

@@ -100,7 +100,7 @@ bool SameResults(const SweepResults& a, const SweepResults& b) { return a.r1 == 
 bool CompareKernelWithYardstick(const KernelRow& kernel, const QString& routine)
 {
     const Yardsticks& yardsticks = YardsticksOf(kernel.type);
-    void (*const yardstick)() = kernel.reference ? yardsticks.reference : yardsticks.candidate;
+    void (*const yardstick)() = kernel.kind == KernelKind::Reference ? yardsticks.reference : yardsticks.candidate;
     const ResultDisplay ignore = [](const QString&) {};
     // Untimed first: the kernel's exact last results against the yardstick's; also a warm-up.
     KernelRun run = kernel.time(SlotCells(), ignore);
@@ -154,9 +154,10 @@ bool CompareKernelsWithYardsticks(const QString& filter)
     std::printf("%-9s %-25s %10s %10s %8s %8s %8s\n", "type", "routine", "kernel s", "lean s", "ratio", "min", "max");
     bool allSame = true;
     for (const KernelRow& kernel : Kernels()) {
-        const std::size_t entries = kernel.reference ? 1 : CatalogueSize(kernel.type);
+        const bool reference = kernel.kind == KernelKind::Reference;
+        const std::size_t entries = reference ? 1 : CatalogueSize(kernel.type);
         for (std::size_t entry = 0; entry < entries; ++entry) {
-            const QString routine = kernel.reference ? QString::fromLatin1(kernel.name.data()) : PutInSlot(kernel.type, entry);
+            const QString routine = reference ? QString::fromLatin1(kernel.name.data()) : PutInSlot(kernel.type, entry);
             if (routine.contains(filter))
                 allSame = CompareKernelWithYardstick(kernel, routine) && allSame;
         }

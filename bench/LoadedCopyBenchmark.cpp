@@ -23,6 +23,7 @@
 #include "bench/ProcessorName.h"
 #include "benchmark/BenchmarkCommands.h"
 #include "benchmark/BenchmarkResults.h"
+#include "benchmark/KernelTable.h"
 #include "benchmark/Statistics.h"
 #include "candidates/CandidateRegistry.h"
 #include "fpcontrol/FaultRecovery.h"
@@ -69,7 +70,7 @@ template <class T> Run Benchmark(const QString& name, RoutineOf<T> routine)
         run.score = result.score;
     });
     const auto failures = FailedBenchmarkSink().Replace([&](const FailedBenchmarkRun& failed) { run.why = failed.why; });
-    BenchmarkActiveCandidate(frontEnd, InputTypeRow<T>::Type);
+    BenchmarkActiveCandidate(frontEnd, KernelFor(InputTypeRow<T>::Type, KernelKind::Candidate));
     return run;
 }
 

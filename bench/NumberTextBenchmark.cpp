@@ -7,7 +7,6 @@
 //   number_text_bench [--runs N] [--megabytes N]
 
 #include <QByteArray>
-#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "benchmark/RunContext.h"
 #include "fpcontrol/Exception.h"
+#include "fpcontrol/ProcessorInfo.h"
 #include "mainwindow/Application.h"
 #include "mainwindow/ErrorBox.h"
 #include "mainwindow/MainUnit.h"
@@ -101,9 +100,8 @@ int main(int argc, char** argv)
     const auto application = StartApplication(qtArgc, argv, Platform::Offscreen);
     TMainForm form;
     const auto presenter = ErrorPresenter().Replace([&form](const QString& text) { MakeErrorBox(text, &form); });
-    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
-    const ProcessorInfo processor = ParseCpuInfo(cpuinfo.open(QIODevice::ReadOnly) ? cpuinfo.readAll() : QByteArray());
-    std::printf("Processor: %s (family %d, model %d)\n", processor.model.toStdString().c_str(), processor.family, processor.model_number);
+    const ProcessorInfo processor = ReadProcessorInfo().value_or(ProcessorInfo{});
+    std::printf("Processor: %s (family %d, model %d)\n", processor.model.c_str(), processor.family, processor.model_number);
     std::printf("Develop's conversion of %zu MB, median of %d runs alternating with a plain pass; goal: below 1 s\n\n", megabytes, runs);
     std::printf("%-26s %10s %10s %10s %10s %8s  %s\n", "text", "convert s", "paste s", "click s", "plain s", "ratio", "outcome");
     bool allInTime = true;

@@ -4,8 +4,8 @@
 
 namespace trunc32 {
 
-// "<brand string> (family 6, model 85)", from CPUID, to print beside a program's figures: timings
-// only compare on the same family and model.
+// "<brand string> (family 6, model 85)", as /proc/cpuinfo gives them, to print beside a program's
+// figures: timings only compare on the same family and model.
 std::string ProcessorText();
 
 } // namespace trunc32

@@ -9,18 +9,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <vector>
 
-#include "benchmark/RunContext.h"
 #include "candidates/CandidateRegistry.h"
 #include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/ProcessorInfo.h"
 #include "mainwindow/ReportView.h"
 #include "report/ReportLines.h"
 #include "report/ReportOrdering.h"
@@ -175,12 +175,11 @@ int main(int argc, char** argv)
     StartFloatingPointControl();
     const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
 
-    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
-    if (!cpuinfo.open(QIODevice::ReadOnly)) {
+    const std::optional<ProcessorInfo> processor = ReadProcessorInfo();
+    if (!processor) {
         std::fprintf(stderr, "cannot read /proc/cpuinfo\n");
         return 2;
     }
-    const ProcessorInfo processor = ParseCpuInfo(cpuinfo.readAll());
 
     std::mt19937 random(22);
     const QStringList report = OrderedReport(lines, random);
@@ -206,8 +205,8 @@ int main(int argc, char** argv)
     before.SetCapacity(capacity);
     std::printf("Both ordering passes after one appended line on a %lld-line report (median of %d alternating runs, goal %.0f ms)\n",
         static_cast<long long>(report.size()), Runs, GoalMs);
-    std::printf("Processor: %s (family %d, model %d)\n", processor.model.toUtf8().constData(), processor.family,
-        processor.model_number);
+    std::printf("Processor: %s (family %d, model %d)\n", processor->model.c_str(), processor->family,
+        processor->model_number);
     std::printf("  %-24s %10s %10s %12s %10s %16s %8s\n", "appended", "exchanges", "memory ms", "document ms", "shown ms",
         "one-at-a-time ms", "ratio");
     bool met = true;
@@ -233,7 +232,7 @@ int main(int argc, char** argv)
         const double oneAtATimeMs = Median(oneAtATime);
         met = met && memoryMs <= GoalMs && documentMs <= GoalMs && viewMs <= GoalMs;
         std::printf("  %-24s %10lld %10.3f %12.3f %10.3f %16.3f %8.1f   family %d model %d\n", c.what, exchanges, memoryMs, documentMs,
-            viewMs, oneAtATimeMs, oneAtATimeMs / documentMs, processor.family, processor.model_number);
+            viewMs, oneAtATimeMs, oneAtATimeMs / documentMs, processor->family, processor->model_number);
     }
     std::printf("%s\n", met ? "every case within the goal" : "some case above the goal");
     return met ? 0 : 1;

@@ -4,18 +4,17 @@
 //
 //   single_oracle_bench [--runs N]
 
-#include <QFile>
-
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "benchmark/RunContext.h"
 #include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/ProcessorInfo.h"
 #include "fpcontrol/RtlTrunc.h"
 #include "validation/SingleOracle.h"
 
@@ -89,12 +88,11 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
     StartFloatingPointControl();
 
-    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
-    if (!cpuinfo.open(QIODevice::ReadOnly)) {
+    const std::optional<ProcessorInfo> processor = ReadProcessorInfo();
+    if (!processor) {
         std::fprintf(stderr, "cannot read /proc/cpuinfo\n");
         return 2;
     }
-    const ProcessorInfo processor = ParseCpuInfo(cpuinfo.readAll());
 
     std::vector<SingleOraclePath> paths = {SingleOraclePath::Sse2};
     if (ProcessorHasAvx2())
@@ -112,12 +110,12 @@ int main(int argc, char** argv)
 
     std::printf("Single oracle against the reference alone, one thread, %llu patterns from 0x%08llX (median of %d alternating runs)\n",
         static_cast<unsigned long long>(Count), static_cast<unsigned long long>(First), runs);
-    std::printf("Processor: %s (family %d, model %d)\n", processor.model.toUtf8().constData(), processor.family, processor.model_number);
+    std::printf("Processor: %s (family %d, model %d)\n", processor->model.c_str(), processor->family, processor->model_number);
     std::printf("  %-10s %14s %12s\n", "", "M patterns/s", "x reference");
     const double reference = Median(referenceSeconds);
     const auto row = [&](const char* what, double seconds) {
         std::printf("  %-10s %14.1f %12.1f   family %d model %d\n", what, static_cast<double>(Count) / seconds / 1e6, reference / seconds,
-            processor.family, processor.model_number);
+            processor->family, processor->model_number);
     };
     row("reference", reference);
     for (std::size_t k = 0; k < paths.size(); ++k)

@@ -8,7 +8,6 @@
 
 #include "benchmark/BenchmarkResults.h"
 #include "benchmark/KernelTable.h"
-#include "benchmark/SweepSteps.h"
 #include "candidates/CandidateRegistry.h"
 #include "report/Progress.h"
 #include "report/ReportLines.h"
@@ -54,17 +53,17 @@ bool IsLoaded(const QString& name)
 // Hands a run's result to the sink; the setting is read before the caller's report work.
 void Record(InputType type, const QString& name, bool reference, const KernelRun& run)
 {
-    ReportBenchmarkResult({name, type, reference, SettingInForce(), run.score, run.seconds, run.cpuSeconds, StepsOfRunInForce(type)});
+    ReportBenchmarkResult({name, type, reference, SettingInForce(), run.score, run.seconds, run.cpuSeconds, run.steps});
 }
 
-// Runs the type's candidate kernel, shows the score and appends the line; returns the score text.
-QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name)
+// Runs a candidate kernel, shows the score and appends the line; returns the score text.
+QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel, const QString& name)
 {
+    const InputType type = kernel.type;
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
-    const KernelRow& kernel = KernelFor(type, false);
     // A loaded routine is timed only once it has kept the calling convention on every value the
     // kernel hands it: the timed sweeps call it bare.
-    if (IsLoaded(name))
+    if (IsLoaded(name) && kernel.check)
         kernel.check(frontEnd.cells);
     const KernelRun run = kernel.time(frontEnd.cells, frontEnd.showResult);
     frontEnd.showScore(ScoreText(run.score));
@@ -73,10 +72,11 @@ QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, InputType type, const Q
     return ScoreText(run.score);
 }
 
-// Selects each entry of the type's catalogue in turn and times it, ordering the report after
-// each line; the last entry stays selected and active.
-void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, InputType type)
+// Selects each entry of the kernel's type's catalogue in turn and times it, ordering the report
+// after each line; the last entry stays selected and active.
+void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel)
 {
+    const InputType type = kernel.type;
     const CatalogueSelection& catalogue = frontEnd.catalogue;
     const int count = catalogue.count(type);
     for (int i = 0; i < count; ++i) {
@@ -87,7 +87,7 @@ void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, InputType type)
         try {
             catalogue.select(type, i);
             name = catalogue.selectedName(type);
-            const QString scoreText = TimeCandidate(frontEnd, type, name);
+            const QString scoreText = TimeCandidate(frontEnd, kernel, name);
             frontEnd.orderReport();
             frontEnd.report.repaint();
             outcome = scoreText;
@@ -101,23 +101,24 @@ void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, InputType type)
 
 } // namespace
 
-void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, InputType type)
+void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel)
 {
+    const InputType type = kernel.type;
     QString name;
     QString outcome = FailedOutcome;
     QString why;
     try {
         name = frontEnd.catalogue.selectedName(type);
-        outcome = TimeCandidate(frontEnd, type, name);
+        outcome = TimeCandidate(frontEnd, kernel, name);
     } catch (...) {
         why = AppendFailed(frontEnd, type, name, std::current_exception());
     }
     ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome, why);
 }
 
-void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type)
+void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel)
 {
-    const KernelRow& kernel = KernelFor(type, true);
+    const InputType type = kernel.type;
     const QString name = Latin1(kernel.name);
     ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
     const KernelRun run = kernel.time(frontEnd.cells, frontEnd.showResult);
@@ -130,13 +131,13 @@ void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type)
 void BenchmarkAll(const BenchmarkFrontEnd& frontEnd)
 {
     for (const KernelRow& kernel : Kernels())
-        if (kernel.reference) {
-            BenchmarkReference(frontEnd, kernel.type);
+        if (kernel.kind == KernelKind::Reference) {
+            BenchmarkReference(frontEnd, kernel);
             frontEnd.report.repaint();
         }
     for (const KernelRow& kernel : Kernels())
-        if (!kernel.reference)
-            BenchmarkCatalogue(frontEnd, kernel.type);
+        if (kernel.kind == KernelKind::Candidate)
+            BenchmarkCatalogue(frontEnd, kernel);
 }
 
 } // namespace trunc32

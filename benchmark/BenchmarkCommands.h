@@ -18,15 +18,18 @@ struct BenchmarkFrontEnd {
     RoutineCells cells = {};                             // where the candidates' routines are held
 };
 
-// Times the routine in the type's cell, named by the entry selected before the run. Any error
-// gives the candidate its failed line.
-void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, InputType type);
+struct KernelRow;
 
-// Times the type's reference. Its errors are not caught.
-void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, InputType type);
+// Times the routine in the cell of the candidate kernel's type with that kernel, named by the
+// entry selected before the run. Any error gives the candidate its failed line.
+void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel);
 
-// The three references, each followed by a repaint, then each entry of the three catalogues in
-// turn, the report ordered after each line; the last entry of each type stays selected.
+// Times a reference kernel, named by the kernel. Its errors are not caught.
+void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel);
+
+// The table's reference kernels in its order, each followed by a repaint, then for each of its
+// candidate kernels each entry of its type's catalogue in turn, the report ordered after each
+// line; the last entry of each type stays selected.
 void BenchmarkAll(const BenchmarkFrontEnd& frontEnd);
 
 } // namespace trunc32

@@ -11,6 +11,7 @@
 
 #include "benchmark/BenchmarkSweeps.h"
 #include "benchmark/IntegerDivision.h"
+#include "benchmark/SweepSteps.h"
 #include "benchmark/ThreadClock.h"
 #include "benchmark/TimeOfDay.h"
 #include "candidates/CallFrame.h"
@@ -85,7 +86,7 @@ KernelRun RunKernel(const ResultDisplay& showResult, std::array<T, 7>& set, Swee
     const double t1 = TimeOfDay();
     const double score = Score(t0, t1);
     ShowResults<T>(showResult, results);
-    return {score, wall1 - wall0, cpu1 - cpu0, results};
+    return {score, wall1 - wall0, cpu1 - cpu0, StepsOfRunInForce(InputTypeRow<T>::Type), results};
 }
 
 // Each type's sweep set and its two sweep leaves.

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 #include "benchmark/BenchmarkSweeps.h"
@@ -25,6 +26,7 @@ struct KernelRun {
     double score;
     double seconds;      // monotonic wall time of the seven sweeps
     double cpuSeconds;   // the thread's processor time over them
+    std::int64_t steps;  // of all seven sweeps, under the control word in force
     SweepResults results;
 };
 

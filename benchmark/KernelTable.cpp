@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace trunc32 {
 
@@ -19,23 +20,37 @@ template <class T> KernelRun TimeReference(const RoutineCells& /*cells*/, const 
     return TimeReferenceKernel<T>(showResult);
 }
 
-const std::array<KernelRow, 6> Table{{
-    {InputType::Extended, false, {}, TimeCandidate<Extended>, CheckCandidate<Extended>},
-    {InputType::Double, false, {}, TimeCandidate<double>, CheckCandidate<double>},
-    {InputType::Single, false, {}, TimeCandidate<float>, CheckCandidate<float>},
-    {InputType::Extended, true, InputTypeRow<Extended>::ReferenceName, TimeReference<Extended>, nullptr},
-    {InputType::Double, true, InputTypeRow<double>::ReferenceName, TimeReference<double>, nullptr},
-    {InputType::Single, true, InputTypeRow<float>::ReferenceName, TimeReference<float>, nullptr},
+using Kind = KernelKind;
+
+const std::array<KernelRow, 6> Shipped{{
+    {"ExtendedCandidate", InputType::Extended, Kind::Candidate, TimeCandidate<Extended>, CheckCandidate<Extended>},
+    {"DoubleCandidate", InputType::Double, Kind::Candidate, TimeCandidate<double>, CheckCandidate<double>},
+    {"SingleCandidate", InputType::Single, Kind::Candidate, TimeCandidate<float>, CheckCandidate<float>},
+    {InputTypeRow<Extended>::ReferenceName, InputType::Extended, Kind::Reference, TimeReference<Extended>, nullptr},
+    {InputTypeRow<double>::ReferenceName, InputType::Double, Kind::Reference, TimeReference<double>, nullptr},
+    {InputTypeRow<float>::ReferenceName, InputType::Single, Kind::Reference, TimeReference<float>, nullptr},
 }};
 
 } // namespace
 
-std::span<const KernelRow> Kernels() { return Table; }
+std::span<const KernelRow> ShippedKernels() { return Shipped; }
 
-const KernelRow& KernelFor(InputType type, bool reference)
+Seam<std::span<const KernelRow>()>& KernelTableChoice()
 {
-    // Every type has both rows.
-    return *std::find_if(Table.begin(), Table.end(), [&](const KernelRow& row) { return row.type == type && row.reference == reference; });
+    static Seam<std::span<const KernelRow>()> choice(ShippedKernels);
+    return choice;
+}
+
+std::span<const KernelRow> Kernels() { return KernelTableChoice().Current()(); }
+
+const KernelRow& KernelFor(InputType type, KernelKind kind)
+{
+    const std::span<const KernelRow> rows = Kernels();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const KernelRow& r) { return r.type == type && r.kind == kind; });
+    // The shipped table has every pair; a table put in its place must keep them.
+    if (row == rows.end())
+        throw std::out_of_range("no kernel of that type and kind in the table in force");
+    return *row;
 }
 
 } // namespace trunc32

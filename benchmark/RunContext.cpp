@@ -61,33 +61,6 @@ std::vector<CacheInfo> Caches()
 
 } // namespace
 
-ProcessorInfo ParseCpuInfo(const QByteArray& text)
-{
-    ProcessorInfo info;
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.trimmed().isEmpty())
-            break;   // the first processor's entry ends at the first empty line
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 0)
-            continue;
-        const QByteArray key = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (key == "model name")
-            info.model = QString::fromUtf8(value);
-        else if (key == "cpu family")
-            info.family = value.toInt();
-        else if (key == "model")
-            info.model_number = value.toInt();
-        else if (key == "stepping")
-            info.stepping = value.toInt();
-        else if (key == "microcode")
-            info.microcode = QString::fromLatin1(value);
-        else if (key == "cpu MHz")
-            info.mhz = value.toDouble();
-    }
-    return info;
-}
-
 const char* ToolVersion() { return FileVersion; }
 
 RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu, bool pauses)
@@ -99,7 +72,7 @@ RunContext GatherContext(const QString& executable, std::optional<int> pinnedCpu
     context.executable = executable;
     context.numCpus = static_cast<int>(UsableProcessors());
     context.pinnedCpu = pinnedCpu;
-    context.processor = ParseCpuInfo(ReadFile(QStringLiteral("/proc/cpuinfo")));
+    context.processor = ReadProcessorInfo().value_or(ProcessorInfo{});
     context.caches = Caches();
     if (getloadavg(context.loadAverage.data(), 3) != 3)
         context.loadAverage = {};

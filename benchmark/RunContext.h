@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <optional>
 #include <vector>
 
+#include "fpcontrol/ProcessorInfo.h"
 #include "report/Processors.h"
 #include "report/SettingNames.h"
 
@@ -19,16 +19,6 @@ struct CacheInfo {
     int level = 0;
     long long size = 0;    // bytes
     int numSharing = 0;    // processors sharing it
-};
-
-// What /proc/cpuinfo says of the first processor.
-struct ProcessorInfo {
-    QString model;
-    int family = 0;
-    int model_number = 0;
-    int stepping = 0;
-    QString microcode;
-    double mhz = 0;
 };
 
 struct RunContext {
@@ -47,9 +37,6 @@ struct RunContext {
     SettingNames setting;
     bool pauses = false;
 };
-
-// The first processor's entry of a /proc/cpuinfo text.
-ProcessorInfo ParseCpuInfo(const QByteArray& text);
 
 // The context now, for a run pinned to pinnedCpu (or not) with or without pauses.
 

@@ -105,7 +105,7 @@ QByteArray PlotReport(const RunRecord& record)
     font.setPixelSize(12);
     painter.setFont(font);
     painter.drawText(QRect(10, 8, Width - 20, 20), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("Median ns per step (whiskers: min to max)   %1   %2").arg(record.context.processor.model, record.context.date));
+        QStringLiteral("Median ns per step (whiskers: min to max)   %1   %2").arg(QString::fromStdString(record.context.processor.model), record.context.date));
 
     // The legend: which colour is which.
     const auto legendEntry = [&](int x, const char* colour, const QString& text) {

@@ -16,7 +16,8 @@ QString ContextText(const RunContext& c)
     QString text;
     text += QStringLiteral("Run on %1, %2\n").arg(c.hostName, c.date);
     text += QStringLiteral("Processor: %1 (family %2, model %3, stepping %4, microcode %5)\n")
-                .arg(c.processor.model).arg(c.processor.family).arg(c.processor.model_number).arg(c.processor.stepping).arg(c.processor.microcode);
+                .arg(QString::fromStdString(c.processor.model)).arg(c.processor.family).arg(c.processor.model_number).arg(c.processor.stepping)
+                .arg(QString::fromStdString(c.processor.microcode));
     text += QStringLiteral("Processors: %1, %2\n").arg(c.numCpus).arg(pinned);
     text += QStringLiteral("Caches: %1\n").arg(caches.join(QStringLiteral(", ")));
     text += QStringLiteral("Load average: %1 %2 %3\n").arg(c.loadAverage[0], 0, 'f', 2).arg(c.loadAverage[1], 0, 'f', 2).arg(c.loadAverage[2], 0, 'f', 2);

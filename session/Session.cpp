@@ -1,5 +1,6 @@
 #include "session/Session.h"
 
+#include "benchmark/KernelTable.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Invokers.h"
 #include "fpcontrol/Exception.h"
@@ -167,8 +168,8 @@ BenchmarkFrontEnd Session::Benchmarks()
 
 void Session::Validate(InputType type) { ValidateActiveCandidate(Validation(), type); }
 void Session::ValidateAll() { trunc32::ValidateAll(Validation()); }
-void Session::Benchmark(InputType type) { BenchmarkActiveCandidate(Benchmarks(), type); }
-void Session::BenchmarkReference(InputType type) { trunc32::BenchmarkReference(Benchmarks(), type); }
+void Session::Benchmark(InputType type) { BenchmarkActiveCandidate(Benchmarks(), KernelFor(type, KernelKind::Candidate)); }
+void Session::BenchmarkReference(InputType type) { trunc32::BenchmarkReference(Benchmarks(), KernelFor(type, KernelKind::Reference)); }
 void Session::BenchmarkAll() { trunc32::BenchmarkAll(Benchmarks()); }
 
 std::int32_t Session::Develop(const QString& text)

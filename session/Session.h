@@ -79,6 +79,7 @@ public:
 
     void Validate(InputType type);
     void ValidateAll();
+    // The type's first candidate kernel on the selected entry, and its first reference kernel.
     void Benchmark(InputType type);
     void BenchmarkReference(InputType type);
     void BenchmarkAll();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,10 +22,12 @@
 #include <unistd.h>
 
 #include "batch/BatchRunner.h"
+#include "candidates/CandidateRegistry.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/RadioGroup.h"
 #include "mainwindow/ReportView.h"
 #include "report/ReportFile.h"
+#include "tests/benchmark/ExtraKernel.h"
 #include "tests/benchmark/SweepRoutines.h"
 #include "tests/support/AllCandidates.h"
 #include "tests/support/ChildProcess.h"
@@ -417,6 +422,33 @@ TEST(BatchRunner, TheListShowsALoadedRoutinesFileSymbolContractAndCode)
     const std::string line = "  my_cast  file examples/cast.c, symbol my_cast, contract indefinite, code "
         + QStringLiteral("0x%1-0x%2").arg(begin, 0, 16).arg(begin + 0x40, 0, 16).toStdString() + "\n";
     EXPECT_NE(out.str().find("  Trunc32DoubleGYBSSE3\n" + line + "Single\n"), std::string::npos) << out.str();
+}
+
+// A kernel added to the table is recorded as the shipped ones are: each of its runs an entry
+// under the candidate it timed, with the kernel's own steps and score.
+TEST(BatchRunner, BenchmarkAllRecordsAKernelAddedToTheTable)
+{
+    RecordedSession runner;
+    const ExtraSingleKernel extra;
+    const BatchResult batch = RunOn(runner.session, {"--benchmark", "all", "--quiet", "--format", "json"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+
+    // It ran once on each entry of the Single catalogue, in order.
+    const auto& entries = Candidates().Of(InputType::Single);
+    const std::vector<ExtraSingleKernel::Run>& runs = ExtraSingleKernel::Runs();
+    ASSERT_EQ(runs.size(), entries.size());
+    QStringList expected;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        expected.append(QStringLiteral("%1 %2").arg(QString::fromStdString(entries[i].name)).arg(runs[i].score));
+    QStringList recorded;
+    const QJsonArray benchmarks = QJsonDocument::fromJson(QByteArray::fromStdString(batch.rawOut)).object()["benchmarks"].toArray();
+    for (const QJsonValue& entry : benchmarks)
+        if (entry["run_type"] == "iteration" && entry["iterations"].toDouble() == ExtraSingleKernel::Steps) {
+            EXPECT_EQ(entry["type"], "Single");
+            EXPECT_FALSE(entry["reference"].toBool());
+            recorded.append(QStringLiteral("%1 %2").arg(entry["candidate"].toString()).arg(entry["score"].toDouble()));
+        }
+    EXPECT_EQ(recorded, expected);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "tests/benchmark/BenchmarkFixture.h"
 
+#include <QRegularExpression>
+
 #include <bit>
 #include <stdexcept>
 #include <string>
@@ -12,10 +14,12 @@
 
 #include "benchmark/BenchmarkResults.h"
 #include "benchmark/BenchmarkSweeps.h"
+#include "benchmark/KernelTable.h"
 #include "candidates/CandidateRegistry.h"
 #include "fpcontrol/X87Arithmetic.h"
 #include "report/ReportLines.h"
 #include "tests/benchmark/BuiltinRuns.h"
+#include "tests/benchmark/ExtraKernel.h"
 #include "tests/validation/ConventionBreakers.h"
 
 using namespace trunc32;
@@ -318,6 +322,37 @@ TEST_F(BenchmarkTest, BenchmarkAllAfterValidationLinesGivesEachCandidateItsScore
     }
     for (const ProgressEvent& event : EventsOf(ProgressEvent::Kind::CandidateEnded))
         EXPECT_NE(event.detail, "Failed") << event.candidate.toStdString();
+}
+
+// A kernel is its leaf and one row: put in the table for a while, Benchmark All times every entry
+// of its type with it after the shipped kernels, and its lines take their place by score.
+TEST_F(BenchmarkTest, BenchmarkAllTimesEveryEntryOfItsTypeWithAKernelAddedToTheTable)
+{
+    QStringList lines;
+    {
+        const ExtraSingleKernel extra;
+        session.BenchmarkAll();
+        lines = session.Report().Lines();
+    }
+    EXPECT_EQ(Kernels().data(), ShippedKernels().data()) << "the shipped table is back in force";
+
+    const auto& entries = Candidates().Of(InputType::Single);
+    const std::vector<ExtraSingleKernel::Run>& runs = ExtraSingleKernel::Runs();
+    ASSERT_EQ(runs.size(), entries.size());
+    QStringList extraLines;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(AnyRoutine(runs[i].routine), entries[i].routine) << "entry " << i;
+        extraLines.append(QString::fromStdString(entries[i].name) + "\tSingle\t" + ScoreText(runs[i].score));
+    }
+    // The shipped kernels' lines as ever, and the seventh's among the Single ones, ordered by score.
+    const QStringList singles = lines.filter(QRegularExpression("^[^\t]*\tSingle\t"));
+    ASSERT_EQ(lines.size(), BuiltinNames().size() + 3 + runs.size());
+    EXPECT_EQ(singles.size(), 1 + 2 * static_cast<qsizetype>(runs.size()));
+    for (const QString& line : extraLines)
+        EXPECT_TRUE(singles.contains(line)) << line.toStdString();
+    for (qsizetype i = 1; i < singles.size(); ++i)
+        EXPECT_LE(Field(singles[i - 1], 2).toDouble(), Field(singles[i], 2).toDouble()) << singles[i].toStdString();
+    EXPECT_EQ(session.ItemIndex(SelectionGroup::Single), static_cast<int>(entries.size()) - 1);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "tests/benchmark/BenchmarkFixture.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 
 #include "benchmark/IntegerDivision.h"
 #include "benchmark/KernelTable.h"
@@ -22,20 +24,28 @@ void PutCountingRoutinesInEverySlot()
 TEST_F(BenchmarkTest, EveryTypeHasOneCandidateRowAndOneReferenceRow)
 {
     for (InputType type : InputTypes)
-        for (bool reference : {false, true}) {
+        for (KernelKind kind : {KernelKind::Candidate, KernelKind::Reference}) {
             const auto rows = std::count_if(Kernels().begin(), Kernels().end(),
-                [&](const KernelRow& row) { return row.type == type && row.reference == reference; });
-            EXPECT_EQ(rows, 1) << WordOf(type) << (reference ? " reference" : " candidate");
-            EXPECT_EQ(KernelFor(type, reference).type, type);
-            EXPECT_EQ(KernelFor(type, reference).reference, reference);
+                [&](const KernelRow& row) { return row.type == type && row.kind == kind; });
+            EXPECT_EQ(rows, 1) << WordOf(type) << (kind == KernelKind::Reference ? " reference" : " candidate");
+            EXPECT_EQ(KernelFor(type, kind).type, type);
+            EXPECT_EQ(KernelFor(type, kind).kind, kind);
         }
+}
+
+TEST_F(BenchmarkTest, EveryRowHasANameOfItsOwn)
+{
+    std::set<std::string_view> names;
+    for (const KernelRow& row : Kernels())
+        EXPECT_TRUE(!row.name.empty() && names.insert(row.name).second) << row.name;
 }
 
 TEST_F(BenchmarkTest, EachRowTimesItsOwnTypesSweepAndCallsTheSlotOnlyForACandidate)
 {
     Select("Extended", "rmNearest");
     for (const KernelRow& row : Kernels()) {
-        SCOPED_TRACE(std::string(WordOf(row.type)) + (row.reference ? " reference" : " candidate"));
+        const bool reference = row.kind == KernelKind::Reference;
+        SCOPED_TRACE(std::string(WordOf(row.type)) + (reference ? " reference" : " candidate"));
         PutCountingRoutinesInEverySlot();
         CountedCalls = 0;
         QStringList shown;
@@ -43,12 +53,12 @@ TEST_F(BenchmarkTest, EachRowTimesItsOwnTypesSweepAndCallsTheSlotOnlyForACandida
         const KernelRun run = row.time(SlotCells(), [&](const QString& text) { shown.append(text); });
 
         const bool single = row.type == InputType::Single;
-        EXPECT_EQ(CountedCalls, row.reference ? 0 : CallsOfRun(single ? SingleNearestSteps : NearestSteps));
+        EXPECT_EQ(CountedCalls, reference ? 0 : CallsOfRun(single ? SingleNearestSteps : NearestSteps));
         EXPECT_EQ(shown, single ? QStringList({"2147481216", "-2147481216"}) : QStringList{"-1"});
         // The results the run hands back are the ones it showed.
         EXPECT_EQ(shown.join(u' '), single ? QStringLiteral("%1 %2").arg(run.results.r1).arg(run.results.r2)
                                            : QString::number(Int32Div(run.results.r1, run.results.r2)));
-        EXPECT_EQ(row.name.empty(), !row.reference) << "a reference row names its run";
+        EXPECT_EQ(run.steps, SweepsOfRun * (single ? SingleNearestSteps : NearestSteps));
     }
 }
 
