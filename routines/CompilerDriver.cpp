@@ -8,7 +8,7 @@
 
 #include "candidates/ShownBytes.h"
 #include "routines/ChildProgram.h"
-#include "routines/RoutineLoader.h"
+#include "routines/RoutineErrors.h"
 
 namespace trunc32 {
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "candidates/ShownBytes.h"
-#include "routines/RoutineLoader.h"
+#include "routines/RoutineErrors.h"
 
 namespace trunc32 {
 

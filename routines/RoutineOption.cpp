@@ -80,7 +80,7 @@ RoutineRequest ParseRoutineOption(std::string_view text)
         const std::string_view contractWord = rest.substr(key + ContractKey.size());
         const auto parsed = ParseContract(contractWord);
         if (!parsed)
-            throw refuse("unknown contract \"" + ShownBytes(contractWord) + "\" (" + std::string(ContractPresets)
+            throw refuse("unknown contract \"" + ShownBytes(contractWord) + "\" (" + ContractPresetNames()
                 + ", or three outcomes POSITIVE/NEGATIVE/NAN)");
         contract = *parsed;
         rest = rest.substr(0, key);
