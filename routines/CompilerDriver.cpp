@@ -172,7 +172,7 @@ std::optional<BuildPlan> PlanBuild(const std::string& file, ObjectKind kind, con
 StagedInput Stage(const BuildPlan& plan, PrivateFolder& folder)
 {
     const std::string stem = std::to_string(NextStem());
-    StagedInput staged{folder.File(stem + plan.staged), {}};
+    StagedInput staged{folder.File(stem + plan.staged), folder.File(stem + plan.staged + ".so"), {}};
     const std::vector<std::string> version{"--version"};
     std::string& key = staged.keyText;
     key = RunCompiler(plan, Joined({&plan.compiler, &version}), "compiler").out;
@@ -204,10 +204,9 @@ StagedInput Stage(const BuildPlan& plan, PrivateFolder& folder)
     return staged;
 }
 
-std::vector<std::string> Build(const BuildPlan& plan, const StagedInput& staged, const std::string& output,
-    PrivateFolder& folder)
+std::vector<std::string> Build(const BuildPlan& plan, const StagedInput& staged, PrivateFolder& folder)
 {
-    std::vector<std::string> tail{"-o", output};
+    std::vector<std::string> tail{"-o", staged.output};
     if (plan.staged == ".a")
         // Nothing refers to the members: every one is linked in.
         tail.insert(tail.end(), {"-Wl,--whole-archive", staged.input, "-Wl,--no-whole-archive"});

@@ -27,6 +27,7 @@ std::optional<BuildPlan> PlanBuild(const std::string& file, ObjectKind kind, con
 // or copied as it is), so that what keys the object is what it is built from.
 struct StagedInput {
     std::string input;     // the private copy
+    std::string output;    // the private shared object to build from it
     std::string keyText;   // the compiler's --version, the command, the copy's bytes and every file the preprocessor read
 };
 
@@ -34,10 +35,9 @@ struct StagedInput {
 // cannot be read or preprocessed, or when no compiler is found.
 StagedInput Stage(const BuildPlan& plan, PrivateFolder& folder);
 
-// Builds the shared object from the staged copy and returns the files the assembler read besides
-// it (its .include's); raises RoutineFileError with the compiler's own message when it fails.
-std::vector<std::string> Build(const BuildPlan& plan, const StagedInput& staged, const std::string& output,
-    PrivateFolder& folder);
+// Builds the staged copy's shared object and returns the files the assembler read besides it (its
+// .include's); raises RoutineFileError with the compiler's own message when it fails.
+std::vector<std::string> Build(const BuildPlan& plan, const StagedInput& staged, PrivateFolder& folder);
 
 // A file's bytes, or none when it cannot be read.
 std::optional<std::string> FileBytes(const std::string& path);

@@ -136,10 +136,10 @@ std::string CachedBuild(const BuildPlan& plan, const StagedInput& staged, const 
     CheckFolder(cache);
     RemoveLeftovers(cache);
     const std::string includesPath = cache + "/" + Digest(staged.keyText) + ".includes";
-    const std::string output = staged.input + ".so";
-    folder.File(output.substr(folder.Path().size() + 1));
+    const std::string& output = staged.output;
 
-    if (fs::exists(includesPath)) {
+    std::error_code missing;
+    if (fs::exists(includesPath, missing)) {
         const std::string key = FullKey(staged, RecordedIncludes(includesPath));
         const std::string object = cache + "/" + Digest(key) + ".so";
         std::error_code error;
@@ -151,7 +151,7 @@ std::string CachedBuild(const BuildPlan& plan, const StagedInput& staged, const 
             return output;
     }
 
-    const std::vector<std::string> includes = Build(plan, staged, output, folder);
+    const std::vector<std::string> includes = Build(plan, staged, folder);
     const auto bytes = FileBytes(output);
     if (!bytes)
         throw CacheError(cache, "the built object cannot be read back");

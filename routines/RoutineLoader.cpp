@@ -66,9 +66,8 @@ std::string LoadableCopy(const std::string& file, const LoadSettings& settings, 
     const StagedInput staged = Stage(*plan, folder);
     if (settings.cache)
         return CachedBuild(*plan, staged, *settings.cache, folder);
-    const std::string output = folder.File(staged.input.substr(folder.Path().size() + 1) + ".so");
-    Build(*plan, staged, output, folder);
-    return output;
+    Build(*plan, staged, folder);
+    return staged.output;
 }
 
 PreparedFile Prepare(const std::string& file, const LoadSettings& settings, PrivateFolder& folder)
