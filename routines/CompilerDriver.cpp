@@ -172,10 +172,12 @@ std::optional<BuildPlan> PlanBuild(const std::string& file, ObjectKind kind, con
 StagedInput Stage(const BuildPlan& plan, PrivateFolder& folder)
 {
     const std::string stem = std::to_string(NextStem());
-    StagedInput staged{folder.File(stem + plan.staged), folder.File(stem + plan.staged + ".so"), {}};
+    StagedInput staged{folder.File(stem + plan.staged), folder.File(stem + plan.staged + ".so"), {}, false};
     const std::vector<std::string> version{"--version"};
     std::string& key = staged.keyText;
     key = RunCompiler(plan, Joined({&plan.compiler, &version}), "compiler").out;
+    // Another driver's own assembler (clang's) takes no --MD: its includes go unlisted.
+    staged.listsIncludes = !plan.linkOnly && key.find("Free Software Foundation") != std::string::npos;
     key += '\0';
     const std::vector<std::string> placeholder{"-o", "OUTPUT", "INPUT" + plan.staged};
     for (const std::string& word : Joined({&plan.compiler, &plan.options, &placeholder}))
@@ -214,12 +216,12 @@ std::vector<std::string> Build(const BuildPlan& plan, const StagedInput& staged,
         tail.push_back(staged.input);
     const std::string depends = folder.File(std::to_string(NextStem()) + ".ad");
     std::vector<std::string> assemblerDepends;
-    if (!plan.linkOnly)
+    if (staged.listsIncludes)
         assemblerDepends.push_back("-Wa,--MD," + depends);
     RunCompiler(plan, Joined({&plan.compiler, &plan.options, &assemblerDepends, &tail}),
         plan.linkOnly ? "link" : "compile", staged.input);
     std::vector<std::string> included;
-    if (plan.linkOnly)
+    if (!staged.listsIncludes)
         return included;
     // The staged copy, the compiler's own temporaries (gone by now) and the source named by line
     // markers are not what the assembler was asked to include.

@@ -29,6 +29,7 @@ struct StagedInput {
     std::string input;     // the private copy
     std::string output;    // the private shared object to build from it
     std::string keyText;   // the compiler's --version, the command, the copy's bytes and every file the preprocessor read
+    bool listsIncludes;    // the assembler writes the files it includes (GNU as, through -Wa,--MD)
 };
 
 // Reads the file once into the private folder; raises RoutineFileError naming the file when it

@@ -153,9 +153,13 @@ TEST(LoadRoutines, TheUsersFlagsAndTheWordsOfCCReachTheCompiler)
     } cases[] = {
         {"cc", {"-DOFFSET=5"}},
         {" cc \t-DOFFSET=5 ", {}},
+        // A driver whose assembler lists no includes.
+        {"clang", {"-DOFFSET=5"}},
     };
     for (const auto& [cc, flags] : cases) {
         SCOPED_TRACE(cc);
+        if (cc == "clang" && RunChild({"sh", "-c", "command -v clang"}).status != 0)
+            continue;
         const ScopedVariable compiler("CC", cc);
         CandidateRegistry registry;
         LoadRoutines({ParseRoutineOption("double=" + file)}, {flags, std::nullopt}, registry);
