@@ -383,6 +383,9 @@ TEST(LoadRoutines, ASharedObjectChangedAfterItsLoadIsNotWhatRuns)
 
 TEST(LoadRoutines, ALoadFitsInFarLessThanAGibibyteOfAddressSpace)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than any address-space limit this test can set";
+#endif
     RoutineFolder folder;
     const std::string source = folder.Write("small.c", CDoubleSource);
     RoutineFolder::Run({"cc", "-shared", "-fPIC", "-o", source + ".so", source});
