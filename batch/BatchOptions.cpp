@@ -10,6 +10,7 @@
 #include "batch/ArgumentText.h"
 #include "batch/ExhaustiveCommands.h"
 #include "candidates/CandidateRegistry.h"
+#include "candidates/Contract.h"
 #include "fpcontrol/Selections.h"
 #include "session/ItemTexts.h"
 #include "session/ProgramStart.h"
@@ -97,8 +98,9 @@ const std::vector<OptionRow>& OptionTable()
         {"routine", Role::Routine, "type=file[:symbol][,contract=c]", {},
             "Adds a routine of the type (extended, double or single) from a shared object, an object file or archive, or a C, "
             "C++ or assembler source compiled for it; symbol: its function when the file exports several; c: what it gives "
-            "where the reference refuses (raise, indefinite, saturate, wrap, any, or three outcomes positive/negative/nan, "
-            "each raise, wrap, any or a value; raise by default). Repeatable. Loading runs the file's code, its constructors too."},
+            "where the reference refuses (" + QString::fromStdString(ContractPresetNames())
+                + ", or three outcomes positive/negative/nan, each raise, wrap, any or a value; raise by default). Repeatable. "
+                  "Loading runs the file's code, its constructors too."},
         {"routine-flags", Role::RoutineFlags, "flags", {},
             "The compiler's flags for --routine sources, split at blanks (by default TRUNC32_CFLAGS)."},
         {"routine-cache", Role::RoutineCache, "dir", {}, "Keeps compiled routines in dir and reuses them (by default nothing is kept)."},

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "results/Reporters.h"
-#include "session/RoutineOptions.h"
+#include "routines/RoutineOptions.h"
 
 namespace trunc32 {
 

@@ -27,7 +27,7 @@
 #include "results/PlotReport.h"
 #include "results/Reporters.h"
 #include "session/CommandErrors.h"
-#include "session/RoutineOptions.h"
+#include "routines/RoutineOptions.h"
 #include "session/Session.h"
 #include "validation/InputFile.h"
 #include "validation/Pause.h"

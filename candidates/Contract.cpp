@@ -113,6 +113,14 @@ std::optional<Contract> ParseContract(std::string_view text)
     return Contract{std::string(text), *positive, *negative, *nan};
 }
 
+std::string ContractPresetNames()
+{
+    std::string names;
+    for (const Preset& preset : Presets)
+        names += (names.empty() ? "" : ", ") + std::string(preset.name);
+    return names;
+}
+
 std::string PromiseText(const Promise& outcome)
 {
     switch (outcome.rule) {

@@ -54,8 +54,8 @@ Contract RaiseContract();
 // neither.
 std::optional<Contract> ParseContract(std::string_view text);
 
-// The presets' names, for messages and help.
-inline constexpr std::string_view ContractPresets = "raise, indefinite, saturate, wrap, any";
+// The presets' names, for messages and help: "raise, indefinite, saturate, wrap, any".
+std::string ContractPresetNames();
 
 // One outcome as the contract and the diagnosis write it: "raise", "0x80000000", "wrap", "any".
 std::string PromiseText(const Promise& outcome);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "session/ProgramStart.h"
-#include "session/RoutineOptions.h"
+#include "routines/RoutineOptions.h"
 
 namespace trunc32 {
 

@@ -2,13 +2,14 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 
 #include "candidates/ShownBytes.h"
 #include "routines/ChildProgram.h"
-#include "routines/RoutineLoader.h"
+#include "routines/RoutineErrors.h"
 
 namespace trunc32 {
 
@@ -20,15 +21,16 @@ struct SourceKind {
     std::string_view extension;
     Driver driver;
     bool preprocessed;
+    std::string_view staged;   // what the preprocessor makes of it, or the copy
 };
 
 constexpr std::array<SourceKind, 6> Sources{{
-    {".c", Driver::C, true},
-    {".cc", Driver::Cxx, true},
-    {".cpp", Driver::Cxx, true},
-    {".cxx", Driver::Cxx, true},
-    {".s", Driver::C, false},
-    {".S", Driver::C, true},
+    {".c", Driver::C, true, ".i"},
+    {".cc", Driver::Cxx, true, ".ii"},
+    {".cpp", Driver::Cxx, true, ".ii"},
+    {".cxx", Driver::Cxx, true, ".ii"},
+    {".s", Driver::C, false, ".s"},
+    {".S", Driver::C, true, ".s"},
 }};
 
 // $CC or $CXX split at blanks; cc or c++ when unset or blank.
@@ -62,7 +64,9 @@ std::string Shown(const std::vector<std::string>& words)
 }
 
 // Runs a compiler command; raises with the compiler's own message when it fails.
-ProgramRun RunCompiler(const BuildPlan& plan, const std::vector<std::string>& command, std::string_view what)
+// The compiler's messages name the private copy as the user's file.
+ProgramRun RunCompiler(const BuildPlan& plan, const std::vector<std::string>& command, std::string_view what,
+    const std::string& staged = {})
 {
     const auto run = RunProgram(command);
     const std::string file = ShownBytes(plan.file);
@@ -73,6 +77,8 @@ ProgramRun RunCompiler(const BuildPlan& plan, const std::vector<std::string>& co
         std::string message = run->err + run->out;
         while (!message.empty() && message.back() == '\n')
             message.pop_back();
+        for (std::size_t at; !staged.empty() && (at = message.find(staged)) != std::string::npos;)
+            message.replace(at, staged.size(), plan.file);
         throw RoutineFileError(file + ": " + std::string(what) + " error (" + Shown(plan.compiler) + " exited with "
             + std::to_string(run->status) + "):\n" + ShownBytes(message));
     }
@@ -87,7 +93,60 @@ std::vector<std::string> Joined(std::initializer_list<const std::vector<std::str
     return words;
 }
 
+// A name the driver never takes for an option: "-o.c" is the file "./-o.c".
+std::string AsOperand(const std::string& file)
+{
+    return file.starts_with('-') ? "./" + file : file;
+}
+
+// The files a dependency file (make's syntax, as -MD and --MD write it) names after its target.
+std::vector<std::string> Dependencies(const std::string& text)
+{
+    std::vector<std::string> files;
+    const std::size_t colon = text.find(": ");
+    std::string word;
+    const auto flush = [&] {
+        if (!word.empty())
+            files.push_back(std::move(word));
+        word.clear();
+    };
+    for (std::size_t i = colon == std::string::npos ? text.size() : colon + 2; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            flush();
+        } else if (c == '\\' && i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '#')) {
+            word += text[++i];
+        } else if (c == '$' && i + 1 < text.size() && text[i + 1] == '$') {
+            word += text[++i];
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            flush();
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return files;
+}
+
+unsigned NextStem()
+{
+    static unsigned stem = 0;
+    return stem++;
+}
+
 } // namespace
+
+std::optional<std::string> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
 
 std::optional<BuildPlan> PlanBuild(const std::string& file, ObjectKind kind, const std::vector<std::string>& flags)
 {
@@ -98,49 +157,78 @@ std::optional<BuildPlan> PlanBuild(const std::string& file, ObjectKind kind, con
         return std::nullopt;
     case ObjectKind::Object:
         // The C++ driver links either language's object and brings the C++ library when needed.
-        return BuildPlan{file, CompilerOf(Driver::Cxx), options, {file}, false, true};
+        return BuildPlan{file, CompilerOf(Driver::Cxx), options, ".o", false, true};
     case ObjectKind::Archive:
-        // Nothing refers to the members: every one is linked in.
-        return BuildPlan{file, CompilerOf(Driver::Cxx), options, {"-Wl,--whole-archive", file, "-Wl,--no-whole-archive"},
-            false, true};
+        return BuildPlan{file, CompilerOf(Driver::Cxx), options, ".a", false, true};
     case ObjectKind::Other:
         break;
     }
     for (const SourceKind& source : Sources)
         if (file.ends_with(source.extension) && file.size() > source.extension.size())
-            return BuildPlan{file, CompilerOf(source.driver), options, {file}, source.preprocessed, false};
+            return BuildPlan{file, CompilerOf(source.driver), options, std::string(source.staged), source.preprocessed, false};
     return std::nullopt;
 }
 
-std::vector<std::string> BuildCommand(const BuildPlan& plan, const std::string& output)
+StagedInput Stage(const BuildPlan& plan, PrivateFolder& folder)
 {
-    const std::vector<std::string> out{"-o", output};
-    return Joined({&plan.compiler, &plan.options, &out, &plan.inputs});
-}
-
-void Build(const BuildPlan& plan, const std::string& output)
-{
-    RunCompiler(plan, BuildCommand(plan, output), plan.linkOnly ? "link" : "compile");
-}
-
-std::string BuildKeyText(const BuildPlan& plan)
-{
+    const std::string stem = std::to_string(NextStem());
+    StagedInput staged{folder.File(stem + plan.staged), folder.File(stem + plan.staged + ".so"), {}, false};
     const std::vector<std::string> version{"--version"};
-    std::string key = RunCompiler(plan, Joined({&plan.compiler, &version}), "compiler").out;
+    std::string& key = staged.keyText;
+    key = RunCompiler(plan, Joined({&plan.compiler, &version}), "compiler").out;
+    // Another driver's own assembler (clang's) takes no --MD: its includes go unlisted.
+    staged.listsIncludes = !plan.linkOnly && key.find("Free Software Foundation") != std::string::npos;
     key += '\0';
-    for (const std::string& word : BuildCommand(plan, "OUTPUT"))
+    const std::vector<std::string> placeholder{"-o", "OUTPUT", "INPUT" + plan.staged};
+    for (const std::string& word : Joined({&plan.compiler, &plan.options, &placeholder}))
         key += word + '\0';
+    std::vector<std::string> read;
     if (plan.preprocessed) {
-        const std::vector<std::string> preprocess{"-E"};
-        const std::vector<std::string> input{plan.file};
-        key += RunCompiler(plan, Joined({&plan.compiler, &plan.options, &preprocess, &input}), "compile").out;
+        const std::string depends = folder.File(stem + ".d");
+        const std::vector<std::string> preprocess{"-E", "-MD", "-MF", depends, AsOperand(plan.file)};
+        const std::string text = RunCompiler(plan, Joined({&plan.compiler, &plan.options, &preprocess}), "compile").out;
+        if (!(std::ofstream(staged.input, std::ios::binary) << text))
+            throw RoutineFileError(ShownBytes(plan.file) + ": cannot be preprocessed into " + ShownBytes(staged.input));
+        if (const auto listed = FileBytes(depends))
+            read = Dependencies(*listed);
     } else {
-        std::ifstream in(plan.file, std::ios::binary);
-        key.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            throw RoutineFileError(ShownBytes(plan.file) + ": cannot be read");
+        std::error_code error;
+        std::filesystem::copy_file(plan.file, staged.input, error);
+        if (error)
+            throw RoutineFileError(ShownBytes(plan.file) + ": cannot be read: " + error.message());
     }
-    return key;
+    const auto bytes = FileBytes(staged.input);
+    if (!bytes)
+        throw RoutineFileError(ShownBytes(plan.file) + ": cannot be read");
+    key += *bytes;
+    for (const std::string& file : read)
+        key += '\0' + file + '\0' + FileBytes(file).value_or(std::string("\0missing", 8));
+    return staged;
+}
+
+std::vector<std::string> Build(const BuildPlan& plan, const StagedInput& staged, PrivateFolder& folder)
+{
+    std::vector<std::string> tail{"-o", staged.output};
+    if (plan.staged == ".a")
+        // Nothing refers to the members: every one is linked in.
+        tail.insert(tail.end(), {"-Wl,--whole-archive", staged.input, "-Wl,--no-whole-archive"});
+    else
+        tail.push_back(staged.input);
+    const std::string depends = folder.File(std::to_string(NextStem()) + ".ad");
+    std::vector<std::string> assemblerDepends;
+    if (staged.listsIncludes)
+        assemblerDepends.push_back("-Wa,--MD," + depends);
+    RunCompiler(plan, Joined({&plan.compiler, &plan.options, &assemblerDepends, &tail}),
+        plan.linkOnly ? "link" : "compile", staged.input);
+    std::vector<std::string> included;
+    if (!staged.listsIncludes)
+        return included;
+    // The staged copy, the compiler's own temporaries (gone by now) and the source named by line
+    // markers are not what the assembler was asked to include.
+    for (std::string& file : Dependencies(FileBytes(depends).value_or("")))
+        if (file != staged.input && std::filesystem::exists(file) && !file.starts_with(folder.Path() + "/"))
+            included.push_back(std::move(file));
+    return included;
 }
 
 } // namespace trunc32

@@ -4,14 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <optional>
-#include <span>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "candidates/ShownBytes.h"
-#include "routines/RoutineLoader.h"
+#include "routines/RoutineErrors.h"
 
 namespace trunc32 {
 
@@ -24,24 +23,53 @@ RoutineFileError FileError(const std::string& file, const std::string& why)
     return RoutineFileError(ShownBytes(file) + ": " + why);
 }
 
-// The whole file, or the reason it cannot be read.
-std::string ReadFile(const std::string& file, std::size_t limit)
-{
-    struct stat status = {};
-    if (stat(file.c_str(), &status) != 0)
-        throw FileError(file, std::strerror(errno));
-    if (S_ISDIR(status.st_mode))
-        throw FileError(file, "is a folder, not a file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw FileError(file, std::strerror(errno));
-    std::string bytes(limit, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(limit));
-    if (in.bad())
-        throw FileError(file, "cannot be read");
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
+// A file opened for bounded reads: every range is checked against its length, so that a hostile
+// header can neither make a read run past the end nor ask for more memory than the file holds.
+class OpenFile {
+public:
+    OpenFile(const std::string& path, const std::string& shown) : shown_(shown)
+    {
+        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            throw FileError(shown_, std::strerror(errno));
+        struct stat status = {};
+        if (fstat(fd_, &status) != 0)
+            throw FileError(shown_, std::strerror(errno));
+        if (S_ISDIR(status.st_mode))
+            throw FileError(shown_, "is a folder, not a file");
+        size_ = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    }
+    ~OpenFile() { close(fd_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    std::uint64_t Size() const { return size_; }
+    bool Holds(std::uint64_t offset, std::uint64_t size) const { return offset <= size_ && size <= size_ - offset; }
+
+    // The bytes at offset; fewer at the file's end. Raises when they cannot be read.
+    std::string Read(std::uint64_t offset, std::uint64_t size) const
+    {
+        std::string bytes(Holds(offset, size) ? size : offset < size_ ? size_ - offset : 0, '\0');
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t part = pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+            if (part < 0 && errno == EINTR)
+                continue;
+            if (part < 0)
+                throw FileError(shown_, std::string("cannot be read: ") + std::strerror(errno));
+            if (part == 0)
+                break;
+            got += static_cast<std::size_t>(part);
+        }
+        bytes.resize(got);
+        return bytes;
+    }
+
+private:
+    std::string shown_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
 
 template <class T> std::optional<T> At(std::string_view bytes, std::uint64_t offset)
 {
@@ -75,7 +103,7 @@ Elf64_Ehdr CheckedHeader(std::string_view bytes, const std::string& file)
 
 ObjectKind ReadObjectKind(const std::string& file)
 {
-    const std::string start = ReadFile(file, sizeof(Elf64_Ehdr));
+    const std::string start = OpenFile(file, file).Read(0, sizeof(Elf64_Ehdr));
     if (start.starts_with(ArchiveMagic))
         return ObjectKind::Archive;
     if (!start.starts_with(std::string_view(ELFMAG, SELFMAG)))
@@ -85,17 +113,25 @@ ObjectKind ReadObjectKind(const std::string& file)
 
 std::vector<DynamicSymbol> ReadDynamicSymbols(const std::string& path, const std::string& shownFile)
 {
-    // A routine's object is small; a limit keeps a huge file from being read whole.
-    constexpr std::size_t Limit = std::size_t(1) << 30;
-    const std::string bytes = ReadFile(path, Limit);
-    const Elf64_Ehdr header = CheckedHeader(bytes, shownFile);
+    const OpenFile file(path, shownFile);
+    const Elf64_Ehdr header = CheckedHeader(file.Read(0, sizeof(Elf64_Ehdr)), shownFile);
     if (header.e_type != ET_DYN)
         throw FileError(shownFile, "is not a shared object");
     const auto malformed = [&] { return FileError(shownFile, "is a malformed ELF shared object"); };
-    const auto section = [&](std::uint64_t index) {
-        if (index >= header.e_shnum || header.e_shentsize != sizeof(Elf64_Shdr))
+    // Only the ranges the file holds are read: the section headers, then the dynamic symbols and
+    // their names.
+    const auto range = [&](std::uint64_t offset, std::uint64_t count, std::uint64_t entry) {
+        if (entry != 0 && count > file.Size() / entry)
             throw malformed();
-        const auto value = At<Elf64_Shdr>(bytes, header.e_shoff + index * sizeof(Elf64_Shdr));
+        if (!file.Holds(offset, count * entry))
+            throw malformed();
+        return file.Read(offset, count * entry);
+    };
+    if (header.e_shnum != 0 && header.e_shentsize != sizeof(Elf64_Shdr))
+        throw malformed();
+    const std::string sections = range(header.e_shoff, header.e_shnum, sizeof(Elf64_Shdr));
+    const auto section = [&](std::uint64_t index) {
+        const auto value = index < header.e_shnum ? At<Elf64_Shdr>(sections, index * sizeof(Elf64_Shdr)) : std::nullopt;
         if (!value)
             throw malformed();
         return *value;
@@ -107,13 +143,13 @@ std::vector<DynamicSymbol> ReadDynamicSymbols(const std::string& path, const std
         if (table.sh_type != SHT_DYNSYM)
             continue;
         const Elf64_Shdr strings = section(table.sh_link);
-        if (table.sh_entsize != sizeof(Elf64_Sym) || strings.sh_offset > bytes.size()
-            || bytes.size() - strings.sh_offset < strings.sh_size)
+        if (table.sh_entsize != sizeof(Elf64_Sym))
             throw malformed();
-        const std::string_view names(bytes.data() + strings.sh_offset, strings.sh_size);
+        const std::string entries = range(table.sh_offset, table.sh_size / sizeof(Elf64_Sym), sizeof(Elf64_Sym));
+        const std::string names = range(strings.sh_offset, strings.sh_size, 1);
         // Entry 0 is the undefined symbol.
-        for (std::uint64_t entry = 1; entry < table.sh_size / sizeof(Elf64_Sym); ++entry) {
-            const auto symbol = At<Elf64_Sym>(bytes, table.sh_offset + entry * sizeof(Elf64_Sym));
+        for (std::uint64_t entry = 1; entry < entries.size() / sizeof(Elf64_Sym); ++entry) {
+            const auto symbol = At<Elf64_Sym>(entries, entry * sizeof(Elf64_Sym));
             if (!symbol || symbol->st_name >= names.size())
                 throw malformed();
             const unsigned bind = ELF64_ST_BIND(symbol->st_info);
@@ -122,7 +158,7 @@ std::vector<DynamicSymbol> ReadDynamicSymbols(const std::string& path, const std
             if (symbol->st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)
                 || (visibility != STV_DEFAULT && visibility != STV_PROTECTED))
                 continue;
-            const std::string_view rest = names.substr(symbol->st_name);
+            const std::string_view rest = std::string_view(names).substr(symbol->st_name);
             const std::string name(rest.substr(0, rest.find('\0')));
             if (!name.empty())
                 symbols.push_back({name, type == STT_FUNC || type == STT_GNU_IFUNC});

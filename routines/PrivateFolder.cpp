@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fpcontrol/SignalRemoval.h"
-#include "routines/RoutineLoader.h"
+#include "routines/RoutineErrors.h"
 
 namespace trunc32 {
 

@@ -1,6 +1,7 @@
 #include "routines/RoutineLoader.h"
 
 #include <deque>
+#include <filesystem>
 #include <dlfcn.h>
 
 #include "candidates/ShownBytes.h"
@@ -44,34 +45,43 @@ struct ChosenRoutine {
     ExportedFunction function;
 };
 
-// dlopen searches the library path for a name without a '/': the user means the file here.
-std::string LoadablePath(const std::string& file)
+// The shared object to open, in the private folder: the user's one copied once, or one built
+// from a private copy of what the user gave, so that what is checked is what is loaded.
+std::string LoadableCopy(const std::string& file, const LoadSettings& settings, PrivateFolder& folder)
 {
-    return file.find('/') == std::string::npos ? "./" + file : file;
-}
-
-PreparedFile Prepare(const std::string& file, const LoadSettings& settings, std::optional<PrivateFolder>& folder)
-{
-    PreparedFile prepared{file, {}, {}, nullptr, {}};
     const ObjectKind kind = ReadObjectKind(file);
     if (kind == ObjectKind::SharedObject) {
-        prepared.loadPath = LoadablePath(file);
-    } else {
-        const auto plan = PlanBuild(file, kind, settings.flags);
-        if (!plan)
-            throw RoutineFileError(ShownBytes(file)
-                + ": is not an ELF object for x86-64, nor a source file (.c, .cc, .cpp, .cxx, .s, .S)");
-        if (settings.cache) {
-            prepared.loadPath = CachedBuild(*plan, *settings.cache);
-        } else {
-            if (!folder)
-                folder.emplace();
-            static unsigned built = 0;
-            prepared.loadPath = folder->File(std::to_string(built++) + ".so");
-            Build(*plan, prepared.loadPath);
-        }
+        static unsigned copied = 0;
+        const std::string copy = folder.File("given-" + std::to_string(copied++) + ".so");
+        std::error_code error;
+        std::filesystem::copy_file(file, copy, error);
+        if (error)
+            throw RoutineFileError(ShownBytes(file) + ": cannot be read: " + error.message());
+        return copy;
     }
-    prepared.exports = ReadDynamicSymbols(prepared.loadPath, file);
+    const auto plan = PlanBuild(file, kind, settings.flags);
+    if (!plan)
+        throw RoutineFileError(ShownBytes(file)
+            + ": is not an ELF object for x86-64, nor a source file (.c, .cc, .cpp, .cxx, .s, .S)");
+    const StagedInput staged = Stage(*plan, folder);
+    if (settings.cache)
+        return CachedBuild(*plan, staged, *settings.cache, folder);
+    Build(*plan, staged, folder);
+    return staged.output;
+}
+
+PreparedFile Prepare(const std::string& file, const LoadSettings& settings, PrivateFolder& folder)
+{
+    PreparedFile prepared{file, {}, {}, nullptr, {}};
+    try {
+        prepared.loadPath = LoadableCopy(file, settings, folder);
+        prepared.exports = ReadDynamicSymbols(prepared.loadPath, file);
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        // Whatever the system runs out of, the failure is this file's.
+        throw RoutineFileError(ShownBytes(file) + ": cannot be loaded: " + error.what());
+    }
     return prepared;
 }
 
@@ -104,6 +114,8 @@ void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSetting
     // Removed once the objects are open: an open object needs no file.
     std::optional<PrivateFolder> folder;
     OpenedObjects opened{files};
+    if (!requests.empty())
+        folder.emplace();
 
     std::vector<ChosenRoutine> chosen;
     for (const RoutineRequest& request : requests) {
@@ -111,7 +123,7 @@ void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSetting
         while (index < files.size() && files[index].file != request.file)
             ++index;
         if (index == files.size())
-            files.push_back(Prepare(request.file, settings, folder));
+            files.push_back(Prepare(request.file, settings, *folder));
         ExportedFunction function = ChooseFunction(files[index].exports, request.symbol, request.file);
         const std::string& name = function.demangled;
         if (const Candidate* taken = registry.Find(name))

@@ -8,7 +8,7 @@
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Contract.h"
 #include "candidates/InputTypes.h"
-#include "fpcontrol/Exception.h"
+#include "routines/RoutineErrors.h"
 
 namespace trunc32 {
 
@@ -19,19 +19,6 @@ struct RoutineRequest {
     std::string file;                    // bytes, as given
     std::optional<std::string> symbol;   // none: the file's one exported function
     Contract contract;
-};
-
-// A value the user wrote that cannot be right whatever the files hold: exit 2.
-class RoutineOptionError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// A file that cannot be used: missing, unreadable, not an x86-64 object, a compile or link
-// error, no compiler, a missing symbol: exit 3, as for an input file.
-class RoutineFileError : public Exception {
-public:
-    using Exception::Exception;
 };
 
 // Parses one --routine value; raises RoutineOptionError.

@@ -53,6 +53,20 @@ std::size_t LastSingleColon(std::string_view text)
     return std::string_view::npos;
 }
 
+// A ",KEY=" word other than the contract, as a misspelt or unsupported setting is: its key.
+std::optional<std::string_view> UnknownKey(std::string_view rest)
+{
+    for (std::size_t comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',', comma + 1)) {
+        std::size_t end = comma + 1;
+        while (end < rest.size() && InName(rest[end]))
+            ++end;
+        const std::string_view key = rest.substr(comma + 1, end - comma - 1);
+        if (end < rest.size() && rest[end] == '=' && !key.empty() && key != "contract")
+            return key;
+    }
+    return std::nullopt;
+}
+
 bool Exists(std::string_view file)
 {
     std::error_code error;
@@ -75,12 +89,17 @@ RoutineRequest ParseRoutineOption(std::string_view text)
         throw refuse("unknown type \"" + ShownBytes(typeWord) + "\" (extended, double or single)");
 
     std::string_view rest = text.substr(equals + 1);
+    if (const auto key = UnknownKey(rest))
+        throw refuse("unknown key \"" + ShownBytes(*key) + "\" (only ,contract=C may follow the file)");
+    if (const std::size_t first = rest.find(ContractKey);
+        first != std::string_view::npos && rest.find(ContractKey, first + 1) != std::string_view::npos)
+        throw refuse("two contracts given (one ,contract=C at the end)");
     Contract contract = RaiseContract();
     if (const std::size_t key = rest.rfind(ContractKey); key != std::string_view::npos) {
         const std::string_view contractWord = rest.substr(key + ContractKey.size());
         const auto parsed = ParseContract(contractWord);
         if (!parsed)
-            throw refuse("unknown contract \"" + ShownBytes(contractWord) + "\" (" + std::string(ContractPresets)
+            throw refuse("unknown contract \"" + ShownBytes(contractWord) + "\" (" + ContractPresetNames()
                 + ", or three outcomes POSITIVE/NEGATIVE/NAN)");
         contract = *parsed;
         rest = rest.substr(0, key);
@@ -90,6 +109,8 @@ RoutineRequest ParseRoutineOption(std::string_view text)
     std::optional<std::string> symbol;
     if (!Exists(rest)) {
         const std::size_t colon = LastSingleColon(rest);
+        if (colon != std::string_view::npos && colon + 1 == rest.size())
+            throw refuse("no symbol named after the ':'");
         if (colon != std::string_view::npos && IsRoutineName(rest.substr(colon + 1))) {
             file = rest.substr(0, colon);
             symbol = std::string(rest.substr(colon + 1));

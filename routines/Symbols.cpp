@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "candidates/ShownBytes.h"
-#include "routines/RoutineLoader.h"
+#include "routines/RoutineErrors.h"
 
 namespace trunc32 {
 

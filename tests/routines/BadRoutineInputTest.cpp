@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <elf.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "routines/RoutineLoader.h"
 #include "tests/routines/RoutineFolder.h"
@@ -12,6 +16,12 @@
 using namespace trunc32;
 
 namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // An ELF header alone, as a 32-bit or a foreign object begins.
 template <class Header> std::string ElfHeader(unsigned char elfClass, std::uint16_t machine)
@@ -25,6 +35,34 @@ template <class Header> std::string ElfHeader(unsigned char elfClass, std::uint1
     header.e_machine = machine;
     header.e_version = EV_CURRENT;
     return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+// A shared object's bytes with one field of its headers or symbols set to a hostile value.
+std::string Spoilt(std::string bytes, const std::function<void(Elf64_Ehdr&, Elf64_Shdr* dynsym, Elf64_Shdr* dynstr, Elf64_Sym* first)>& spoil)
+{
+    auto& header = *reinterpret_cast<Elf64_Ehdr*>(bytes.data());
+    auto* sections = reinterpret_cast<Elf64_Shdr*>(bytes.data() + header.e_shoff);
+    Elf64_Shdr* dynsym = nullptr;
+    for (unsigned index = 0; index < header.e_shnum; ++index)
+        if (sections[index].sh_type == SHT_DYNSYM)
+            dynsym = &sections[index];
+    EXPECT_NE(dynsym, nullptr);
+    spoil(header, dynsym, &sections[dynsym->sh_link], reinterpret_cast<Elf64_Sym*>(bytes.data() + dynsym->sh_offset) + 1);
+    return bytes;
+}
+
+// The objects open in this process that the loader opened from its private copies.
+int OpenLoaderCopies()
+{
+    int count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            if (std::string_view(info->dlpi_name).find("/trunc32bench-") != std::string_view::npos)
+                ++*static_cast<int*>(data);
+            return 0;
+        },
+        &count);
+    return count;
 }
 
 class BadRoutineInput : public testing::Test {
@@ -50,6 +88,22 @@ protected:
         RoutineFolder::Run({"cc", "-shared", "-fPIC", "-o", folder_ / "good.so", good});
         std::filesystem::copy_file(folder_ / "good.so", folder_ / "truncated.so");
         std::filesystem::resize_file(folder_ / "truncated.so", 256);
+        const std::string bytes = ReadBytes(folder_ / "good.so");
+        const std::uint64_t size = bytes.size();
+        const std::pair<std::string, std::function<void(Elf64_Ehdr&, Elf64_Shdr*, Elf64_Shdr*, Elf64_Sym*)>> spoilers[] = {
+            {"sections-past-end", [&](Elf64_Ehdr& h, auto*, auto*, auto*) { h.e_shoff = size - 10; }},
+            {"sections-wrap", [](Elf64_Ehdr& h, auto*, auto*, auto*) { h.e_shoff = ~std::uint64_t(0) - 63; }},
+            {"sections-many", [](Elf64_Ehdr& h, auto*, auto*, auto*) { h.e_shnum = 0xffff; }},
+            {"section-size", [](Elf64_Ehdr& h, auto*, auto*, auto*) { h.e_shentsize = 10; }},
+            {"symbols-past-end", [&](Elf64_Ehdr&, Elf64_Shdr* t, auto*, auto*) { t->sh_offset = size; }},
+            {"symbols-huge", [](Elf64_Ehdr&, Elf64_Shdr* t, auto*, auto*) { t->sh_size = std::uint64_t(1) << 62; }},
+            {"names-huge", [](Elf64_Ehdr&, auto*, Elf64_Shdr* n, auto*) { n->sh_size = ~std::uint64_t(0); }},
+            {"names-wrap", [](Elf64_Ehdr&, auto*, Elf64_Shdr* n, auto*) { n->sh_offset = ~std::uint64_t(0) - 3; }},
+            {"names-link", [](Elf64_Ehdr&, Elf64_Shdr* t, auto*, auto*) { t->sh_link = 0xfff0; }},
+            {"name-past-names", [](Elf64_Ehdr&, auto*, auto*, Elf64_Sym* s) { s->st_name = 0xfffffff0; }},
+        };
+        for (const auto& [name, spoil] : spoilers)
+            folder_.Write(name + ".so", Spoilt(bytes, spoil));
     }
 
     // The options with @ standing for the folder.
@@ -95,6 +149,17 @@ TEST_F(BadRoutineInput, IsRefusedWithItsExitClassAndAMessageNamingTheFileAndNoth
         {{"@/nofunction.c"}, 3, {"@/nofunction.c: exports no function"}},
         {{"@/undefined.so"}, 3, {"@/undefined.so: cannot be loaded: ", "nowhere"}},
         {{"@/truncated.so"}, 3, {"@/truncated.so: is a malformed ELF shared object"}},
+        // Hostile headers and symbols: every offset and size is checked against the file's length.
+        {{"@/sections-past-end.so"}, 3, {"@/sections-past-end.so: is a malformed ELF shared object"}},
+        {{"@/sections-wrap.so"}, 3, {"@/sections-wrap.so: is a malformed ELF shared object"}},
+        {{"@/sections-many.so"}, 3, {"@/sections-many.so: is a malformed ELF shared object"}},
+        {{"@/section-size.so"}, 3, {"@/section-size.so: is a malformed ELF shared object"}},
+        {{"@/symbols-past-end.so"}, 3, {"@/symbols-past-end.so: is a malformed ELF shared object"}},
+        {{"@/symbols-huge.so"}, 3, {"@/symbols-huge.so: is a malformed ELF shared object"}},
+        {{"@/names-huge.so"}, 3, {"@/names-huge.so: is a malformed ELF shared object"}},
+        {{"@/names-wrap.so"}, 3, {"@/names-wrap.so: is a malformed ELF shared object"}},
+        {{"@/names-link.so"}, 3, {"@/names-link.so: is a malformed ELF shared object"}},
+        {{"@/name-past-names.so"}, 3, {"@/name-past-names.so: is a malformed ELF shared object"}},
         {{"@/two.c"}, 2, {"@/two.c: exports several functions, name one as FILE:SYMBOL: first, second"}},
         {{"@/builtin.c"}, 2, {"--routine double=@/builtin.c: the name Trunc32DoubleMWT is taken by a built-in routine"}},
         {{"@/one.c", "@/other/one.c"}, 2,
@@ -103,6 +168,7 @@ TEST_F(BadRoutineInput, IsRefusedWithItsExitClassAndAMessageNamingTheFileAndNoth
         {{"@/one.c", "@/missing.c", "@/two.c:first"}, 3, {"@/missing.c: No such file"}},
         {{"@/good.so", "@/undefined.so"}, 3, {"@/undefined.so: cannot be loaded"}},
     };
+    const int openBefore = OpenLoaderCopies();
     for (const BadCase& bad : cases) {
         SCOPED_TRACE(bad.options.front() + (bad.options.size() > 1 ? " ..." : ""));
         CandidateRegistry registry;
@@ -121,8 +187,8 @@ TEST_F(BadRoutineInput, IsRefusedWithItsExitClassAndAMessageNamingTheFileAndNoth
             EXPECT_NE(message.find(Here(part)), std::string::npos) << message << "\nlacks: " << Here(part);
         EXPECT_EQ(registry.Of(InputType::Double).size(), before);
     }
-    // The object opened before the failing one was closed again.
-    EXPECT_EQ(dlopen((folder_ / "good.so").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    // The objects opened before the failing one were closed again.
+    EXPECT_EQ(OpenLoaderCopies(), openBefore);
 }
 
 TEST_F(BadRoutineInput, ANameTakenByALoadedRoutineIsRefused)

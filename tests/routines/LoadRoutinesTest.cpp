@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,9 +153,13 @@ TEST(LoadRoutines, TheUsersFlagsAndTheWordsOfCCReachTheCompiler)
     } cases[] = {
         {"cc", {"-DOFFSET=5"}},
         {" cc \t-DOFFSET=5 ", {}},
+        // A driver whose assembler lists no includes.
+        {"clang", {"-DOFFSET=5"}},
     };
     for (const auto& [cc, flags] : cases) {
         SCOPED_TRACE(cc);
+        if (cc == "clang" && RunChild({"sh", "-c", "command -v clang"}).status != 0)
+            continue;
         const ScopedVariable compiler("CC", cc);
         CandidateRegistry registry;
         LoadRoutines({ParseRoutineOption("double=" + file)}, {flags, std::nullopt}, registry);
@@ -181,6 +186,12 @@ int Builds(const RoutineFolder& folder)
     return lines;
 }
 
+int CachedObjects(const std::string& cache)
+{
+    const auto names = RoutineFolder::Entries(cache);
+    return static_cast<int>(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".so"); }));
+}
+
 TEST(LoadRoutines, ACacheIsReusedUntilTheSourceOrTheFlagsChange)
 {
     RoutineFolder folder;
@@ -195,7 +206,7 @@ TEST(LoadRoutines, ACacheIsReusedUntilTheSourceOrTheFlagsChange)
 
     load({});
     EXPECT_EQ(Builds(folder), 1);
-    EXPECT_EQ(RoutineFolder::Entries(cache).size(), 1u);
+    EXPECT_EQ(CachedObjects(cache), 1);
     load({});
     EXPECT_EQ(Builds(folder), 1) << "the cached object was built again";
     load({"-O1"});
@@ -203,7 +214,202 @@ TEST(LoadRoutines, ACacheIsReusedUntilTheSourceOrTheFlagsChange)
     folder.Write("cached.c", "/* another */\n" + CDoubleSource);
     load({});
     EXPECT_EQ(Builds(folder), 3) << "a changed source took the cached object";
-    EXPECT_EQ(RoutineFolder::Entries(cache).size(), 3u);
+    EXPECT_EQ(CachedObjects(cache), 3);
+}
+
+// An assembler routine that truncates and then runs what it includes.
+std::string AsmIncluding(const std::string& name, const std::string& included)
+{
+    return "    .text\n    .globl " + name + "\n    .type " + name + ", @function\n" + name
+        + ":\n    cvttsd2si %xmm0, %eax\n    .include \"" + included + "\"\n    ret\n"
+          "    .section .note.GNU-stack,\"\",@progbits\n";
+}
+
+TEST(LoadRoutines, ACachedObjectIsBuiltAgainWhenAFileItIncludesChanges)
+{
+    RoutineFolder folder;
+    const ScopedVariable cc("CC", CountingCompiler(folder));
+    const std::string cache = folder / "cache";
+    const struct {
+        std::string source, text, included, first, second;
+    } cases[] = {
+        {"include.c", "#include \"" + folder / "offset.h" + "\"\nint with_offset(double x) { return (int)x + OFFSET; }\n",
+            "offset.h", "#define OFFSET 1\n", "#define OFFSET 2\n"},
+        {"include.s", AsmIncluding("s_offset", folder / "offset.s"), "offset.s", "addl $1, %eax\n", "addl $2, %eax\n"},
+        {"include.S", AsmIncluding("pp_offset", folder / "offset.S.inc"), "offset.S.inc", "addl $1, %eax\n",
+            "addl $2, %eax\n"},
+        // The preprocessor never sees what the assembler includes from a C file.
+        {"asm.c", "__asm__(\".include \\\"" + folder / "body.s" + "\\\"\");\n", "body.s",
+            AsmIncluding("c_asm_offset", folder / "offset.s"), AsmIncluding("c_asm_offset", folder / "other.s")},
+    };
+    folder.Write("other.s", "addl $2, %eax\n");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.source);
+        const std::string file = folder.Write(test.source, test.text);
+        const auto load = [&](int expected, int builds) {
+            CandidateRegistry registry;
+            LoadRoutines({ParseRoutineOption("double=" + file)}, {{}, cache}, registry);
+            EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 5.5), expected);
+            EXPECT_EQ(Builds(folder), builds);
+        };
+        folder.Write("offset.s", "addl $1, %eax\n");
+        folder.Write(test.included, test.first);
+        const int before = Builds(folder);
+        load(6, before + 1);
+        load(6, before + 1);
+        folder.Write(test.included, test.second);
+        load(7, before + 2);
+    }
+}
+
+TEST(LoadRoutines, ACacheFolderThatAnotherUserCouldWriteIsRefused)
+{
+    namespace fs = std::filesystem;
+    RoutineFolder folder;
+    const std::string file = folder.Write("r.c", CDoubleSource);
+    const struct {
+        fs::perms mode;
+        bool otherOwner;
+        std::string why;
+    } cases[] = {
+        {fs::perms::owner_all | fs::perms::group_all, false, "is writable by its group or by others (mode 770); make it private (chmod go-w)"},
+        {fs::perms::owner_all | fs::perms::others_write | fs::perms::others_exec, false,
+            "is writable by its group or by others (mode 703)"},
+        {fs::perms::owner_all, true, "belongs to another user (uid 65534); the cache must be your own folder"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.why);
+        if (test.otherOwner && geteuid() != 0)
+            continue;   // only root can give a folder away
+        const std::string cache = folder / "cache";
+        fs::remove_all(cache);
+        fs::create_directory(cache);
+        fs::permissions(cache, test.mode);
+        if (test.otherOwner) {
+            ASSERT_EQ(chown(cache.c_str(), 65534, 65534), 0);
+        }
+        CandidateRegistry registry;
+        try {
+            LoadRoutines({ParseRoutineOption("double=" + file)}, {{}, cache}, registry);
+            ADD_FAILURE() << "used the cache";
+        } catch (const RoutineFileError& error) {
+            EXPECT_NE(error.Message().find("routine cache " + cache + ": " + test.why), std::string::npos) << error.Message();
+        }
+        EXPECT_TRUE(RoutineFolder::Entries(cache).empty());
+    }
+}
+
+TEST(LoadRoutines, ACorruptOrPlantedCachedObjectIsBuiltAgainAndNeverLoaded)
+{
+    namespace fs = std::filesystem;
+    RoutineFolder folder;
+    const ScopedVariable cc("CC", CountingCompiler(folder));
+    const std::string file = folder.Write("cached.c", CDoubleSource);
+    const std::string planted = folder.Write("planted.c", "int c_trunc(double x) { return (int)x + 100; }\n");
+    RoutineFolder::Run({"cc", "-shared", "-fPIC", "-o", planted + ".so", planted});
+    const std::string cache = folder / "cache";
+    const auto load = [&] {
+        CandidateRegistry registry;
+        LoadRoutines({ParseRoutineOption("double=" + file)}, {{}, cache}, registry);
+        EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 3.5), 3);
+    };
+    load();
+    std::string object;
+    for (const std::string& name : RoutineFolder::Entries(cache))
+        if (name.ends_with(".so"))
+            object = cache + "/" + name;
+    ASSERT_FALSE(object.empty());
+
+    const std::pair<std::string, std::function<void()>> spoilers[] = {
+        {"truncated", [&] { fs::resize_file(object, 200); }},
+        {"planted", [&] { fs::copy_file(planted + ".so", object, fs::copy_options::overwrite_existing); }},
+        {"one byte changed", [&] {
+             std::fstream bytes(object, std::ios::in | std::ios::out | std::ios::binary);
+             bytes.seekp(1000);
+             bytes.put('\x5a');
+         }},
+        {"its digest gone", [&] { fs::remove(object + ".digest"); }},
+    };
+    for (const auto& [spoiler, spoil] : spoilers) {
+        SCOPED_TRACE(spoiler);
+        const int before = Builds(folder);
+        spoil();
+        load();
+        EXPECT_EQ(Builds(folder), before + 1);
+        load();
+        EXPECT_EQ(Builds(folder), before + 1) << "the rebuilt object was not kept";
+    }
+}
+
+// A compiler that, before it builds, saves another text of the source, as an editor may between
+// the preprocessor's run and the compiler's.
+TEST(LoadRoutines, TheObjectIsBuiltFromTheTextItIsKeyedBy)
+{
+    RoutineFolder folder;
+    const std::string file = folder.Write("edited.c", CDoubleSource);
+    const std::string edited = "int c_trunc(double x) { return (int)x + 100; }\n";
+    folder.Write("edited.new", edited);
+    const std::string cache = folder / "cache";
+    const auto load = [&](const std::string& compiler) {
+        const ScopedVariable cc("CC", compiler);
+        CandidateRegistry registry;
+        LoadRoutines({ParseRoutineOption("double=" + file)}, {{}, cache}, registry);
+        return Call(registry.Of(InputType::Double).back().routine, 1.5);
+    };
+    const std::string editing = folder.Write("editing-cc",
+        "#!/bin/sh\nfor word in \"$@\"; do [ \"$word\" = -o ] && cp " + folder / "edited.new" + " " + file
+            + "; done\nexec cc \"$@\"\n",
+        true);
+    EXPECT_EQ(load(editing), 1) << "the edit saved during the build was compiled under the earlier text's key";
+    EXPECT_EQ(load("cc"), 101);
+    folder.Write("edited.c", CDoubleSource);
+    EXPECT_EQ(load("cc"), 1);
+}
+
+// A shared object truncated in place takes its mapped pages with it: the loader's own copy is
+// what runs.
+TEST(LoadRoutines, ASharedObjectChangedAfterItsLoadIsNotWhatRuns)
+{
+    RoutineFolder folder;
+    const std::string source = folder.Write("shared.c", CDoubleSource);
+    const std::string object = source + ".so";
+    RoutineFolder::Run({"cc", "-shared", "-fPIC", "-O2", "-o", object, source});
+    CandidateRegistry registry;
+    LoadRoutines({ParseRoutineOption("double=" + object)}, {}, registry);
+    const AnyRoutine routine = registry.Of(InputType::Double).back().routine;
+    std::filesystem::resize_file(object, 0);
+    EXPECT_EXIT(std::exit(Call(routine, 42.9) == 42 ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
+TEST(LoadRoutines, ALoadFitsInFarLessThanAGibibyteOfAddressSpace)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than any address-space limit this test can set";
+#endif
+    RoutineFolder folder;
+    const std::string source = folder.Write("small.c", CDoubleSource);
+    RoutineFolder::Run({"cc", "-shared", "-fPIC", "-o", source + ".so", source});
+    for (const std::string& file : {source, source + ".so"}) {
+        SCOPED_TRACE(file);
+        const ChildResult child = RunChild({"sh", "-c", "ulimit -v 400000 && exec \"$0\" \"$1\"", TRUNC32_LOAD_CHILD,
+            "double=" + file});
+        EXPECT_EQ(child.status, 0) << child.err;
+        EXPECT_EQ(child.out, "loaded\n");
+    }
+}
+
+TEST(LoadRoutines, AFileNamedLikeAnOptionReachesTheCompilerAsAFile)
+{
+    RoutineFolder folder;
+    for (const auto& [name, source] : {std::pair{"-o.c", CDoubleSource}, std::pair{"-o.s", AsmDoubleSource},
+             std::pair{"-shared.cpp", CxxDoubleSource}}) {
+        SCOPED_TRACE(name);
+        folder.Write(name, source);
+        const ChildResult child = RunChild({"env", "-C", folder.Path(), TRUNC32_LOAD_CHILD, std::string("double=") + name});
+        EXPECT_EQ(child.status, 0) << child.err;
+        EXPECT_EQ(child.out, "loaded\n");
+        EXPECT_FALSE(std::filesystem::exists(folder / ".c"));
+    }
 }
 
 // A build cut short by a kill leaves its half-built object under the building process's number:

@@ -29,7 +29,6 @@ TEST(RoutineOption, SplitsTypeFileSymbolAndContract)
         {"double=dir:x/r.c", InputType::Double, "dir:x/r.c", std::nullopt, "raise"},
         {"double=a:b.c", InputType::Double, "a:b.c", std::nullopt, "raise"},
         {"double=r.c:9lives", InputType::Double, "r.c:9lives", std::nullopt, "raise"},
-        {"double=r.c:", InputType::Double, "r.c:", std::nullopt, "raise"},
         {"double=r,x.c,contract=wrap", InputType::Double, "r,x.c", std::nullopt, "wrap"},
         {"single=r.c:f,contract=0x80000000/wrap/0", InputType::Single, "r.c", "f", "0x80000000/wrap/0"},
         {"double=r\xff.c:f", InputType::Double, "r\xff.c", "f", "raise"},
@@ -73,6 +72,12 @@ TEST(RoutineOption, ABadValueIsRefusedNamingTheWord)
         {"double=r.c,contract=", "unknown contract \"\""},
         {"double=r.c,contract=1/2", "unknown contract \"1/2\""},
         {"single\xff=r.c", "--routine single\\xff=r.c: unknown type \"single\\xff\""},
+        {"double=r.c:", "--routine double=r.c:: no symbol named after the ':'"},
+        {"double=lib:x/r.c:", "no symbol named after the ':'"},
+        {"double=r.c,foo=bar", "--routine double=r.c,foo=bar: unknown key \"foo\" (only ,contract=C may follow the file)"},
+        {"double=r.c:f,contract=raise,x=1", "unknown key \"x\""},
+        {"double=r.c,contract=raise,contract=wrap", "--routine double=r.c,contract=raise,contract=wrap: two contracts given"},
+        {"double=r.c,contract=raise,foo=bar", "unknown key \"foo\""},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);

@@ -1,4 +1,4 @@
-#include "session/RoutineOptions.h"
+#include "routines/RoutineOptions.h"
 
 #include <cstdlib>
 #include <sstream>
