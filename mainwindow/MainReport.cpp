@@ -1,4 +1,4 @@
-// The report commands: the two ordering passes, "Clear", save and print, handed to report/.
+// The report commands: "Clear", save and print, handed to report/.
 
 #include "mainwindow/MainUnit.h"
 
@@ -15,13 +15,9 @@
 #include "mainwindow/ErrorBox.h"
 #include "mainwindow/ReportView.h"
 #include "report/ReportFile.h"
-#include "report/ReportOrdering.h"
 #include "report/ReportPrinting.h"
 
 namespace trunc32 {
-
-void TMainForm::SortReportByType() { trunc32::SortReportByType(session_.Report()); }
-void TMainForm::SortReportByScore() { trunc32::SortReportByScore(session_.Report()); }
 
 void TMainForm::ClearButtonClick(QObject* /*Sender*/)
 {

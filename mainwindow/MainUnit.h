@@ -85,35 +85,6 @@ public:
     void SaveReportSpeedButtonClick(QObject* Sender);
     void PrintSpeedButtonClick(QObject* Sender);
 
-    // The nineteen validation checks; true means passed.
-    bool CheckExtendedGeometric();
-    bool CheckExtendedSteps();
-    bool CheckExtendedOverflowHigh();
-    bool CheckExtendedOverflowLow();
-    bool CheckExtendedKeepsControlWord();
-    bool CheckExtendedAllModes();
-    bool CheckDoubleGeometric();
-    bool CheckDoubleSteps();
-    bool CheckDoubleOverflowHigh();
-    bool CheckDoubleOverflowLow();
-    bool CheckDoubleKeepsControlWord();
-    bool CheckDoubleAllModes();
-    bool CheckSingleGeometric();
-    bool CheckSingleSteps();
-    bool CheckSingleWideSteps();
-    bool CheckSingleOverflowHigh();
-    bool CheckSingleOverflowLow();
-    bool CheckSingleKeepsControlWord();
-    bool CheckSingleAllModes();
-
-    // The six timing kernels; each returns its score (thirty times the elapsed seconds).
-    double RunExtendedBenchmark();
-    double RunDoubleBenchmark();
-    double RunSingleBenchmark();
-    double RunExtendedRTLBenchmark();
-    double RunDoubleRTLBenchmark();
-    double RunSingleRTLBenchmark();
-
     // Paints the window at once, without handling any input.
     void RepaintNow();
 
@@ -122,10 +93,6 @@ public:
 
 private:
     Session session_;
-
-    // The two ordering passes that "Benchmark All" runs after each candidate's line.
-    void SortReportByType();
-    void SortReportByScore();
 
     // The session's group a radio group shows, or none.
     TRadioGroup* GroupShowing(SelectionGroup group) const;

@@ -11,6 +11,10 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest -j"$jobs" --output-on-failure --timeout 1800)
+# ctest starts each test case in a process of its own, which hides a test that leaves state
+# behind (a candidate in the registry, a slot, a seam); each test program runs once more as one
+# process, as ctest starts it, all its cases in turn.
+QT_QPA_PLATFORM=offscreen python3 scripts/whole_programs.py build "$jobs"
 
 # The candidates' faults are the program's own: the sanitizers leave SIGFPE and SIGILL to its
 # handler (and SIGSEGV and SIGBUS, which it takes over from them, passing on what is not a loaded

@@ -12,13 +12,14 @@
 #include <sstream>
 
 #include "batch/BatchRunner.h"
-#include "fpcontrol/ControlWord.h"
 #include "mainwindow/Application.h"
 #include "mainwindow/ErrorBox.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/RadioGroup.h"
 #include "mainwindow/ReportView.h"
 #include "tests/support/JoinedCandidate.h"
+#include "tests/support/KeptCandidates.h"
+#include "tests/support/KeptState.h"
 #include "tests/support/LoadedCandidate.h"
 #include "tests/validation/PlantedRoutines.h"
 #include "validation/Pause.h"
@@ -29,9 +30,7 @@ namespace {
 
 class JoinedCandidatesTest : public testing::Test {
 protected:
-    ~JoinedCandidatesTest() override { Set8087CW(startWord_); }
-
-    const std::uint16_t startWord_ = Get8087CW();
+    const KeptState kept_;
     // Both pass the nineteen checks: one is correct, the other wrong on one input only.
     const JoinedCandidate recording_{"RecordingSingle", RecordingSingle};
     const JoinedCandidate wrongAtOne_{"PlantedSingleWrongAtOneInput", PlantedSingleWrongAtOneInput};
@@ -93,11 +92,14 @@ TEST_F(JoinedCandidatesTest, TheRunnersListNamesThemUnderTheirType)
         << out.str();
 }
 
-} // namespace
+// Loaded routines stay in the process's registry: each test takes out what it loaded.
+class LoadedRoutineItems : public testing::Test {
+protected:
+    const KeptState kept_;
+    const KeptCandidates candidates_;
+};
 
-namespace {
-
-TEST(LoadedRoutineItems, TellTheirFileAndContractAndABuiltInsTellNothing)
+TEST_F(LoadedRoutineItems, TellTheirFileAndContractAndABuiltInsTellNothing)
 {
     const LoadedCandidate cast("my_cast", RecordingDouble, "examples/cast.c", "indefinite");
     const LoadedCandidate wrapping("my_wrap", RecordingDouble, "lib/wrap.so", "wrap");
@@ -113,7 +115,7 @@ TEST(LoadedRoutineItems, TellTheirFileAndContractAndABuiltInsTellNothing)
 
 // Each routine the window is given loads on its own: one that cannot shows the error box with
 // the runner's message, and the window opens as it would without it.
-TEST(LoadedRoutineItems, ABadRoutineShowsTheRunnersMessageInTheErrorBoxAndTheWindowOpensWithoutIt)
+TEST_F(LoadedRoutineItems, ABadRoutineShowsTheRunnersMessageInTheErrorBoxAndTheWindowOpensWithoutIt)
 {
     QStringList shown;
     const auto presenter = ErrorPresenter().Replace([&](const QString& text) { shown.append(text); });
@@ -140,7 +142,7 @@ namespace {
 // The window given two routines from real sources and one that does not exist: the missing one
 // in the error box, the other two as items of their groups, validated and timed by the All
 // commands after the built-ins of their type.
-TEST(LoadedRoutineItems, TwoRoutinesFromSourcesJoinTheirGroupsAndTheAllCommands)
+TEST_F(LoadedRoutineItems, TwoRoutinesFromSourcesJoinTheirGroupsAndTheAllCommands)
 {
     QStringList shown;
     const auto presenter = ErrorPresenter().Replace([&](const QString& text) { shown.append(text); });
