@@ -29,8 +29,8 @@
 #include "session/CommandErrors.h"
 #include "session/RoutineOptions.h"
 #include "session/Session.h"
-#include "validation/InputFile.h"
-#include "validation/Pause.h"
+#include "validation/wide/InputFile.h"
+#include "validation/suite/Pause.h"
 #include "validation/ValidationResults.h"
 
 namespace trunc32 {

@@ -14,10 +14,10 @@
 #include "candidates/CandidateRegistry.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
-#include "validation/SampledInputs.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
-#include "validation/WorkerPool.h"
+#include "validation/wide/SampledInputs.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
+#include "validation/wide/WorkerPool.h"
 
 namespace trunc32 {
 

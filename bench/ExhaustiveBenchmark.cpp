@@ -28,7 +28,7 @@
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/FaultRecovery.h"
 #include "fpcontrol/RtlTrunc.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 

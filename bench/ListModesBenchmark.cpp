@@ -27,9 +27,9 @@
 #include "candidates/IntegerOverflow.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/FaultRecovery.h"
-#include "validation/SampledInputs.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/SampledInputs.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 

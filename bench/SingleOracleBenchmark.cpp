@@ -17,7 +17,7 @@
 #include "benchmark/RunContext.h"
 #include "fpcontrol/FaultRecovery.h"
 #include "fpcontrol/RtlTrunc.h"
-#include "validation/SingleOracle.h"
+#include "validation/wide/SingleOracle.h"
 
 using namespace trunc32;
 

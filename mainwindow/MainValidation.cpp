@@ -3,7 +3,7 @@
 
 #include "mainwindow/MainUnit.h"
 
-#include "validation/ValidationChecks.h"
+#include "validation/suite/ValidationChecks.h"
 
 namespace trunc32 {
 

@@ -8,7 +8,7 @@
 #include "benchmark/BenchmarkStatistics.h"
 #include "benchmark/RunContext.h"
 #include "validation/ValidationResults.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/WideValidation.h"
 
 namespace trunc32 {
 

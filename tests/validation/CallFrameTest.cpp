@@ -10,8 +10,8 @@
 #include "candidates/Trunc32MWTUnit.h"
 #include "tests/validation/ConventionBreakers.h"
 #include "tests/validation/ValidationFixture.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 

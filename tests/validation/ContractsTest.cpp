@@ -14,8 +14,8 @@
 #include "tests/validation/SelectedSetting.h"
 #include "tests/validation/ValidationFixture.h"
 #include "validation/Judgement.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 

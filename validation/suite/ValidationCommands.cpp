@@ -1,14 +1,14 @@
 // The validation commands. A type's suite is its checks in order; it fails at the first check
 // that answers false, and an exception anywhere around one candidate fails that candidate.
 
-#include "validation/ValidationCommands.h"
+#include "validation/suite/ValidationCommands.h"
 
 #include <QScopeGuard>
 
 #include "fpcontrol/ControlWord.h"
 #include "report/Progress.h"
 #include "report/ReportLines.h"
-#include "validation/ValidationChecks.h"
+#include "validation/suite/ValidationChecks.h"
 #include "validation/ValidationResults.h"
 
 namespace trunc32 {

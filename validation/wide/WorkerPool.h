@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "report/Processors.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/WideValidation.h"
 
 namespace trunc32 {
 

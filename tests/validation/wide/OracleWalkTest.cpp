@@ -21,8 +21,8 @@
 #include "tests/validation/ContractRoutines.h"
 #include "tests/validation/ConventionBreakers.h"
 #include "tests/validation/PlantedRoutines.h"
-#include "validation/SingleOracle.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/SingleOracle.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 

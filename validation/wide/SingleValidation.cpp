@@ -9,11 +9,11 @@
 #include <optional>
 
 #include "fpcontrol/RtlTrunc.h"
-#include "validation/InputChecks.h"
+#include "validation/wide/InputChecks.h"
 #include "validation/MaskedCalls.h"
-#include "validation/SingleOracle.h"
-#include "validation/WideValidation.h"
-#include "validation/WorkerPool.h"
+#include "validation/wide/SingleOracle.h"
+#include "validation/wide/WideValidation.h"
+#include "validation/wide/WorkerPool.h"
 
 namespace trunc32 {
 

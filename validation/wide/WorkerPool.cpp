@@ -1,4 +1,4 @@
-#include "validation/WorkerPool.h"
+#include "validation/wide/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>

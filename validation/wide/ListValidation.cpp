@@ -8,12 +8,12 @@
 #include <string>
 
 #include "fpcontrol/StackDepth.h"
-#include "validation/InputChecks.h"
-#include "validation/ListCalls.h"
-#include "validation/SampledInputs.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
-#include "validation/WorkerPool.h"
+#include "validation/wide/InputChecks.h"
+#include "validation/wide/ListCalls.h"
+#include "validation/wide/SampledInputs.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
+#include "validation/wide/WorkerPool.h"
 
 namespace trunc32 {
 

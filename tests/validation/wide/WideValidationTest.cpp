@@ -10,9 +10,9 @@
 #include "fpcontrol/Exception.h"
 #include "tests/validation/SelectedSetting.h"
 #include "tests/validation/ValidationFixture.h"
-#include "validation/InputChecks.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/InputChecks.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 

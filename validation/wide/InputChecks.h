@@ -13,7 +13,7 @@
 #include "fpcontrol/FaultRecovery.h"
 #include "validation/Judgement.h"
 #include "validation/MaskedCalls.h"
-#include "validation/WorkerPool.h"
+#include "validation/wide/WorkerPool.h"
 
 namespace trunc32 {
 

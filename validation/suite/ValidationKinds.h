@@ -23,9 +23,9 @@
 #include "fpcontrol/X87Arithmetic.h"
 #include "validation/Diagnosis.h"
 #include "validation/Judgement.h"
-#include "validation/Pause.h"
-#include "validation/ValidationConstants.h"
-#include "validation/ValidationSweeps.h"
+#include "validation/suite/Pause.h"
+#include "validation/suite/ValidationConstants.h"
+#include "validation/suite/ValidationSweeps.h"
 
 namespace trunc32 {
 
