@@ -29,9 +29,9 @@
 #include "session/CommandErrors.h"
 #include "routines/RoutineOptions.h"
 #include "session/Session.h"
-#include "validation/InputFile.h"
-#include "validation/Pause.h"
-#include "validation/ValidationResults.h"
+#include "validation/wide/InputFile.h"
+#include "validation/suite/Pause.h"
+#include "validation/ValidationResult.h"
 
 namespace trunc32 {
 
@@ -306,14 +306,12 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
     const auto failedRuns = FailedBenchmarkSink().Replace([&](const FailedBenchmarkRun&) { failedWritten = true; });
     const auto validations = ValidationResultSink().Replace([&](const ValidationResult& r) {
         record.validations.push_back({round, r});
-        const bool passed = r.outcome == QLatin1String("Passed");
-        const bool byDesign = !passed && r.failure && r.failure->byDesign;
-        failedWritten = failedWritten || (!passed && (!byDesign || options.strict));
+        failedWritten = failedWritten || r.outcome == Outcome::Failed || (r.outcome == Outcome::FailedByDesign && options.strict);
         if (overSettings)
-            grid.Record(r.candidate, passSetting, passed, byDesign);
+            grid.Record(QString::fromStdString(r.candidate), passSetting, r.outcome);
     });
 
-    WideCommands wide(options.wide, human, err, options.quiet, options.terminal, session.Cells(), record.wide);
+    WideCommands wide(options.wide, human, err, options.quiet, options.terminal, session.Cells(), record.validations);
     for (const Setting& setting : SettingsToRun(options, session)) {
         passSetting = setting;
         if (overSettings) {

@@ -14,10 +14,10 @@
 #include "candidates/CandidateRegistry.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
-#include "validation/SampledInputs.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
-#include "validation/WorkerPool.h"
+#include "validation/wide/SampledInputs.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
+#include "validation/wide/WorkerPool.h"
 
 namespace trunc32 {
 
@@ -77,11 +77,11 @@ std::string Duration(double seconds)
 }
 
 // Per candidate and setting: the counts, then the first disagreements with their diagnosis.
-bool PrintResults(const std::vector<WideResult>& results, const char* whereWord, std::ostream& out, std::ostream& err)
+bool PrintResults(const std::vector<ValidationResult>& results, const char* whereWord, std::ostream& out, std::ostream& err)
 {
     bool error = false;
-    for (const WideResult& result : results) {
-        out << result.candidate << ' ' << SettingName(result.setting) << ": " << result.checked << " inputs checked, ";
+    for (const ValidationResult& result : results) {
+        out << result.candidate << ' ' << SettingName(result.setting) << ": " << result.valuesChecked << " inputs checked, ";
         // A routine that does not raise answers what the reference refuses; it does not refuse it.
         if (result.contractRaises)
             out << result.refused << " refused (the fault raised unmasked on " << result.faultPathsConfirmed << " of them), ";
@@ -93,7 +93,7 @@ bool PrintResults(const std::vector<WideResult>& results, const char* whereWord,
             out << "at least ";
         out << result.disagreements << (result.disagreements == 1 ? " disagreement" : " disagreements");
         out << (result.stoppedAtMaximum ? " (stopped there, the rest unchecked)\n" : "\n");
-        for (const Disagreement& d : result.first) {
+        for (const Diagnosis& d : result.first) {
             out << "  " << whereWord;
             if (*whereWord == 'l')
                 out << ' ' << d.where << ": ";
@@ -110,9 +110,9 @@ bool PrintResults(const std::vector<WideResult>& results, const char* whereWord,
     return !error;
 }
 
-bool AnyDisagreement(const std::vector<WideResult>& results)
+bool AnyDisagreement(const std::vector<ValidationResult>& results)
 {
-    for (const WideResult& result : results)
+    for (const ValidationResult& result : results)
         if (result.disagreements != 0)
             return true;
     return false;
@@ -179,7 +179,7 @@ std::optional<std::string> CheckWideStep(const BatchStep& step)
 }
 
 WideCommands::WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, bool terminal,
-    RoutineCells cells, std::vector<WideCheck>& checks)
+    RoutineCells cells, std::vector<RoundValidation>& checks)
     : settings_(settings), out_(out), err_(err), quiet_(quiet), progress_(err, terminal), cells_(cells), checks_(checks)
 {
     // More threads than processors give the same results; far more only cost memory.
@@ -258,8 +258,7 @@ void WideCommands::Exhaustive(const Setting& current)
     progress_.Finish();
     errorRaised_ = !PrintResults(results, "", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
-    WideCheck made;
-    made.mode = WideCheck::Mode::Exhaustive;
+    RoundValidation made;
     made.first = settings_.first;
     made.last = settings_.last;
     Keep(results, made);
@@ -278,8 +277,7 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
     progress_.Finish();
     errorRaised_ = !PrintResults(results, "input", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
-    WideCheck made;
-    made.mode = WideCheck::Mode::Sample;
+    RoundValidation made;
     made.seed = seed;
     Keep(results, made);
 }
@@ -307,16 +305,15 @@ void WideCommands::Vectors(const std::string& fileName, const Setting& current)
     progress_.Finish();
     errorRaised_ = !PrintResults(results, "line", out_, err_) || errorRaised_;
     failed_ = AnyDisagreement(results) || failed_;
-    WideCheck made;
-    made.mode = WideCheck::Mode::Vectors;
+    RoundValidation made;
     made.file = fileName;
     Keep(results, made);
 }
 
-void WideCommands::Keep(const std::vector<WideResult>& results, const WideCheck& made)
+void WideCommands::Keep(const std::vector<ValidationResult>& results, const RoundValidation& made)
 {
-    for (const WideResult& result : results) {
-        WideCheck check = made;
+    for (const ValidationResult& result : results) {
+        RoundValidation check = made;
         check.round = round_;
         check.threads = settings_.threads != 0 ? settings_.threads : static_cast<unsigned>(UsableProcessors());
         check.maxDisagreements = settings_.maxDisagreements;

@@ -11,6 +11,7 @@
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Selections.h"
 #include "results/RunRecord.h"
+#include "validation/wide/WideValidation.h"
 
 namespace trunc32 {
 
@@ -34,7 +35,7 @@ public:
     // when err is a terminal. A --threads above 4 x the processors this run may use is cut to
     // that, with a note on err.
     WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, bool terminal, RoutineCells cells,
-        std::vector<WideCheck>& checks);
+        std::vector<RoundValidation>& checks);
 
     // The round from 0, of rounds (--repeat).
     void SetRound(int round, int rounds)
@@ -54,7 +55,7 @@ private:
     void Sample(const std::string& value, const Setting& current);
     void Vectors(const std::string& fileName, const Setting& current);
     // Keeps the results as checks of the mode, made like the given one.
-    void Keep(const std::vector<WideResult>& results, const WideCheck& made);
+    void Keep(const std::vector<ValidationResult>& results, const RoundValidation& made);
     WideOptions OptionsFor(const Setting& current);
 
     WideRunSettings settings_;
@@ -64,7 +65,7 @@ private:
     ProgressLine progress_;
     std::string progressOf_;   // the candidate and setting the progress line is about
     RoutineCells cells_;
-    std::vector<WideCheck>& checks_;
+    std::vector<RoundValidation>& checks_;
     int round_ = 0;
     int rounds_ = 1;
     bool allSingles_ = false;

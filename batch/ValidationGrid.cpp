@@ -25,12 +25,12 @@ std::string Cell(std::string_view text)
 
 } // namespace
 
-void ValidationGrid::Record(const QString& candidate, const Setting& setting, bool passed, bool byDesign)
+void ValidationGrid::Record(const QString& candidate, const Setting& setting, Outcome outcome)
 {
     if (std::find(candidates_.begin(), candidates_.end(), candidate) == candidates_.end())
         candidates_.push_back(candidate);
     const int place = PlaceOf(setting);
-    outcomes_[{candidate, place}] = passed ? Outcome::Passed : byDesign ? Outcome::FailedByDesign : Outcome::Failed;
+    outcomes_[{candidate, place}] = outcome;
     columns_[static_cast<std::size_t>(place)] = true;
 }
 

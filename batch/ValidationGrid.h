@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fpcontrol/Selections.h"
+#include "validation/ValidationResult.h"
 
 namespace trunc32 {
 
@@ -14,8 +15,7 @@ namespace trunc32 {
 // Failed: the view a run over all twelve settings ends with.
 class ValidationGrid {
 public:
-    // byDesign: the candidate failed where every correct routine fails.
-    void Record(const QString& candidate, const Setting& setting, bool passed, bool byDesign = false);
+    void Record(const QString& candidate, const Setting& setting, Outcome outcome);
     bool IsEmpty() const { return candidates_.empty(); }
 
     // One row per candidate in the order first seen, one column per setting in the order of the
@@ -25,7 +25,6 @@ public:
 
 private:
     std::vector<QString> candidates_;
-    enum class Outcome { Passed, Failed, FailedByDesign };
     std::map<std::pair<QString, int>, Outcome> outcomes_;   // (candidate, setting's place in the twelve)
     std::vector<bool> columns_ = std::vector<bool>(TwelveSettings.size(), false);
 };

@@ -28,7 +28,7 @@
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/FaultRecovery.h"
 #include "fpcontrol/RtlTrunc.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 
@@ -183,7 +183,7 @@ void Full(const std::vector<NamedRoutine>& candidates)
     const auto start = Clock::now();
     const auto results = ValidateSingles(candidates, 0, 0xFFFFFFFF, OnThreads(0));
     std::uint64_t disagreements = 0;
-    for (const WideResult& result : results)
+    for (const ValidationResult& result : results)
         disagreements += result.disagreements;
     std::printf("The %zu candidates and the reference's walk, all 2^32 patterns under one setting on %u threads: %.1f s wall, "
                 "%.1f processor-s, %llu disagreements [%s]\n",

@@ -9,7 +9,7 @@
 
 #include "candidates/ActiveCandidates.h"
 #include "fpcontrol/Selections.h"
-#include "validation/ValidationConstants.h"
+#include "validation/suite/ValidationConstants.h"
 
 namespace trunc32 {
 

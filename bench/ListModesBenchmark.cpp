@@ -27,9 +27,9 @@
 #include "candidates/IntegerOverflow.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/FaultRecovery.h"
-#include "validation/SampledInputs.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/SampledInputs.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 
@@ -87,9 +87,9 @@ std::int64_t BareReference(const float& x, std::uint16_t* status) { return BareR
 struct Tally {
     std::uint64_t checked = 0, refused = 0, byDesign = 0, disagreements = 0;
 
-    bool SameAs(const WideResult& r) const
+    bool SameAs(const ValidationResult& r) const
     {
-        return checked == r.checked && refused == r.refused && byDesign == r.refusalsByDesign && disagreements == r.disagreements;
+        return checked == r.valuesChecked && refused == r.refused && byDesign == r.refusalsByDesign && disagreements == r.disagreements;
     }
 };
 
@@ -276,7 +276,7 @@ long VectorRunPeakKiB(const NamedRoutine& candidate, const std::string& name, un
     if (child == 0) {
         const VectorFile file(name);
         const auto results = ValidateVectors(file, {&candidate, 1}, OnOneThread(threads));
-        ::_exit(results.size() == 1 && results[0].checked == file.Count() ? 0 : 1);
+        ::_exit(results.size() == 1 && results[0].valuesChecked == file.Count() ? 0 : 1);
     }
     int status = 0;
     rusage usage{};

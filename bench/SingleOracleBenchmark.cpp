@@ -16,7 +16,7 @@
 #include "fpcontrol/FaultRecovery.h"
 #include "fpcontrol/ProcessorInfo.h"
 #include "fpcontrol/RtlTrunc.h"
-#include "validation/SingleOracle.h"
+#include "validation/wide/SingleOracle.h"
 
 using namespace trunc32;
 

@@ -28,8 +28,8 @@
 #include "candidates/CandidateRegistry.h"
 #include "fpcontrol/FaultRecovery.h"
 #include "fpcontrol/Selections.h"
-#include "validation/Pause.h"
-#include "validation/ValidationCommands.h"
+#include "validation/suite/Pause.h"
+#include "validation/suite/ValidationCommands.h"
 
 using namespace trunc32;
 

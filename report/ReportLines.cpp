@@ -15,8 +15,10 @@ QString Fields(const QString& first, const QString& second, const QString& third
 
 QString ValidationLine(const QString& candidateName, bool passed)
 {
-    return candidateName + u'\t' + (passed ? QStringLiteral("Passed") : QStringLiteral("Failed"));
+    return candidateName + u'\t' + OutcomeWord(passed);
 }
+
+QString OutcomeWord(bool passed) { return passed ? QStringLiteral("Passed") : QStringLiteral("Failed"); }
 
 QString CandidateBenchmarkLine(const QString& candidateName, const QString& typeWord, const QString& scoreText)
 {

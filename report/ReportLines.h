@@ -9,6 +9,9 @@ namespace trunc32 {
 // name TAB "Passed" or "Failed"
 QString ValidationLine(const QString& candidateName, bool passed);
 
+// "Passed" or "Failed", as the line says it; the documents and the progress say it the same.
+QString OutcomeWord(bool passed);
+
 // name TAB type word TAB score text
 QString CandidateBenchmarkLine(const QString& candidateName, const QString& typeWord, const QString& scoreText);
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "candidates/InputTypes.h"
+#include "fpcontrol/Selections.h"
 
 namespace trunc32 {
 
@@ -14,6 +15,9 @@ struct SettingNames {
 
 // The setting of the control word in force; a field no item loads is named by its value ("PC1").
 SettingNames SettingInForce();
+
+// One of the twelve settings as its items name it.
+SettingNames SettingNamesOf(const Setting& setting);
 
 // The type's word as the reports write it ("Extended", "Double", "Single").
 QString TypeText(InputType type);

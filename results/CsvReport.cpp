@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "report/ReportLines.h"
 #include "report/SettingNames.h"
 
 namespace trunc32 {
@@ -33,8 +34,6 @@ const QStringList ValidationFields{"values_checked", "check", "input_bits", "inp
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
-QString ItemText(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
 // The last three fields: a loaded routine's file, symbol and contract; empty for a built-in.
 const QStringList OriginFields{"file", "symbol", "contract"};
 
@@ -59,37 +58,44 @@ QByteArray CsvReport(const RunRecord& record)
             Number(r.seconds), Number(r.cpuSeconds), Number(NsPerStep(r.seconds, r.steps)), Number(NsPerStep(r.cpuSeconds, r.steps)), {}}
             + noValidation + Origin(record, r.candidate));
     }
+    // The suites first, then the wide checks.
     for (const RoundValidation& rv : record.validations) {
         const ValidationResult& v = rv.result;
-        QStringList fields{"validation", QString::number(rv.round + 1), RunName(v.candidate, v.setting), v.candidate, TypeText(v.type), "false",
-            v.setting.precision, v.setting.rounding, {}, {}, {}, {}, {}, {}, v.outcome, QString::number(v.valuesChecked)};
+        if (v.mode != ValidationMode::Suite)
+            continue;
+        const QString candidate = Text(v.candidate);
+        QStringList fields{"validation", QString::number(rv.round + 1), RunName(candidate, v.settingNames), candidate, TypeText(v.type), "false",
+            v.settingNames.precision, v.settingNames.rounding, {}, {}, {}, {}, {}, {}, OutcomeWord(v.outcome == Outcome::Passed),
+            QString::number(v.valuesChecked)};
         if (const auto& d = v.failure)
             fields << Text(d->check) << Text(d->inputBits) << Text(d->input) << Text(d->expected) << Text(d->got)
                    << (d->passedBefore ? QString::number(*d->passedBefore) : QString()) << (d->byDesign ? "true" : "false");
         else
             fields << QString() << QString() << QString() << QString() << QString() << QString() << "false";
-        text += Row(fields << QString() << QString() << QString() << QString() << Origin(record, v.candidate));
+        text += Row(fields << QString() << QString() << QString() << QString() << Origin(record, candidate));
     }
     // A wide check's row with its counts, then a row for each of its first disagreements.
-    static const char* const modes[] = {"exhaustive", "sample", "vectors"};
-    for (const WideCheck& w : record.wide) {
-        const WideResult& r = w.result;
-        const SettingNames setting{ItemText(PrecisionItems[static_cast<std::size_t>(r.setting.precision)].text),
-            ItemText(RoundingItems[static_cast<std::size_t>(r.setting.rounding)].text)};
-        const QString where = w.mode == WideCheck::Mode::Exhaustive
+    static const char* const modes[] = {"suite", "exhaustive", "sample", "vectors"};
+    for (const RoundValidation& w : record.validations) {
+        const ValidationResult& r = w.result;
+        if (r.mode == ValidationMode::Suite)
+            continue;
+        const QString candidate = Text(r.candidate);
+        const SettingNames& setting = r.settingNames;
+        const QString where = r.mode == ValidationMode::Exhaustive
             ? QStringLiteral("0x%1:0x%2").arg(QString::number(w.first, 16).toUpper(), 8, u'0').arg(QString::number(w.last, 16).toUpper(), 8, u'0')
-            : w.mode == WideCheck::Mode::Sample ? "seed " + QString::number(w.seed) : Text(w.file);
-        const QStringList lead{QString::number(w.round + 1), RunName(Text(r.candidate), setting), Text(r.candidate), TypeText(r.type), "false",
+            : r.mode == ValidationMode::Sample ? "seed " + QString::number(w.seed) : Text(w.file);
+        const QStringList lead{QString::number(w.round + 1), RunName(candidate, setting), candidate, TypeText(r.type), "false",
             setting.precision, setting.rounding, {}, {}, {}, {}, {}, {}};
-        text += Row(QStringList{modes[static_cast<int>(w.mode)]} + lead
-            + QStringList{r.disagreements == 0 && r.error.empty() ? "Passed" : "Failed", QString::number(r.checked), {}, {}, {}, {}, {},
+        text += Row(QStringList{modes[static_cast<int>(r.mode)]} + lead
+            + QStringList{OutcomeWord(r.outcome == Outcome::Passed), QString::number(r.valuesChecked), {}, {}, {}, {}, {},
                 {}, "false", QString::number(r.disagreements), where, {}, r.stoppedAtMaximum ? "true" : "false"}
-            + Origin(record, Text(r.candidate)));
-        for (const Disagreement& d : r.first)
+            + Origin(record, candidate));
+        for (const Diagnosis& d : r.first)
             text += Row(QStringList{"disagreement"} + lead
-                + QStringList{"Failed", {}, {}, Text(d.inputBits), Text(d.input), Text(d.expected), Text(d.got), {}, "false", {}, where,
-                    w.mode == WideCheck::Mode::Vectors ? QString::number(d.where) : QString(), {}}
-                + Origin(record, Text(r.candidate)));
+                + QStringList{OutcomeWord(false), {}, {}, Text(d.inputBits), Text(d.input), Text(d.expected), Text(d.got), {}, "false", {}, where,
+                    r.mode == ValidationMode::Vectors ? QString::number(d.where) : QString(), {}}
+                + Origin(record, candidate));
     }
     for (const DevelopRecord& d : record.develops)
         text += Row(QStringList{"develop", QString::number(d.round + 1)} + QStringList(12) + QStringList{d.error.empty() ? "Passed" : "Error",

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "report/ReportLines.h"
 #include "report/SettingNames.h"
 
 namespace trunc32 {
@@ -72,56 +73,59 @@ QJsonObject Entry(const RunRecord& record, const CandidateSummary& s, const QStr
     return entry;
 }
 
-// One candidate's suite under one setting; a failure with its diagnosis.
+// What every validation carries, whatever its mode.
 QJsonObject ValidationObject(const RunRecord& record, const RoundValidation& rv)
 {
     const ValidationResult& v = rv.result;
-    QJsonObject object{{"mode", "suite"}, {"round", rv.round + 1}, {"candidate", v.candidate}, {"type", TypeText(v.type)},
-        {"precision", v.setting.precision}, {"rounding", v.setting.rounding}, {"outcome", v.outcome},
-        {"values_checked", static_cast<qint64>(v.valuesChecked)}};
-    AddOrigin(object, record, v.candidate);
-    if (const auto& d = v.failure) {
-        const auto text = Text;
-        object["check"] = text(d->check);
-        object["input_bits"] = text(d->inputBits);
-        object["input"] = text(d->input);
-        object["expected"] = text(d->expected);
-        object["got"] = text(d->got);
+    static const char* const modes[] = {"suite", "exhaustive", "sample", "vectors"};
+    QJsonObject object{{"mode", modes[static_cast<int>(v.mode)]}, {"round", rv.round + 1}, {"candidate", Text(v.candidate)},
+        {"type", TypeText(v.type)}, {"precision", v.settingNames.precision}, {"rounding", v.settingNames.rounding},
+        {"outcome", OutcomeWord(v.outcome == Outcome::Passed)}, {"values_checked", static_cast<qint64>(v.valuesChecked)}};
+    AddOrigin(object, record, Text(v.candidate));
+    return object;
+}
+
+// One candidate's suite under one setting; a failure with its diagnosis.
+QJsonObject SuiteObject(const RunRecord& record, const RoundValidation& rv)
+{
+    QJsonObject object = ValidationObject(record, rv);
+    if (const auto& d = rv.result.failure) {
+        object["check"] = Text(d->check);
+        object["input_bits"] = Text(d->inputBits);
+        object["input"] = Text(d->input);
+        object["expected"] = Text(d->expected);
+        object["got"] = Text(d->got);
         object["passed_before"] = d->passedBefore ? QJsonValue(static_cast<qint64>(*d->passedBefore)) : QJsonValue();
-        object["by_design"] = d->byDesign ? QJsonValue(text(*d->byDesign)) : QJsonValue(false);
+        object["by_design"] = d->byDesign ? QJsonValue(Text(*d->byDesign)) : QJsonValue(false);
     }
     return object;
 }
 
 QString Hex32(std::uint64_t bits) { return QStringLiteral("0x%1").arg(QString::number(bits, 16).toUpper(), 8, u'0'); }
 
-QString ItemText(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
 // A wide check of one candidate under one setting, with its first disagreements.
-QJsonObject WideObject(const RunRecord& record, const WideCheck& w)
+QJsonObject WideObject(const RunRecord& record, const RoundValidation& w)
 {
-    const WideResult& r = w.result;
-    static const char* const modes[] = {"exhaustive", "sample", "vectors"};
-    QJsonObject object{{"mode", modes[static_cast<int>(w.mode)]}, {"round", w.round + 1}, {"candidate", Text(r.candidate)},
-        {"type", TypeText(r.type)},
-        {"precision", ItemText(PrecisionItems[static_cast<std::size_t>(r.setting.precision)].text)},
-        {"rounding", ItemText(RoundingItems[static_cast<std::size_t>(r.setting.rounding)].text)},
-        {"outcome", r.disagreements == 0 && r.error.empty() ? "Passed" : "Failed"}, {"values_checked", static_cast<qint64>(r.checked)},
-        {"refused", static_cast<qint64>(r.refused)}, {"refusals_by_design", static_cast<qint64>(r.refusalsByDesign)},
-        {"disagreements", static_cast<qint64>(r.disagreements)}, {"threads", static_cast<int>(w.threads)},
-        {"max_disagreements", static_cast<qint64>(w.maxDisagreements)}, {"stopped_at_maximum", r.stoppedAtMaximum}};
+    const ValidationResult& r = w.result;
+    QJsonObject object = ValidationObject(record, w);
+    object["refused"] = static_cast<qint64>(r.refused);
+    object["refusals_by_design"] = static_cast<qint64>(r.refusalsByDesign);
+    object["disagreements"] = static_cast<qint64>(r.disagreements);
+    object["threads"] = static_cast<int>(w.threads);
+    object["max_disagreements"] = static_cast<qint64>(w.maxDisagreements);
+    object["stopped_at_maximum"] = r.stoppedAtMaximum;
     object["answered_by_contract"] = static_cast<qint64>(r.answeredByContract);
-    AddOrigin(object, record, Text(r.candidate));
-    switch (w.mode) {
-    case WideCheck::Mode::Exhaustive: object["range"] = QJsonObject{{"first", Hex32(w.first)}, {"last", Hex32(w.last)}}; break;
+    switch (r.mode) {
+    case ValidationMode::Suite: break;
+    case ValidationMode::Exhaustive: object["range"] = QJsonObject{{"first", Hex32(w.first)}, {"last", Hex32(w.last)}}; break;
     // As text: a seed from the clock has more digits than a JSON reader's double keeps.
-    case WideCheck::Mode::Sample: object["seed"] = QString::number(w.seed); break;
-    case WideCheck::Mode::Vectors: object["file"] = Text(w.file); break;
+    case ValidationMode::Sample: object["seed"] = QString::number(w.seed); break;
+    case ValidationMode::Vectors: object["file"] = Text(w.file); break;
     }
     QJsonArray first;
-    for (const Disagreement& d : r.first) {
+    for (const Diagnosis& d : r.first) {
         QJsonObject entry{{"input_bits", Text(d.inputBits)}, {"input", Text(d.input)}, {"expected", Text(d.expected)}, {"got", Text(d.got)}};
-        if (w.mode == WideCheck::Mode::Vectors)
+        if (r.mode == ValidationMode::Vectors)
             entry["line"] = static_cast<qint64>(d.where);
         first.append(entry);
     }
@@ -180,10 +184,13 @@ QByteArray JsonReport(const RunRecord& record)
         }
     }
     QJsonArray validations;
+    // The suites first, then the wide checks.
     for (const RoundValidation& v : record.validations)
-        validations.append(ValidationObject(record, v));
-    for (const WideCheck& w : record.wide)
-        validations.append(WideObject(record, w));
+        if (v.result.mode == ValidationMode::Suite)
+            validations.append(SuiteObject(record, v));
+    for (const RoundValidation& v : record.validations)
+        if (v.result.mode != ValidationMode::Suite)
+            validations.append(WideObject(record, v));
     QJsonArray develops;
     for (const DevelopRecord& d : record.develops)
         develops.append(DevelopObject(d));

@@ -7,30 +7,20 @@
 
 #include "benchmark/BenchmarkStatistics.h"
 #include "benchmark/RunContext.h"
-#include "validation/ValidationResults.h"
-#include "validation/WideValidation.h"
+#include "validation/ValidationResult.h"
 
 namespace trunc32 {
 
-// A validation suite's outcome and the round it ran in, counted from 0.
+// A validation and the round it ran in, counted from 0; a wide one with what it ran over.
 struct RoundValidation {
-    int round;
-    ValidationResult result;
-};
-
-// A wide check of one candidate under one setting: every pattern of a range, a sample, or a
-// vector file, with the first disagreements.
-struct WideCheck {
-    enum class Mode { Exhaustive, Sample, Vectors };
     int round = 0;
-    Mode mode = Mode::Exhaustive;
+    ValidationResult result;
     std::uint64_t first = 0;   // Exhaustive: the range of bit patterns
     std::uint64_t last = 0;
     std::uint64_t seed = 0;    // Sample
-    std::string file;          // Vectors: the file's name as given
+    std::string file = {};     // Vectors: the file's name as given
     unsigned threads = 0;      // the worker threads it ran on
     std::uint64_t maxDisagreements = 0;   // where it stops (--max-disagreements); 0: never
-    WideResult result;
 };
 
 // A --develop conversion: the text, and the result or the error box's text.
@@ -54,8 +44,7 @@ struct RoutineOrigin {
 struct RunRecord {
     RunContext context;
     std::vector<RoundResult> runs;
-    std::vector<RoundValidation> validations;
-    std::vector<WideCheck> wide;
+    std::vector<RoundValidation> validations;   // the suites' and the wide runs', as they ran
     std::vector<DevelopRecord> develops;
     bool strict = false;   // failures by design count as failures
     std::vector<RoutineOrigin> routines;   // the loaded routines among the candidates; none for a built-in

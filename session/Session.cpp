@@ -7,8 +7,8 @@
 #include "report/LocaleNumbers.h"
 #include "report/ReportOrdering.h"
 #include "session/ItemTexts.h"
-#include "validation/ValidationChecks.h"
-#include "validation/WideValidation.h"
+#include "validation/suite/ValidationChecks.h"
+#include "validation/wide/WideValidation.h"
 
 namespace trunc32 {
 

@@ -12,7 +12,7 @@
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Selections.h"
 #include "session/ReportModel.h"
-#include "validation/ValidationCommands.h"
+#include "validation/suite/ValidationCommands.h"
 
 namespace trunc32 {
 

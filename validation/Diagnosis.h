@@ -4,7 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Extended.h"
@@ -13,11 +13,11 @@
 namespace trunc32 {
 
 // Why a candidate failed: what a check found, where, and whether every correct routine fails
-// there too.
+// there too; or one input a wide run found disagreeing, with where it is.
 struct Diagnosis {
-    std::string check;        // the check's name, "CheckSingleOverflowLow"
-    Setting setting;          // selected when it failed
-    InputType type;
+    std::string check;        // the check's name, "CheckSingleOverflowLow"; none for a wide run's
+    Setting setting{};        // selected when it failed
+    InputType type = InputType::Extended;
     std::string inputBits;    // "0x4F000000"
     std::string input;        // a decimal that reads back exactly
     std::string expected;     // the integer, or the refusal
@@ -25,15 +25,20 @@ struct Diagnosis {
     std::optional<std::uint64_t> passedBefore;   // a sweep's values that agreed before it
     std::optional<std::string> byDesign;          // why every correct routine fails here
     std::string contract = "raise";               // the candidate's contract, as named
+    std::uint64_t where = 0;  // a wide run's: the bit pattern, the sample's index, or the file's line number
 };
 
-// What one candidate's suite went through: the values it handed the candidate, the checks that
-// ended early because their value no longer advanced, and the failure if there was one.
-struct SuiteRecord {
-    std::uint64_t valuesChecked = 0;
-    std::vector<std::string> notes;
-    std::optional<Diagnosis> failure;
-};
+// One input a wide run found disagreeing.
+inline Diagnosis DiagnosisAt(std::uint64_t where, std::string inputBits, std::string input, std::string expected, std::string got)
+{
+    Diagnosis d;
+    d.inputBits = std::move(inputBits);
+    d.input = std::move(input);
+    d.expected = std::move(expected);
+    d.got = std::move(got);
+    d.where = where;
+    return d;
+}
 
 // An input as a diagnosis names it: its bits in hex, and a decimal that reads back to them
 // (9 significant digits for a single, 17 for a double, 21 for an extended).

@@ -22,7 +22,7 @@
 #include "candidates/CandidateRegistry.h"
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Extended.h"
-#include "validation/ValidationSweeps.h"
+#include "validation/suite/ValidationSweeps.h"
 
 using namespace trunc32;
 

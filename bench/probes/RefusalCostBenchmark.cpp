@@ -23,7 +23,7 @@
 #include "candidates/Trunc32RVNUnit.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/FaultRecovery.h"
-#include "validation/WorkerPool.h"
+#include "validation/wide/WorkerPool.h"
 
 using namespace trunc32;
 

@@ -35,7 +35,7 @@
 #include "tests/support/LoadedCandidate.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/validation/PlantedRoutines.h"
-#include "validation/Pause.h"
+#include "validation/suite/Pause.h"
 
 using namespace trunc32;
 

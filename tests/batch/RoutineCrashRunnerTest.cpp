@@ -12,7 +12,7 @@
 #include "tests/support/ContainedCall.h"
 #include "tests/support/ForeignRoutines.h"
 #include "tests/support/SessionFixture.h"
-#include "validation/Pause.h"
+#include "validation/suite/Pause.h"
 
 using namespace trunc32;
 

@@ -17,7 +17,7 @@
 #include "tests/support/LoadedCandidate.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/validation/PlantedRoutines.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 

@@ -9,7 +9,7 @@
 #include "tests/support/AllCandidates.h"
 #include "tests/support/Settings.h"
 #include "tests/support/X87State.h"
-#include "validation/VectorFiles.h"
+#include "validation/wide/VectorFiles.h"
 
 using namespace trunc32;
 

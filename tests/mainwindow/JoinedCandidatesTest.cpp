@@ -22,7 +22,7 @@
 #include "tests/support/KeptState.h"
 #include "tests/support/LoadedCandidate.h"
 #include "tests/validation/PlantedRoutines.h"
-#include "validation/Pause.h"
+#include "validation/suite/Pause.h"
 
 using namespace trunc32;
 

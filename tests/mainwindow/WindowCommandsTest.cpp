@@ -21,7 +21,7 @@
 #include "tests/support/X87State.h"
 #include "tests/validation/ConventionBreakers.h"
 #include "tests/validation/PlantedCases.h"
-#include "validation/Pause.h"
+#include "validation/suite/Pause.h"
 
 using namespace trunc32;
 

@@ -36,14 +36,28 @@ void ExpectFields(const QJsonObject& object, const std::vector<std::pair<const c
     }
 }
 
+// A Double candidate's suite as the validation commands report it.
+ValidationResult DoubleSuite(std::string candidate, const SettingNames& setting, Outcome outcome, std::uint64_t checked = 0,
+    std::optional<Diagnosis> failure = std::nullopt)
+{
+    ValidationResult result;
+    result.candidate = std::move(candidate);
+    result.type = InputType::Double;
+    result.settingNames = setting;
+    result.outcome = outcome;
+    result.valuesChecked = checked;
+    result.failure = std::move(failure);
+    return result;
+}
+
 TEST(JsonReport, HasGoogleBenchmarksLayoutWithOurFieldsBesideAndValidationsApart)
 {
     RunRecord record = ScriptedRecord(TwoRounds);
     record.context = GatherContext("/bin/trunc32bench-batch", 2, false);
-    record.validations.push_back({0, {"Trunc32DoubleRVN1", InputType::Double, {"Double", "rmUp"}, "Passed", 60'000'000}});
-    record.validations.push_back({1, {"Trunc32DoubleMWT", InputType::Double, {"Single", "rmNearest"}, "Failed", 7,
+    record.validations.push_back({0, DoubleSuite("Trunc32DoubleRVN1", {"Double", "rmUp"}, Outcome::Passed, 60'000'000)});
+    record.validations.push_back({1, DoubleSuite("Trunc32DoubleMWT", {"Single", "rmNearest"}, Outcome::FailedByDesign, 7,
         Diagnosis{"CheckDoubleOverflowLow", Setting{0, 0}, InputType::Double, "0xC1E0000000000000", "-2.1474836480000000e+09",
-            "a refusal (the value is out of range)", "-2147483648", std::nullopt, "every correct routine fails here"}}});
+            "a refusal (the value is out of range)", "-2147483648", std::nullopt, "every correct routine fails here"})});
     const QJsonObject root = JsonOf(record);
     using T = QJsonValue::Type;
 
@@ -98,7 +112,7 @@ TEST(JsonReport, HasGoogleBenchmarksLayoutWithOurFieldsBesideAndValidationsApart
 TEST(CsvReport, OneRowPerRunAfterTheHeader)
 {
     RunRecord record = ScriptedRecord(TwoRounds);
-    record.validations.push_back({1, {"Trunc32DoubleRVN1", InputType::Double, {"Extended", "rmNearest"}, "Failed"}});
+    record.validations.push_back({1, DoubleSuite("Trunc32DoubleRVN1", {"Extended", "rmNearest"}, Outcome::Failed)});
     const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 1 + 4 + 1);
     EXPECT_TRUE(rows[0].startsWith("kind,round,name,candidate,type,reference,precision,rounding,steps,score,seconds"));
@@ -265,15 +279,16 @@ TEST(LoadedRoutineResults, EveryEntryOfItCarriesItsOriginAndTheComparisonAndTheP
     RunRecord record = ScriptedRecord(candidates);
     record.routines = {{"my_cast", "examples/cast.c", "my_cast", "indefinite"}};
     const SettingNames setting{"Extended", "rmNearest"};
-    record.validations.push_back({0, {"my_cast", InputType::Double, setting, "Passed"}});
-    record.validations.push_back({0, {"Trunc32DoubleRVN1", InputType::Double, setting, "Passed"}});
-    WideCheck vectors;
-    vectors.mode = WideCheck::Mode::Vectors;
+    RoundValidation vectors;
+    vectors.result.mode = ValidationMode::Vectors;
     vectors.file = "f64_to_i32.txt";
     vectors.threads = 1;
     vectors.result.candidate = "my_cast";
     vectors.result.type = InputType::Double;
-    record.wide.push_back(vectors);
+    vectors.result.settingNames = setting;
+    record.validations.push_back(vectors);   // the documents list it after the suites all the same
+    record.validations.push_back({0, DoubleSuite("my_cast", setting, Outcome::Passed)});
+    record.validations.push_back({0, DoubleSuite("Trunc32DoubleRVN1", setting, Outcome::Passed)});
     record.develops.push_back({0, "2.5", 2, {}});
 
     const QJsonObject root = JsonOf(record);

@@ -10,8 +10,8 @@
 #include "candidates/Trunc32MWTUnit.h"
 #include "tests/validation/ConventionBreakers.h"
 #include "tests/validation/ValidationFixture.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 
@@ -29,7 +29,7 @@ WideOptions UnderStartUp(unsigned threads)
 // The routine under test, then a correct one that must come out clean after it.
 std::vector<NamedRoutine> ThenCorrect(TTrunc32SingleFunction routine) { return {{"planted", routine}, {"Trunc32SingleMWT", Trunc32SingleMWT}}; }
 
-void ExpectFoundThenClean(const std::vector<WideResult>& results, std::uint64_t minimum, const std::string& got)
+void ExpectFoundThenClean(const std::vector<ValidationResult>& results, std::uint64_t minimum, const std::string& got)
 {
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].error, "");
@@ -122,7 +122,7 @@ TEST(CallFrame, TheVectorFilesFindTheBreakersOfOneInputOnThatLineAloneAndTheRest
         const auto results = ValidateVectors(file, ThenCorrect(c.routine), UnderStartUp(3));
         ExpectFoundThenClean(results, 1, c.got);
         EXPECT_EQ(results[0].disagreements, 1u);
-        EXPECT_EQ(results[0].checked, c.last - c.first + 1);
+        EXPECT_EQ(results[0].valuesChecked, c.last - c.first + 1);
         EXPECT_EQ(results[0].first.at(0).where, c.where - c.first + 1) << "the line of the input";
     }
 }

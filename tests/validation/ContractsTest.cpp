@@ -14,8 +14,8 @@
 #include "tests/validation/SelectedSetting.h"
 #include "tests/validation/ValidationFixture.h"
 #include "validation/Judgement.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 
@@ -163,13 +163,13 @@ WideOptions Options(unsigned threads)
 struct Found {
     std::uint64_t disagreements = 0;
     std::uint64_t refused = 0;
-    std::optional<Disagreement> first;
+    std::optional<Diagnosis> first;
 };
 
-Found Sum(const std::vector<WideResult>& results)
+Found Sum(const std::vector<ValidationResult>& results)
 {
     Found found;
-    for (const WideResult& result : results) {
+    for (const ValidationResult& result : results) {
         EXPECT_EQ(result.error, "");
         found.disagreements += result.disagreements;
         found.refused += result.refused;
@@ -289,7 +289,7 @@ TEST(ContractSample, EveryDrawnInputGivesWhatTheContractSays)
         const NamedRoutine candidate{c.wide.name, c.wide.routine, Named(c.wide.contract)};
         WideOptions options = Options(4);
         options.settings.resize(1);
-        const std::vector<WideResult> results = ValidateSample(c.type, std::span(&candidate, 1), 2000, 19, options);
+        const std::vector<ValidationResult> results = ValidateSample(c.type, std::span(&candidate, 1), 2000, 19, options);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].contract, c.wide.contract);
         const Found found = Sum(results);

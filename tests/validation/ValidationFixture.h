@@ -20,8 +20,8 @@
 #include "tests/support/SessionFixture.h"
 #include "tests/validation/PlantedRoutines.h"
 #include "tests/validation/SelectedSetting.h"
-#include "validation/Pause.h"
-#include "validation/ValidationChecks.h"
+#include "validation/suite/Pause.h"
+#include "validation/suite/ValidationChecks.h"
 
 namespace trunc32 {
 

@@ -16,7 +16,7 @@
 #include "fpcontrol/Exception.h"
 #include "tests/support/Settings.h"
 #include "validation/MaskedCalls.h"
-#include "validation/SingleOracle.h"
+#include "validation/wide/SingleOracle.h"
 
 using namespace trunc32;
 

@@ -1,4 +1,4 @@
-#include "validation/VectorFiles.h"
+#include "validation/wide/VectorFiles.h"
 
 #include <array>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 
 #include "fpcontrol/Exception.h"
-#include "validation/InputFile.h"
+#include "validation/wide/InputFile.h"
 
 namespace trunc32 {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "report/Processors.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/WideValidation.h"
 
 namespace trunc32 {
 
@@ -19,7 +19,7 @@ struct ChunkFindings {
     std::uint64_t refusalsByDesign = 0;
     std::uint64_t faultPathsConfirmed = 0;
     std::uint64_t disagreements = 0;
-    std::vector<Disagreement> first;   // sorted and cut to ReportedDisagreements by the pool
+    std::vector<Diagnosis> first;   // sorted and cut to ReportedDisagreements by the pool
     std::string error;
 };
 
@@ -39,7 +39,7 @@ using ChunkWork = std::function<ChunkFindings(std::uint64_t begin, std::uint64_t
 // chunks of chunkSize, run by options.threads workers. Each worker loads the setting's masked word
 // and the MXCSR itself, names that word for its fault recovery and records the SSE refusals; an
 // error in a worker, or a worker thread that cannot be started, comes back in the result.
-std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
+std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
     std::uint64_t chunkSize, const WideOptions& options,
     const std::function<ChunkWork(const NamedRoutine&)>& workFor);
 

@@ -1,6 +1,6 @@
 // The nineteen validation checks: each names its kind of check and its operands.
 
-#include "validation/ValidationChecks.h"
+#include "validation/suite/ValidationChecks.h"
 
 #include <array>
 

@@ -9,11 +9,11 @@
 #include <optional>
 
 #include "fpcontrol/RtlTrunc.h"
-#include "validation/InputChecks.h"
+#include "validation/wide/InputChecks.h"
 #include "validation/MaskedCalls.h"
-#include "validation/SingleOracle.h"
-#include "validation/WideValidation.h"
-#include "validation/WorkerPool.h"
+#include "validation/wide/SingleOracle.h"
+#include "validation/wide/WideValidation.h"
+#include "validation/wide/WorkerPool.h"
 
 namespace trunc32 {
 
@@ -280,8 +280,8 @@ ChunkFindings WalkReferenceChunk(SingleReference reference, std::uint64_t begin,
             ++findings.disagreements;
             found.push_back(pattern);
             if (findings.first.size() < ReportedDisagreements)
-                findings.first.push_back({pattern, BitsText(x), DecimalText(x), OracleText(oracle, pattern) + " (the exact truncation)",
-                    ReferenceText(ReferenceOn(reference, x)) + " (the reference)"});
+                findings.first.push_back(DiagnosisAt(pattern, BitsText(x), DecimalText(x), OracleText(oracle, pattern) + " (the exact truncation)",
+                    ReferenceText(ReferenceOn(reference, x)) + " (the reference)"));
         }
     }
     findings.checked = end - begin;
@@ -309,14 +309,14 @@ Seam<SingleWalkMode()>& SingleWalkModeChoice()
     return choice;
 }
 
-std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates, std::uint64_t first, std::uint64_t last,
+std::vector<ValidationResult> ValidateSingles(std::span<const NamedRoutine> candidates, std::uint64_t first, std::uint64_t last,
     const WideOptions& options)
 {
     const std::uint64_t total = last - first + 1;
     const SingleReference reference = SingleReferenceChoice().Current()();
     const SingleWalkMode mode = SingleWalkModeChoice().Current()();
-    std::vector<WideResult> referenceResults;
-    std::vector<std::vector<WideResult>> bySetting;
+    std::vector<ValidationResult> referenceResults;
+    std::vector<std::vector<ValidationResult>> bySetting;
     for (const Setting& setting : options.settings) {
         WideOptions one = options;
         one.settings = {setting};
@@ -326,22 +326,23 @@ std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates
             WideOptions whole = one;
             whole.maxDisagreements = 0;
             const NamedRoutine named{ReferenceName(), TTrunc32SingleFunction{}, RaiseContract()};
-            std::vector<WideResult> walked = RunOnWorkers(InputType::Single, std::span(&named, 1), total, ChunkSize, whole,
+            std::vector<ValidationResult> walked = RunOnWorkers(ValidationMode::Exhaustive, InputType::Single, std::span(&named, 1), total, ChunkSize, whole,
                 [&](const NamedRoutine&) -> ChunkWork {
                     return [&](std::uint64_t begin, std::uint64_t end, const WorkerControl&) {
                         return WalkReferenceChunk(reference, first + begin, first + end, misses);
                     };
                 });
             std::sort(misses.patterns.begin(), misses.patterns.end());
-            WideResult& result = walked.at(0);
+            ValidationResult& result = walked.at(0);
             result.contract.clear();
             if (result.disagreements != 0 && result.error.empty())
                 result.error = "the reference " + ReferenceName() + " disagrees with the exact truncation on "
                     + std::to_string(result.disagreements) + (result.disagreements == 1 ? " pattern" : " patterns");
+            result.outcome = WideOutcome(result);
             if (!result.error.empty())
                 referenceResults.push_back(std::move(result));
         }
-        std::vector<WideResult> results = RunOnWorkers(InputType::Single, candidates, total, ChunkSize, one,
+        std::vector<ValidationResult> results = RunOnWorkers(ValidationMode::Exhaustive, InputType::Single, candidates, total, ChunkSize, one,
             [&](const NamedRoutine& candidate) -> ChunkWork {
                 const SingleRun run{std::get<TTrunc32SingleFunction>(candidate.routine), candidate.contract, reference, misses.patterns};
                 return [run, first, mode](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
@@ -349,16 +350,18 @@ std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates
                 };
             });
         if (misses.dropped != 0)
-            for (WideResult& result : results)
-                if (result.error.empty())
+            for (ValidationResult& result : results)
+                if (result.error.empty()) {
                     result.error = "judged against the exact truncation, not the reference, on "
                         + std::to_string(misses.dropped) + " patterns where the two disagree";
+                    result.outcome = WideOutcome(result);
+                }
         bySetting.push_back(std::move(results));
     }
     // The candidates in order, each under every setting.
-    std::vector<WideResult> results = std::move(referenceResults);
+    std::vector<ValidationResult> results = std::move(referenceResults);
     for (std::size_t c = 0; c < candidates.size(); ++c)
-        for (std::vector<WideResult>& setting : bySetting)
+        for (std::vector<ValidationResult>& setting : bySetting)
             results.push_back(std::move(setting.at(c)));
     return results;
 }

@@ -15,6 +15,7 @@
 #include "fpcontrol/Seam.h"
 #include "fpcontrol/Selections.h"
 #include "validation/MaskedCalls.h"
+#include "validation/ValidationResult.h"
 
 namespace trunc32 {
 
@@ -29,37 +30,6 @@ struct NamedRoutine {
     AnyRoutine routine;
     // What it gives where the reference refuses: by default its registry entry's.
     Contract contract = RegisteredContract(routine);
-};
-
-// Why one input failed.
-struct Disagreement {
-    std::uint64_t where;      // the bit pattern, the sample's index, or the file's line number
-    std::string inputBits;    // "0x449A522B"
-    std::string input;        // a decimal that reads back to the same bits
-    std::string expected;     // the integer, or the refusal
-    std::string got;          // the integer, the refusal, the error, or what the call changed
-};
-
-inline constexpr std::size_t ReportedDisagreements = 10;
-
-// One candidate under one setting.
-struct WideResult {
-    std::string candidate;
-    std::string contract;                   // the candidate's contract, as named
-    bool contractRaises = true;             // every outcome of the contract is a raise
-    InputType type = InputType::Single;
-    Setting setting{};
-    std::uint64_t checked = 0;
-    std::uint64_t refused = 0;              // inputs the reference refused, answered as the contract says
-                                            // (refused too, for raise)
-    std::uint64_t answeredByContract = 0;   // of those refused, answered as the contract says, without a raise
-                                            // (the single walk counts only those it judges one by one)
-    std::uint64_t refusalsByDesign = 0;    // -2^31 refused by the SSE thrower, by design
-    std::uint64_t faultPathsConfirmed = 0;  // refused inputs that also raised under the unmasked word
-    std::uint64_t disagreements = 0;
-    std::vector<Disagreement> first;        // the first ReportedDisagreements, in order of where
-    bool stoppedAtMaximum = false;          // disagreements reached the maximum: at least that many, the rest unchecked
-    std::string error;                      // non-empty: the run itself went wrong
 };
 
 struct WideProgress {
@@ -86,7 +56,7 @@ struct WideOptions {
 // against the reference there, and a result named after the reference (its error set) reports
 // those patterns: a reference and oracle that disagree fail the run. The reference's result comes
 // before the candidates', the rest in the order of candidates, then settings.
-std::vector<WideResult> ValidateSingles(std::span<const NamedRoutine> candidates, std::uint64_t first, std::uint64_t last,
+std::vector<ValidationResult> ValidateSingles(std::span<const NamedRoutine> candidates, std::uint64_t first, std::uint64_t last,
     const WideOptions& options);
 
 // The reference the single walk judges by: RtlTruncSingle. Tests replace it to plant a
@@ -99,16 +69,16 @@ enum class SingleWalkMode { Oracle, OneByOne };
 Seam<SingleWalkMode()>& SingleWalkModeChoice();
 
 // The sample of count inputs of the type (plus the edge values) drawn from seed.
-std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t count,
+std::vector<ValidationResult> ValidateSample(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t count,
     std::uint64_t seed, const WideOptions& options);
 
 // Every case of a vector file (read with ReadVectorFile) of the candidate's type.
 struct VectorCase;
-std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::span<const NamedRoutine> candidates,
+std::vector<ValidationResult> ValidateVectors(std::span<const VectorCase> cases, std::span<const NamedRoutine> candidates,
     const WideOptions& options);
 
 // Every case of a vector file, read again chunk by chunk for each candidate and setting.
 class VectorFile;
-std::vector<WideResult> ValidateVectors(const VectorFile& file, std::span<const NamedRoutine> candidates, const WideOptions& options);
+std::vector<ValidationResult> ValidateVectors(const VectorFile& file, std::span<const NamedRoutine> candidates, const WideOptions& options);
 
 } // namespace trunc32

@@ -1,4 +1,4 @@
-#include "validation/WorkerPool.h"
+#include "validation/wide/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +16,7 @@
 #include "fpcontrol/Exception.h"
 #include "fpcontrol/FaultRecovery.h"
 #include "fpcontrol/RoutineThread.h"
+#include "report/SettingNames.h"
 
 namespace trunc32 {
 
@@ -83,16 +84,16 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
     return {};
 }
 
-void Merge(WideResult& result, ChunkFindings& chunk)
+void Merge(ValidationResult& result, ChunkFindings& chunk)
 {
-    result.checked += chunk.checked;
+    result.valuesChecked += chunk.checked;
     result.refused += chunk.refused;
     result.answeredByContract += chunk.answeredByContract;
     result.refusalsByDesign += chunk.refusalsByDesign;
     result.faultPathsConfirmed += chunk.faultPathsConfirmed;
     result.disagreements += chunk.disagreements;
-    std::sort(chunk.first.begin(), chunk.first.end(), [](const Disagreement& a, const Disagreement& b) { return a.where < b.where; });
-    for (Disagreement& d : chunk.first)
+    std::sort(chunk.first.begin(), chunk.first.end(), [](const Diagnosis& a, const Diagnosis& b) { return a.where < b.where; });
+    for (Diagnosis& d : chunk.first)
         if (result.first.size() < ReportedDisagreements)
             result.first.push_back(std::move(d));
     if (result.error.empty())
@@ -107,11 +108,11 @@ unsigned ThreadCount(unsigned asked, std::uint64_t chunks)
 
 } // namespace
 
-std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
+std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,
     std::uint64_t chunkSize, const WideOptions& options,
     const std::function<ChunkWork(const NamedRoutine&)>& workFor)
 {
-    std::vector<WideResult> results;
+    std::vector<ValidationResult> results;
     const std::uint64_t chunks = (total + chunkSize - 1) / chunkSize;
     const unsigned threads = ThreadCount(options.threads, chunks);
     for (const NamedRoutine& candidate : candidates) {
@@ -170,12 +171,14 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
                 options.progress(candidate, setting, {done.load(), total, seconds.count()});
             }
 
-            WideResult result;
+            ValidationResult result;
             result.candidate = candidate.name;
             result.contract = candidate.contract.name;
             result.contractRaises = candidate.contract.RaisesOnEvery();
             result.type = type;
+            result.mode = mode;
             result.setting = setting;
+            result.settingNames = SettingNamesOf(setting);
             result.error = startError;
             // Up to the chunk that reached the maximum: what lies beyond depends on the threads' pace.
             for (ChunkFindings& chunk : findings) {
@@ -188,6 +191,7 @@ std::vector<WideResult> RunOnWorkers(InputType type, std::span<const NamedRoutin
             for (const std::string& error : workerErrors)
                 if (result.error.empty())
                     result.error = error;
+            result.outcome = WideOutcome(result);
             results.push_back(std::move(result));
         }
     }

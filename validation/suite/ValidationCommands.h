@@ -5,7 +5,7 @@
 #include "candidates/InputTypes.h"
 #include "report/CommandSeams.h"
 #include "validation/Diagnosis.h"
-#include "validation/ValidationKinds.h"
+#include "validation/suite/ValidationKinds.h"
 
 namespace trunc32 {
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <xmmintrin.h>
 
 #include "candidates/CallFrame.h"
@@ -23,9 +24,9 @@
 #include "fpcontrol/X87Arithmetic.h"
 #include "validation/Diagnosis.h"
 #include "validation/Judgement.h"
-#include "validation/Pause.h"
-#include "validation/ValidationConstants.h"
-#include "validation/ValidationSweeps.h"
+#include "validation/suite/Pause.h"
+#include "validation/suite/ValidationConstants.h"
+#include "validation/suite/ValidationSweeps.h"
 
 namespace trunc32 {
 
@@ -35,6 +36,14 @@ namespace trunc32 {
 
 // How a candidate's result is held against the reference's 64-bit one.
 enum class Agreement { Whole64Bits, Low32Bits };
+
+// What one candidate's suite went through: the values it handed the candidate, the checks that
+// ended early because their value no longer advanced, and the failure if there was one.
+struct SuiteRecord {
+    std::uint64_t valuesChecked = 0;
+    std::vector<std::string> notes;
+    std::optional<Diagnosis> failure;
+};
 
 // What the checks need of the front end that runs them.
 struct CheckContext {

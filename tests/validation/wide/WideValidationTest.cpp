@@ -10,9 +10,9 @@
 #include "fpcontrol/Exception.h"
 #include "tests/validation/SelectedSetting.h"
 #include "tests/validation/ValidationFixture.h"
-#include "validation/InputChecks.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/InputChecks.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 
@@ -46,13 +46,13 @@ const Setting SingleDown = SettingNamed("Single", "rmDown");
 std::vector<NamedRoutine> Only(std::string name, AnyRoutine routine) { return {{std::move(name), routine}}; }
 
 // Everything a result says, as one text, so that two results compare whole.
-std::string Whole(const std::vector<WideResult>& results)
+std::string Whole(const std::vector<ValidationResult>& results)
 {
     std::ostringstream text;
-    for (const WideResult& r : results) {
-        text << r.candidate << ' ' << SettingName(r.setting) << ' ' << r.checked << ' ' << r.refused << ' ' << r.refusalsByDesign
+    for (const ValidationResult& r : results) {
+        text << r.candidate << ' ' << SettingName(r.setting) << ' ' << r.valuesChecked << ' ' << r.refused << ' ' << r.refusalsByDesign
              << ' ' << r.faultPathsConfirmed << ' ' << r.disagreements << " [" << r.error << "]\n";
-        for (const Disagreement& d : r.first)
+        for (const Diagnosis& d : r.first)
             text << "  " << d.where << ' ' << d.inputBits << ' ' << d.input << ' ' << d.expected << ' ' << d.got << '\n';
     }
     return text.str();
@@ -70,9 +70,9 @@ TEST_F(WideValidationTest, ARoutineWrongOnOneUnvisitedSinglePassesTheNineteenChe
     const auto results = ValidateSingles(Only("planted", PlantedSingleWrongAtOneInput), 0x449A0000, 0x449AFFFF,
         Under({ExtendedNearest}, 3));
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].checked, 0x10000u);
+    EXPECT_EQ(results[0].valuesChecked, 0x10000u);
     ASSERT_EQ(results[0].disagreements, 1u);
-    const Disagreement& d = results[0].first.at(0);
+    const Diagnosis& d = results[0].first.at(0);
     EXPECT_EQ(d.where, 0x449A522Bu);
     EXPECT_EQ(d.inputBits, "0x449A522B");
     EXPECT_EQ(d.input, "1.23456775e+03");
@@ -86,7 +86,7 @@ TEST_F(WideValidationTest, ARoutineWrongUnderOneSettingIsFoundUnderThatSettingAn
     // -1 to -1.125: negative fractions, which flooring gets wrong.
     const auto results = ValidateSingles(Only("planted", PlantedSingleRoundsUnderSingleDown), 0xBF800000, 0xBF80FFFF, Under(twelve, 4));
     ASSERT_EQ(results.size(), 12u);
-    for (const WideResult& result : results) {
+    for (const ValidationResult& result : results) {
         SCOPED_TRACE(SettingName(result.setting));
         if (result.setting == SingleDown) {
             EXPECT_EQ(result.disagreements, 0xFFFFu) << "every pattern but -1 itself";
@@ -171,7 +171,7 @@ TEST_F(WideValidationTest, EveryCorrectSingleAgreesOnASliceAcrossTheRangeEdgeWit
     const std::vector<NamedRoutine> candidates = BuiltinsOf(InputType::Single);
     const auto results = ValidateSingles(candidates, 0xCEFFFF00, 0xCF0000FF, Under({ExtendedNearest, SingleDown}, 3));
     ASSERT_EQ(results.size(), 8u);
-    for (const WideResult& result : results) {
+    for (const ValidationResult& result : results) {
         SCOPED_TRACE(result.candidate + " " + SettingName(result.setting));
         EXPECT_EQ(result.disagreements, 0u) << Whole({result});
         EXPECT_EQ(result.refused, 255u) << "every pattern beyond -2^31";
@@ -220,13 +220,13 @@ TEST_F(WideValidationTest, AFaultOnAWorkerIsRecoveredWithThatWorkersWord)
     const std::vector<Setting> settings{SettingNamed("Single", "rmUp"), SettingNamed("Double", "rmDown")};
     const auto results = ValidateSingles(Only("planted", PlantedSingleUnmasksInexact), 0x4AFFFF00, 0x4B0000FF, Under(settings, 3));
     ASSERT_EQ(results.size(), 2u);
-    for (const WideResult& result : results) {
+    for (const ValidationResult& result : results) {
         const auto word = static_cast<std::uint16_t>(SettingWord(StartWord(), result.setting) | 1);
         char changed[64];
         std::snprintf(changed, sizeof changed, "control word changed from 0x%04X to 0x%04X", word, word & 0xFFDF);
         EXPECT_EQ(result.disagreements, 512u);
         ASSERT_EQ(result.first.size(), ReportedDisagreements);
-        for (const Disagreement& d : result.first) {
+        for (const Diagnosis& d : result.first) {
             const bool half = (d.where & 1) != 0;
             EXPECT_EQ(d.got, half ? std::string("raised \"Floating point inexact result\"") : std::string(changed))
                 << SettingName(result.setting) << " " << d.inputBits;
@@ -258,9 +258,9 @@ TEST(WideVectors, EveryCandidateAgreesWithTheRepositorysVectorFilesUnderEverySet
         ASSERT_GT(cases.size(), 8000u);
         EXPECT_EQ(cases.front().type, type);
         const std::vector<NamedRoutine> candidates = BuiltinsOf(type);
-        for (const WideResult& result : ValidateVectors(cases, candidates, Under(twelve, 4))) {
+        for (const ValidationResult& result : ValidateVectors(cases, candidates, Under(twelve, 4))) {
             EXPECT_EQ(result.disagreements, 0u) << Whole({result});
-            EXPECT_EQ(result.checked, cases.size());
+            EXPECT_EQ(result.valuesChecked, cases.size());
             EXPECT_GT(result.refused, 0u);
         }
     }
@@ -318,7 +318,7 @@ TEST(WideVectors, AFileReadAgainChunkByChunkGivesWhatItsCasesInMemoryGiveOnAnyNu
     const auto stopped = ValidateVectors(file, candidate, stopping);
     ASSERT_EQ(stopped.size(), 1u);
     EXPECT_TRUE(stopped[0].stoppedAtMaximum);
-    EXPECT_EQ(stopped[0].checked, 2 * VectorChunkCases);
+    EXPECT_EQ(stopped[0].valuesChecked, 2 * VectorChunkCases);
     std::remove(name.c_str());
 }
 
@@ -334,7 +334,7 @@ TEST(WideVectors, AFileThatChangesAfterItWasCheckedFailsTheRunInsteadOfCheckingO
         const auto clean = ValidateVectors(file, candidate, Under({ExtendedNearest}, 2));
         ASSERT_EQ(clean.size(), 1u);
         EXPECT_EQ(clean[0].error, "");
-        EXPECT_EQ(clean[0].checked, file.Count());
+        EXPECT_EQ(clean[0].valuesChecked, file.Count());
         std::ofstream(name) << changed;
         const auto results = ValidateVectors(file, candidate, Under({ExtendedNearest}, 2));
         ASSERT_EQ(results.size(), 1u);
@@ -371,7 +371,7 @@ TEST(WideMaximum, TheRunStopsAtTheChunkThatReachesTheMaximumWithTheSameResultOnA
     const auto one = run(1, 1000);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_TRUE(one[0].stoppedAtMaximum);
-    EXPECT_EQ(one[0].checked, std::uint64_t{1} << 20) << "the first chunk alone";
+    EXPECT_EQ(one[0].valuesChecked, std::uint64_t{1} << 20) << "the first chunk alone";
     EXPECT_GE(one[0].disagreements, 1000u);
     ASSERT_EQ(one[0].first.size(), ReportedDisagreements);
     EXPECT_EQ(one[0].first[0].inputBits, "0xBF800001");
@@ -382,6 +382,6 @@ TEST(WideMaximum, TheRunStopsAtTheChunkThatReachesTheMaximumWithTheSameResultOnA
     }
     const auto all = run(4, 0);
     EXPECT_FALSE(all.at(0).stoppedAtMaximum);
-    EXPECT_EQ(all[0].checked, std::uint64_t{1} << 22);
+    EXPECT_EQ(all[0].valuesChecked, std::uint64_t{1} << 22);
     EXPECT_GT(all[0].disagreements, one[0].disagreements);
 }

@@ -13,7 +13,7 @@
 #include "fpcontrol/FaultRecovery.h"
 #include "validation/Judgement.h"
 #include "validation/MaskedCalls.h"
-#include "validation/WorkerPool.h"
+#include "validation/wide/WorkerPool.h"
 
 namespace trunc32 {
 
@@ -38,7 +38,7 @@ void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const
     case Verdict::Disagrees:
         ++findings.disagreements;
         if (findings.first.size() < ReportedDisagreements)
-            findings.first.push_back({where, BitsText(x), DecimalText(x), ExpectedText(expected), got()});
+            findings.first.push_back(DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected), got()));
         break;
     }
 }
@@ -99,16 +99,16 @@ void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T
                 const std::int32_t result = Invoke(routine, input.x);
                 // Kept whatever the chunk holds already: the pool sorts and cuts the list.
                 ++findings.disagreements;
-                findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
-                    std::to_string(result) + ", raising nothing under the unmasked word"});
+                findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
+                    std::to_string(result) + ", raising nothing under the unmasked word"));
             } catch (const CallFrameBroken& error) {
                 ++findings.disagreements;
-                findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
-                    error.Message()});
+                findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
+                    error.Message()));
             } catch (const RoutineCrashed& error) {
                 ++findings.disagreements;
-                findings.first.push_back({input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
-                    error.Message()});
+                findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
+                    error.Message()));
             } catch (const Exception&) {
                 ++findings.faultPathsConfirmed;
             }

@@ -3,7 +3,7 @@
 // magnitude for e from 127 (|x| >= 1) up to 158 (|x| >= 2^31); below 127 it is 0; from 158 up the
 // pattern is refused, but for -2^31 itself. The sign is applied as (m ^ s) - s.
 
-#include "validation/SingleOracle.h"
+#include "validation/wide/SingleOracle.h"
 
 #include <immintrin.h>
 

@@ -1,4 +1,4 @@
-#include "validation/InputFile.h"
+#include "validation/wide/InputFile.h"
 
 #include <fcntl.h>
 #include <poll.h>

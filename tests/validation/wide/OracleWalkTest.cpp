@@ -21,8 +21,8 @@
 #include "tests/validation/ContractRoutines.h"
 #include "tests/validation/ConventionBreakers.h"
 #include "tests/validation/PlantedRoutines.h"
-#include "validation/SingleOracle.h"
-#include "validation/WideValidation.h"
+#include "validation/wide/SingleOracle.h"
+#include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
 
@@ -50,14 +50,14 @@ WideOptions Under(std::vector<Setting> settings, unsigned threads)
 }
 
 // Everything a result says, as one text, so that two results compare whole.
-std::string Whole(const std::vector<WideResult>& results)
+std::string Whole(const std::vector<ValidationResult>& results)
 {
     std::ostringstream text;
-    for (const WideResult& r : results) {
-        text << r.candidate << ' ' << r.contract << ' ' << SettingName(r.setting) << ' ' << r.checked << ' ' << r.refused << ' '
+    for (const ValidationResult& r : results) {
+        text << r.candidate << ' ' << r.contract << ' ' << SettingName(r.setting) << ' ' << r.valuesChecked << ' ' << r.refused << ' '
              << r.refusalsByDesign << ' ' << r.faultPathsConfirmed << ' ' << r.disagreements << ' ' << r.stoppedAtMaximum << " ["
              << r.error << "]\n";
-        for (const Disagreement& d : r.first)
+        for (const Diagnosis& d : r.first)
             text << "  " << d.where << ' ' << d.inputBits << ' ' << d.input << ' ' << d.expected << ' ' << d.got << '\n';
     }
     return text.str();
@@ -163,7 +163,7 @@ TEST(OracleWalk, AReferenceThatDisagreesWithTheExactTruncationIsReportedAsSuchAn
         const auto results = ValidateSingles(candidates, plant.pattern - 3000, plant.pattern + 3000, Under(settings, 3));
         ASSERT_EQ(results.size(), 2 + candidates.size() * settings.size());
         for (std::size_t s = 0; s < settings.size(); ++s) {
-            const WideResult& reference = results[s];
+            const ValidationResult& reference = results[s];
             EXPECT_EQ(reference.candidate, "TruncSingleRTL");
             EXPECT_EQ(reference.setting, settings[s]);
             EXPECT_EQ(reference.disagreements, 1u);

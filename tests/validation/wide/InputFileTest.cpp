@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "fpcontrol/Exception.h"
-#include "validation/InputFile.h"
-#include "validation/VectorFiles.h"
+#include "validation/wide/InputFile.h"
+#include "validation/wide/VectorFiles.h"
 
 using namespace trunc32;
 

@@ -2,7 +2,7 @@
 
 #include "candidates/Trunc32Types.h"
 #include "fpcontrol/Extended.h"
-#include "validation/SweepBatch.inc"
+#include "validation/suite/SweepBatch.inc"
 
 // The sweeps of the checks as assembly leaves, so that a sweep spends its time in its calls.
 // name(x, operand, bound, slot, agreed, batch): from *x while x lies below the bound, the reference

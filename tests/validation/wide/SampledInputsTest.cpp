@@ -6,7 +6,7 @@
 #include <vector>
 #include <utility>
 
-#include "validation/SampledInputs.h"
+#include "validation/wide/SampledInputs.h"
 
 using namespace trunc32;
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "candidates/InputTypes.h"
-#include "validation/ValidationKinds.h"
+#include "validation/suite/ValidationKinds.h"
 
 namespace trunc32 {
 

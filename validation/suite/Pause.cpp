@@ -1,4 +1,4 @@
-#include "validation/Pause.h"
+#include "validation/suite/Pause.h"
 
 #include <thread>
 

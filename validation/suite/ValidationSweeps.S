@@ -15,7 +15,7 @@
  * raises at the leaf's next x87 instruction, before any further call. MXCSR and the tag word are
  * the caller's to read after. */
 #include "fpcontrol/AsmLeaf.inc"
-#include "validation/SweepBatch.inc"
+#include "validation/suite/SweepBatch.inc"
 #include "candidates/CheckedCall.inc"
 #include "fpcontrol/CallCheckpoint.inc"
 

@@ -1,15 +1,15 @@
 // The validation commands. A type's suite is its checks in order; it fails at the first check
 // that answers false, and an exception anywhere around one candidate fails that candidate.
 
-#include "validation/ValidationCommands.h"
+#include "validation/suite/ValidationCommands.h"
 
 #include <QScopeGuard>
 
 #include "fpcontrol/ControlWord.h"
 #include "report/Progress.h"
 #include "report/ReportLines.h"
-#include "validation/ValidationChecks.h"
-#include "validation/ValidationResults.h"
+#include "validation/suite/ValidationChecks.h"
+#include "validation/ValidationResult.h"
 
 namespace trunc32 {
 
@@ -42,8 +42,6 @@ void RestoreMasks(const StartingState& state)
     Set8087CW(static_cast<std::uint16_t>((Default8087CW & ~ExceptionMasks) | (state.word & ExceptionMasks)));
 }
 
-QString Outcome(bool passed) { return passed ? QStringLiteral("Passed") : QStringLiteral("Failed"); }
-
 // Runs the type's checks in order into record; the failing check's name goes into its diagnosis,
 // also when the check raised.
 bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, SuiteRecord& record)
@@ -73,12 +71,19 @@ void ReportOutcome(const ValidationFrontEnd& frontEnd, const QString& candidate,
 
 // The candidate's outcome under the setting it started from, to the result sink and the progress
 // hook, with its diagnosis.
-void ReportEnded(InputType type, const QString& candidate, const SettingNames& setting, bool passed, const SuiteRecord& record)
+void ReportEnded(InputType type, const QString& candidate, const StartingState& start, bool passed, const SuiteRecord& record)
 {
-    const std::optional<Diagnosis> failure = passed ? std::nullopt : record.failure;
-    ReportValidationResult({candidate, type, setting, Outcome(passed), record.valuesChecked, failure});
-    ReportProgress(ProgressEvent::Kind::CandidateEnded, candidate, Outcome(passed),
-        failure ? QString::fromStdString(DiagnosisText(*failure)) : QString());
+    ValidationResult result;
+    result.candidate = candidate.toStdString();
+    result.type = type;
+    result.setting = start.selection;
+    result.settingNames = start.names;
+    result.failure = passed ? std::nullopt : record.failure;
+    result.outcome = SuiteOutcome(passed, result.failure);
+    result.valuesChecked = record.valuesChecked;
+    ReportValidationResult(result);
+    ReportProgress(ProgressEvent::Kind::CandidateEnded, candidate, OutcomeWord(passed),
+        result.failure ? QString::fromStdString(DiagnosisText(*result.failure)) : QString());
 }
 
 // Selects each entry of the type's catalogue in turn and validates it from the starting state;
@@ -101,7 +106,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             passed = false;
             ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
         }
-        ReportEnded(type, catalogue.selectedName(type), start.names, passed, record);
+        ReportEnded(type, catalogue.selectedName(type), start, passed, record);
     }
 }
 
@@ -124,7 +129,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
         frontEnd.showOutcome(false);
         ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
     }
-    ReportEnded(type, catalogue.selectedName(type), start.names, passed, record);
+    ReportEnded(type, catalogue.selectedName(type), start, passed, record);
 }
 
 void ValidateAll(const ValidationFrontEnd& frontEnd)

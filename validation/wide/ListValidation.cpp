@@ -8,12 +8,12 @@
 #include <string>
 
 #include "fpcontrol/StackDepth.h"
-#include "validation/InputChecks.h"
-#include "validation/ListCalls.h"
-#include "validation/SampledInputs.h"
-#include "validation/VectorFiles.h"
-#include "validation/WideValidation.h"
-#include "validation/WorkerPool.h"
+#include "validation/wide/InputChecks.h"
+#include "validation/wide/ListCalls.h"
+#include "validation/wide/SampledInputs.h"
+#include "validation/wide/VectorFiles.h"
+#include "validation/wide/WideValidation.h"
+#include "validation/wide/WorkerPool.h"
 
 namespace trunc32 {
 
@@ -31,7 +31,7 @@ void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
     findings.answeredByContract += segment.answeredByContract;
     findings.refusalsByDesign += segment.refusalsByDesign;
     findings.disagreements += segment.disagreements;
-    for (Disagreement& d : segment.first)
+    for (Diagnosis& d : segment.first)
         if (findings.first.size() < ReportedDisagreements)
             findings.first.push_back(std::move(d));
 }
@@ -158,14 +158,14 @@ template <class T> T VectorValue(const VectorCase& c)
 
 } // namespace
 
-std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t count,
+std::vector<ValidationResult> ValidateSample(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t count,
     std::uint64_t seed, const WideOptions& options)
 {
     return WithValueType(type, [&]<class T>() {
         if constexpr (std::is_same_v<T, float>) {
-            return std::vector<WideResult>{};   // a single is checked whole, never sampled
+            return std::vector<ValidationResult>{};   // a single is checked whole, never sampled
         } else {
-            return RunOnWorkers(type, candidates, count + EdgeInputCount(), ChunkSize, options,
+            return RunOnWorkers(ValidationMode::Sample, type, candidates, count + EdgeInputCount(), ChunkSize, options,
                 [count, seed](const NamedRoutine& candidate) -> ChunkWork {
                     using Routine = RoutineOf<T>;
                     const auto routine = std::get<Routine>(candidate.routine);
@@ -185,13 +185,13 @@ std::vector<WideResult> ValidateSample(InputType type, std::span<const NamedRout
     });
 }
 
-std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::span<const NamedRoutine> candidates,
+std::vector<ValidationResult> ValidateVectors(std::span<const VectorCase> cases, std::span<const NamedRoutine> candidates,
     const WideOptions& options)
 {
     if (cases.empty() || candidates.empty())
         return {};
     return WithValueType(cases.front().type, [&]<class T>() {
-        return RunOnWorkers(cases.front().type, candidates, cases.size(), ChunkSize, options,
+        return RunOnWorkers(ValidationMode::Vectors, cases.front().type, candidates, cases.size(), ChunkSize, options,
             [cases](const NamedRoutine& candidate) -> ChunkWork {
                 using Routine = RoutineOf<T>;
                 const auto routine = std::get<Routine>(candidate.routine);
@@ -210,13 +210,13 @@ std::vector<WideResult> ValidateVectors(std::span<const VectorCase> cases, std::
 
 namespace trunc32 {
 
-std::vector<WideResult> ValidateVectors(const VectorFile& file, std::span<const NamedRoutine> candidates, const WideOptions& options)
+std::vector<ValidationResult> ValidateVectors(const VectorFile& file, std::span<const NamedRoutine> candidates, const WideOptions& options)
 {
     if (file.Count() == 0 || candidates.empty())
         return {};
     static_assert(VectorChunkCases == ChunkSize);
     return WithValueType(file.Type(), [&]<class T>() {
-        return RunOnWorkers(file.Type(), candidates, file.Count(), ChunkSize, options,
+        return RunOnWorkers(ValidationMode::Vectors, file.Type(), candidates, file.Count(), ChunkSize, options,
             [&file](const NamedRoutine& candidate) -> ChunkWork {
                 using Routine = RoutineOf<T>;
                 const auto routine = std::get<Routine>(candidate.routine);

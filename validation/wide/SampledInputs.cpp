@@ -1,4 +1,4 @@
-#include "validation/SampledInputs.h"
+#include "validation/wide/SampledInputs.h"
 
 #include <array>
 #include <bit>

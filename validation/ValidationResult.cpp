@@ -1,4 +1,4 @@
-#include "validation/ValidationResults.h"
+#include "validation/ValidationResult.h"
 
 namespace trunc32 {
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "fpcontrol/Exception.h"
-#include "validation/VectorFiles.h"
+#include "validation/wide/VectorFiles.h"
 
 using namespace trunc32;
 
