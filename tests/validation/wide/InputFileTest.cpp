@@ -110,7 +110,8 @@ TEST(InputFile, ARegularFileOverTheCallersLimitIsRefusedBeforeItIsRead)
 
 TEST(InputFile, AFifoWithoutAWriterIsNotedOnceAndWaitedFor)
 {
-    const std::string name = testing::TempDir() + "vectors.fifo";
+    // The process's own name: two test runs side by side must not take each other's FIFO.
+    const std::string name = testing::TempDir() + "vectors." + std::to_string(::getpid()) + ".fifo";
     ::unlink(name.c_str());
     ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
     std::thread writer([&] {
