@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <functional>
@@ -283,14 +284,15 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
     // Progress is printed unless --quiet, but the reasons for a failure always are.
     ProgressPrinter printer(err, options.repeat);
     int round = 0;
-    const auto progress = ProgressHook().Replace([&](const ProgressEvent& event) {
+    ResultSinks sinks;
+    sinks.progress = [&](const ProgressEvent& event) {
         if (!options.quiet) {
             printer(event, round);
         } else if (!event.diagnosis.isEmpty()) {
             err << event.candidate.toStdString() << ": " << event.detail.toStdString() << '\n';
             PrintDiagnosis(err, event);
         }
-    });
+    };
     // Pauses only with --pause: they exist so a person can watch; results don't depend on them.
     using Sleep = Seam<void(std::chrono::milliseconds)>::Function;
     const auto pauses = PauseSleep().Replace(options.pause ? PauseSleep().Current() : Sleep());
@@ -302,16 +304,19 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
     RunRecord record;
     ValidationGrid grid;
     Setting passSetting{};
-    const auto benchmarks = BenchmarkResultSink().Replace([&](const BenchmarkResult& r) { record.runs.push_back({round, r}); });
-    const auto failedRuns = FailedBenchmarkSink().Replace([&](const FailedBenchmarkRun&) { failedWritten = true; });
-    const auto validations = ValidationResultSink().Replace([&](const ValidationResult& r) {
+    sinks.benchmark = [&](const BenchmarkResult& r) { record.runs.push_back({round, r}); };
+    sinks.failedBenchmark = [&](const FailedBenchmarkRun&) { failedWritten = true; };
+    sinks.validation = [&](const ValidationResult& r) {
         record.validations.push_back({round, r});
         const bool passed = r.outcome == QLatin1String("Passed");
         const bool byDesign = !passed && r.failure && r.failure->byDesign;
         failedWritten = failedWritten || (!passed && (!byDesign || options.strict));
         if (overSettings)
             grid.Record(r.candidate, passSetting, passed, byDesign);
-    });
+    };
+    session.SetSinks(sinks);
+    // The sinks hold this run's locals.
+    const auto unhooked = qScopeGuard([&session] { session.SetSinks({}); });
 
     WideCommands wide(options.wide, human, err, options.quiet, options.terminal, session.Cells(), record.wide);
     for (const Setting& setting : SettingsToRun(options, session)) {

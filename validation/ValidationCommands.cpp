@@ -9,7 +9,6 @@
 #include "report/Progress.h"
 #include "report/ReportLines.h"
 #include "validation/ValidationChecks.h"
-#include "validation/ValidationResults.h"
 
 namespace trunc32 {
 
@@ -51,7 +50,7 @@ bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString&
     CheckContext context = frontEnd.checks;
     context.record = &record;
     for (const ValidationCheck& check : SuiteOf(type)) {
-        ReportProgress(ProgressEvent::Kind::CheckReached, candidate,
+        ReportProgress(frontEnd.progress, ProgressEvent::Kind::CheckReached, candidate,
             QString::fromLatin1(check.name.data(), static_cast<qsizetype>(check.name.size())));
         const auto named = qScopeGuard([&] {
             if (record.failure && record.failure->check.empty())
@@ -71,13 +70,14 @@ void ReportOutcome(const ValidationFrontEnd& frontEnd, const QString& candidate,
         frontEnd.showDiagnosis(*record.failure);
 }
 
-// The candidate's outcome under the setting it started from, to the result sink and the progress
-// hook, with its diagnosis.
-void ReportEnded(InputType type, const QString& candidate, const SettingNames& setting, bool passed, const SuiteRecord& record)
+// The candidate's outcome under the setting it started from, to the front end's result and progress
+// sinks, with its diagnosis.
+void ReportEnded(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, const SettingNames& setting, bool passed, const SuiteRecord& record)
 {
     const std::optional<Diagnosis> failure = passed ? std::nullopt : record.failure;
-    ReportValidationResult({candidate, type, setting, Outcome(passed), record.valuesChecked, failure});
-    ReportProgress(ProgressEvent::Kind::CandidateEnded, candidate, Outcome(passed),
+    if (frontEnd.takeResult)
+        frontEnd.takeResult({candidate, type, setting, Outcome(passed), record.valuesChecked, failure});
+    ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateEnded, candidate, Outcome(passed),
         failure ? QString::fromStdString(DiagnosisText(*failure)) : QString());
 }
 
@@ -93,7 +93,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
         try {
             Restore(frontEnd, start);
             catalogue.select(type, i);
-            ReportProgress(ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
+            ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
             passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
             ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
             frontEnd.report.repaint();
@@ -101,7 +101,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             passed = false;
             ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
         }
-        ReportEnded(type, catalogue.selectedName(type), start.names, passed, record);
+        ReportEnded(frontEnd, type, catalogue.selectedName(type), start.names, passed, record);
     }
 }
 
@@ -115,7 +115,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
     bool passed = false;
     SuiteRecord record;
     try {
-        ReportProgress(ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
+        ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
         passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
         ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
         frontEnd.showOutcome(passed);
@@ -124,7 +124,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
         frontEnd.showOutcome(false);
         ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
     }
-    ReportEnded(type, catalogue.selectedName(type), start.names, passed, record);
+    ReportEnded(frontEnd, type, catalogue.selectedName(type), start.names, passed, record);
 }
 
 void ValidateAll(const ValidationFrontEnd& frontEnd)

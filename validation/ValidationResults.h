@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "candidates/InputTypes.h"
-#include "fpcontrol/Seam.h"
 #include "report/SettingNames.h"
 #include "validation/Diagnosis.h"
 
@@ -23,10 +22,5 @@ struct ValidationResult {
     std::uint64_t valuesChecked = 0;
     std::optional<Diagnosis> failure = std::nullopt;
 };
-
-// Where results go: nowhere by default.
-Seam<void(const ValidationResult&)>& ValidationResultSink();
-
-void ReportValidationResult(const ValidationResult& result);
 
 } // namespace trunc32
