@@ -77,9 +77,8 @@ std::string Duration(double seconds)
 }
 
 // Per candidate and setting: the counts, then the first disagreements with their diagnosis.
-bool PrintResults(const std::vector<ValidationResult>& results, const char* whereWord, std::ostream& out, std::ostream& err)
+void PrintResults(const std::vector<ValidationResult>& results, const char* whereWord, std::ostream& out, std::ostream& err)
 {
-    bool error = false;
     for (const ValidationResult& result : results) {
         out << result.candidate << ' ' << SettingName(result.setting) << ": " << result.valuesChecked << " inputs checked, ";
         // A routine that does not raise answers what the reference refuses; it does not refuse it.
@@ -101,21 +100,10 @@ bool PrintResults(const std::vector<ValidationResult>& results, const char* wher
                 out << ' ' << d.where << ' ';
             out << d.inputBits << " (" << d.input << "): expected " << d.expected << ", got " << d.got << '\n';
         }
-        if (!result.error.empty()) {
+        if (!result.error.empty())
             err << "trunc32bench-batch: " << result.candidate << ' ' << SettingName(result.setting) << ": " << result.error << '\n';
-            error = true;
-        }
     }
     out.flush();
-    return !error;
-}
-
-bool AnyDisagreement(const std::vector<ValidationResult>& results)
-{
-    for (const ValidationResult& result : results)
-        if (result.disagreements != 0)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -179,8 +167,8 @@ std::optional<std::string> CheckWideStep(const BatchStep& step)
 }
 
 WideCommands::WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, bool terminal,
-    RoutineCells cells, std::vector<RoundValidation>& checks)
-    : settings_(settings), out_(out), err_(err), quiet_(quiet), progress_(err, terminal), cells_(cells), checks_(checks)
+    RoutineCells cells, RunRecord& record)
+    : settings_(settings), out_(out), err_(err), quiet_(quiet), progress_(err, terminal), cells_(cells), record_(record)
 {
     // More threads than processors give the same results; far more only cost memory.
     const unsigned most = 4 * UsableProcessors();
@@ -233,11 +221,9 @@ bool WideCommands::Takes(const BatchStep& step, const Setting& current)
         default: Vectors(step.value, current); break;
         }
     } catch (const std::bad_alloc&) {
-        err_ << "trunc32bench-batch: out of memory: " << std::strerror(ENOMEM) << '\n';
-        errorRaised_ = true;
+        Error(std::string("out of memory: ") + std::strerror(ENOMEM));
     } catch (const std::exception& error) {
-        err_ << "trunc32bench-batch: " << ShownBytes(error.what()) << '\n';
-        errorRaised_ = true;
+        Error(ShownBytes(error.what()));
     }
     return true;
 }
@@ -256,8 +242,7 @@ void WideCommands::Exhaustive(const Setting& current)
     out_ << "Every single from " << range << " against " << InputTypeRow<float>::ReferenceName << '\n';
     const auto results = ValidateSingles(candidates, settings_.first, settings_.last, OptionsFor(current));
     progress_.Finish();
-    errorRaised_ = !PrintResults(results, "", out_, err_) || errorRaised_;
-    failed_ = AnyDisagreement(results) || failed_;
+    PrintResults(results, "", out_, err_);
     RoundValidation made;
     made.first = settings_.first;
     made.last = settings_.last;
@@ -275,8 +260,7 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
     const auto results = ValidateSample(request.type, std::span(&candidate, 1), request.count, seed,
         OptionsFor(current));
     progress_.Finish();
-    errorRaised_ = !PrintResults(results, "input", out_, err_) || errorRaised_;
-    failed_ = AnyDisagreement(results) || failed_;
+    PrintResults(results, "input", out_, err_);
     RoundValidation made;
     made.seed = seed;
     Keep(results, made);
@@ -290,21 +274,18 @@ void WideCommands::Vectors(const std::string& fileName, const Setting& current)
     try {
         cases.emplace(fileName, settings_.vectorType ? InputTypeNamed(*settings_.vectorType) : std::nullopt, waiting);
     } catch (const Exception& error) {
-        err_ << "trunc32bench-batch: " << ShownBytes(error.Message()) << '\n';
-        errorRaised_ = true;
+        Error(ShownBytes(error.Message()));
         return;
     }
     if (cases->Count() == 0) {
-        err_ << "trunc32bench-batch: " << shown << ": no cases\n";
-        errorRaised_ = true;
+        Error(shown + ": no cases");
         return;
     }
     out_ << "Vector file " << shown << ": " << cases->Count() << ' ' << WordOf(cases->Type()) << " cases\n";
     const NamedRoutine candidate = ActiveRoutineOf(cells_, cases->Type());
     const auto results = ValidateVectors(*cases, std::span(&candidate, 1), OptionsFor(current));
     progress_.Finish();
-    errorRaised_ = !PrintResults(results, "line", out_, err_) || errorRaised_;
-    failed_ = AnyDisagreement(results) || failed_;
+    PrintResults(results, "line", out_, err_);
     RoundValidation made;
     made.file = fileName;
     Keep(results, made);
@@ -318,8 +299,14 @@ void WideCommands::Keep(const std::vector<ValidationResult>& results, const Roun
         check.threads = settings_.threads != 0 ? settings_.threads : static_cast<unsigned>(UsableProcessors());
         check.maxDisagreements = settings_.maxDisagreements;
         check.result = result;
-        checks_.push_back(std::move(check));
+        record_.validations.push_back(std::move(check));
     }
+}
+
+void WideCommands::Error(const std::string& text)
+{
+    err_ << "trunc32bench-batch: " << text << '\n';
+    record_.errors.push_back(text);
 }
 
 } // namespace trunc32

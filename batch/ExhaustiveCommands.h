@@ -31,11 +31,12 @@ std::optional<std::string> CheckWideStep(const BatchStep& step);
 class WideCommands {
 public:
     // The active candidates are the ones in cells. The summaries and disagreements print to out
-    // and go into checks, under the round set last. The progress goes to err, redrawn in place
+    // and go into the record's wide checks, under the round set last; an error that ends a command
+    // prints to err and goes into its errors. The progress goes to err, redrawn in place
     // when err is a terminal. A --threads above 4 x the processors this run may use is cut to
     // that, with a note on err.
     WideCommands(const WideRunSettings& settings, std::ostream& out, std::ostream& err, bool quiet, bool terminal, RoutineCells cells,
-        std::vector<RoundValidation>& checks);
+        RunRecord& record);
 
     // The round from 0, of rounds (--repeat).
     void SetRound(int round, int rounds)
@@ -47,15 +48,13 @@ public:
     // Whether the step is one of these commands (or "--single all"); then it has been run.
     bool Takes(const BatchStep& step, const Setting& current);
 
-    bool failed() const { return failed_; }
-    bool errorRaised() const { return errorRaised_; }
-
 private:
     void Exhaustive(const Setting& current);
     void Sample(const std::string& value, const Setting& current);
     void Vectors(const std::string& fileName, const Setting& current);
     // Keeps the results as checks of the mode, made like the given one.
     void Keep(const std::vector<ValidationResult>& results, const RoundValidation& made);
+    void Error(const std::string& text);
     WideOptions OptionsFor(const Setting& current);
 
     WideRunSettings settings_;
@@ -65,12 +64,10 @@ private:
     ProgressLine progress_;
     std::string progressOf_;   // the candidate and setting the progress line is about
     RoutineCells cells_;
-    std::vector<RoundValidation>& checks_;
+    RunRecord& record_;
     int round_ = 0;
     int rounds_ = 1;
     bool allSingles_ = false;
-    bool failed_ = false;
-    bool errorRaised_ = false;
 };
 
 } // namespace trunc32

@@ -64,12 +64,12 @@ template <class T> Run Benchmark(const QString& name, RoutineOf<T> routine)
         [] {},
         cells,
     };
-    const auto results = BenchmarkResultSink().Replace([&](const BenchmarkResult& result) {
+    frontEnd.takeResult = [&](const BenchmarkResult& result) {
         run.failed = false;
         run.seconds = result.seconds;
         run.score = result.score;
-    });
-    const auto failures = FailedBenchmarkSink().Replace([&](const FailedBenchmarkRun& failed) { run.why = failed.why; });
+    };
+    frontEnd.takeFailure = [&](const FailedBenchmarkRun& failed) { run.why = failed.why; };
     BenchmarkActiveCandidate(frontEnd, KernelFor(InputTypeRow<T>::Type, KernelKind::Candidate));
     return run;
 }

@@ -39,7 +39,8 @@ QString AppendFailed(const BenchmarkFrontEnd& frontEnd, InputType type, const QS
 {
     const QString why = WhyFailed(error);
     frontEnd.report.append(FailedBenchmarkLine(name));
-    ReportFailedBenchmark({name, type, why});
+    if (frontEnd.takeFailure)
+        frontEnd.takeFailure({name, type, why});
     return why;
 }
 
@@ -51,16 +52,17 @@ bool IsLoaded(const QString& name)
 }
 
 // Hands a run's result to the sink; the setting is read before the caller's report work.
-void Record(InputType type, const QString& name, bool reference, const KernelRun& run)
+void Record(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name, bool reference, const KernelRun& run)
 {
-    ReportBenchmarkResult({name, type, reference, SettingInForce(), run.score, run.seconds, run.cpuSeconds, run.steps});
+    if (frontEnd.takeResult)
+        frontEnd.takeResult({name, type, reference, SettingInForce(), run.score, run.seconds, run.cpuSeconds, run.steps});
 }
 
 // Runs a candidate kernel, shows the score and appends the line; returns the score text.
 QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel, const QString& name)
 {
     const InputType type = kernel.type;
-    ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
+    ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, name);
     // A loaded routine is timed only once it has kept the calling convention on every value the
     // kernel hands it: the timed sweeps call it bare.
     if (IsLoaded(name) && kernel.check)
@@ -68,7 +70,7 @@ QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel
     const KernelRun run = kernel.time(frontEnd.cells, frontEnd.showResult);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
-    Record(type, name, false, run);
+    Record(frontEnd, type, name, false, run);
     return ScoreText(run.score);
 }
 
@@ -95,7 +97,7 @@ void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, const KernelRow& kern
             why = AppendFailed(frontEnd, type, name, std::current_exception());
             frontEnd.report.repaint();
         }
-        ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome, why);
+        ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateEnded, name, outcome, why);
     }
 }
 
@@ -113,19 +115,19 @@ void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, const KernelRow
     } catch (...) {
         why = AppendFailed(frontEnd, type, name, std::current_exception());
     }
-    ReportProgress(ProgressEvent::Kind::CandidateEnded, name, outcome, why);
+    ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateEnded, name, outcome, why);
 }
 
 void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel)
 {
     const InputType type = kernel.type;
     const QString name = Latin1(kernel.name);
-    ReportProgress(ProgressEvent::Kind::CandidateStarted, name);
+    ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, name);
     const KernelRun run = kernel.time(frontEnd.cells, frontEnd.showResult);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(ReferenceBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
-    Record(type, name, true, run);
-    ReportProgress(ProgressEvent::Kind::CandidateEnded, name, ScoreText(run.score));
+    Record(frontEnd, type, name, true, run);
+    ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateEnded, name, ScoreText(run.score));
 }
 
 void BenchmarkAll(const BenchmarkFrontEnd& frontEnd)

@@ -3,8 +3,10 @@
 #include <functional>
 
 #include "benchmark/BenchmarkKernels.h"
+#include "benchmark/BenchmarkResults.h"
 #include "candidates/InputTypes.h"
 #include "report/CommandSeams.h"
+#include "report/Progress.h"
 
 namespace trunc32 {
 
@@ -16,6 +18,10 @@ struct BenchmarkFrontEnd {
     CatalogueSelection catalogue;
     std::function<void()> orderReport;                   // the two ordering passes of Benchmark All
     RoutineCells cells = {};                             // where the candidates' routines are held
+    // Where the runs go as data, and the progress; each may be empty.
+    std::function<void(const BenchmarkResult&)> takeResult = {};
+    std::function<void(const FailedBenchmarkRun&)> takeFailure = {};
+    ProgressSink progress = {};
 };
 
 struct KernelRow;

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "candidates/InputTypes.h"
-#include "fpcontrol/Seam.h"
 #include "report/SettingNames.h"
 
 namespace trunc32 {
@@ -31,12 +30,5 @@ struct FailedBenchmarkRun {
     InputType type = InputType::Extended;
     QString why;
 };
-
-// Where results go: nowhere by default.
-Seam<void(const BenchmarkResult&)>& BenchmarkResultSink();
-Seam<void(const FailedBenchmarkRun&)>& FailedBenchmarkSink();
-
-void ReportBenchmarkResult(const BenchmarkResult& result);
-void ReportFailedBenchmark(const FailedBenchmarkRun& run);
 
 } // namespace trunc32

@@ -2,16 +2,10 @@
 
 namespace trunc32 {
 
-Seam<void(const ProgressEvent&)>& ProgressHook()
+void ReportProgress(const ProgressSink& sink, ProgressEvent::Kind kind, const QString& candidate, const QString& detail, const QString& diagnosis)
 {
-    static Seam<void(const ProgressEvent&)> hook;
-    return hook;
-}
-
-void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QString& detail, const QString& diagnosis)
-{
-    if (const auto& hook = ProgressHook().Current())
-        hook(ProgressEvent{kind, candidate, detail, diagnosis});
+    if (sink)
+        sink(ProgressEvent{kind, candidate, detail, diagnosis});
 }
 
 } // namespace trunc32

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "fpcontrol/Seam.h"
+#include <functional>
 
 namespace trunc32 {
 
@@ -15,9 +15,10 @@ struct ProgressEvent {
     QString diagnosis;   // why a candidate failed its validation or its timing, when it did
 };
 
-// Where progress goes: nowhere by default (an empty hook ignores everything).
-Seam<void(const ProgressEvent&)>& ProgressHook();
+// Where a front end takes progress; an empty one ignores everything.
+using ProgressSink = std::function<void(const ProgressEvent&)>;
 
-void ReportProgress(ProgressEvent::Kind kind, const QString& candidate, const QString& detail = {}, const QString& diagnosis = {});
+void ReportProgress(const ProgressSink& sink, ProgressEvent::Kind kind, const QString& candidate, const QString& detail = {},
+    const QString& diagnosis = {});
 
 } // namespace trunc32

@@ -23,6 +23,12 @@ struct RoundValidation {
     std::uint64_t maxDisagreements = 0;   // where it stops (--max-disagreements); 0: never
 };
 
+// A candidate's kernel run that ended in an error, and the round it ran in.
+struct RoundFailedRun {
+    int round;
+    FailedBenchmarkRun run;
+};
+
 // A --develop conversion: the text, and the result or the error box's text.
 struct DevelopRecord {
     int round = 0;
@@ -46,6 +52,10 @@ struct RunRecord {
     std::vector<RoundResult> runs;
     std::vector<RoundValidation> validations;   // the suites' and the wide runs', as they ran
     std::vector<DevelopRecord> develops;
+    std::vector<RoundFailedRun> failedRuns;
+    // What the error box would show for the commands, and the errors of the wide commands and of
+    // the writes, in order; any of them makes the run an error.
+    std::vector<std::string> errors;
     bool strict = false;   // failures by design count as failures
     std::vector<RoutineOrigin> routines;   // the loaded routines among the candidates; none for a built-in
 

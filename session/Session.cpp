@@ -147,7 +147,8 @@ CatalogueSelection CatalogueOf(Session& session)
 ValidationFrontEnd Session::Validation()
 {
     return {Checks(), SinkOf(report_, view_), CatalogueOf(*this), [this](bool passed) { Call(view_.showOutcome, passed); },
-        [this](const Diagnosis& diagnosis) { report_.SetLineNote(report_.Count() - 1, QString::fromStdString(DiagnosisText(diagnosis))); }};
+        [this](const Diagnosis& diagnosis) { report_.SetLineNote(report_.Count() - 1, QString::fromStdString(DiagnosisText(diagnosis))); },
+        sinks_.validation, sinks_.progress};
 }
 
 BenchmarkFrontEnd Session::Benchmarks()
@@ -163,6 +164,9 @@ BenchmarkFrontEnd Session::Benchmarks()
         },
     };
     frontEnd.cells = cells_;
+    frontEnd.takeResult = sinks_.benchmark;
+    frontEnd.takeFailure = sinks_.failedBenchmark;
+    frontEnd.progress = sinks_.progress;
     return frontEnd;
 }
 

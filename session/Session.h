@@ -12,6 +12,7 @@
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Selections.h"
 #include "session/ReportModel.h"
+#include "session/ResultSinks.h"
 #include "validation/suite/ValidationCommands.h"
 
 namespace trunc32 {
@@ -44,6 +45,9 @@ public:
     explicit Session(RoutineCells cells = SlotCells());
 
     void SetView(View view) { view_ = std::move(view); }
+    // Where the commands' results and progress go from now on.
+    void SetSinks(ResultSinks sinks) { sinks_ = std::move(sinks); }
+    const ResultSinks& Sinks() const { return sinks_; }
 
     // The state at start-up: the precision and rounding applied, then StartSlotsAndReport.
     void Start();
@@ -92,6 +96,7 @@ private:
     ReportModel report_;
     std::array<int, SelectionGroups.size()> index_;
     View view_;
+    ResultSinks sinks_;
 };
 
 } // namespace trunc32

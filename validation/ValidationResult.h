@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "candidates/InputTypes.h"
-#include "fpcontrol/Seam.h"
 #include "fpcontrol/Selections.h"
 #include "report/SettingNames.h"
 #include "validation/Diagnosis.h"
@@ -61,10 +60,5 @@ inline Outcome WideOutcome(const ValidationResult& result)
 {
     return result.disagreements == 0 && result.error.empty() ? Outcome::Passed : Outcome::Failed;
 }
-
-// Where the suite's results go: nowhere by default.
-Seam<void(const ValidationResult&)>& ValidationResultSink();
-
-void ReportValidationResult(const ValidationResult& result);
 
 } // namespace trunc32

@@ -149,11 +149,14 @@ void PrintTo(const CountedRoutine& routine, std::ostream* os) { *os << routine.n
 // A benchmark test that keeps the failed runs the commands hand on.
 class LoadedRoutineTest : public BenchmarkTest {
 protected:
-    std::vector<FailedBenchmarkRun> failedRuns;
+    LoadedRoutineTest()
+    {
+        ResultSinks sinks = session.Sinks();
+        sinks.failedBenchmark = [this](const FailedBenchmarkRun& run) { failedRuns.push_back(run); };
+        session.SetSinks(std::move(sinks));
+    }
 
-private:
-    const Seam<void(const FailedBenchmarkRun&)>::Override sink_ =
-        FailedBenchmarkSink().Replace([this](const FailedBenchmarkRun& run) { failedRuns.push_back(run); });
+    std::vector<FailedBenchmarkRun> failedRuns;
 };
 
 class TimedRoutineTest : public LoadedRoutineTest, public testing::WithParamInterface<CountedRoutine> {};

@@ -34,7 +34,7 @@ constexpr double Reading(int hours, int minutes, int seconds, int milliseconds)
 // word put back afterwards.
 class BenchmarkTest : public SessionTest, protected RecordedProgress {
 protected:
-    BenchmarkTest() { CountedCalls = 0; }
+    BenchmarkTest() : RecordedProgress(session) { CountedCalls = 0; }
 
     // Selects the precision and rounding items with these texts, as a user's clicks would.
     void Select(const std::string& precision, const std::string& rounding)

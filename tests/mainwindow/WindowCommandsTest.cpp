@@ -49,6 +49,8 @@ int RoundingControl(std::uint16_t word) { return (word >> 10) & 3; }
 // A window as at start-up, with a sleep that does not sleep and the progress recorded.
 class WindowCommandTest : public WindowTest, protected RecordedProgress {
 protected:
+    WindowCommandTest() : RecordedProgress(form.Model()) {}
+
     // Selects the items with these texts, as a user's clicks would.
     void Select(const SelectedSetting& setting)
     {
@@ -166,10 +168,12 @@ TEST_F(BenchmarkTest, BenchmarkAllEndsAtAFailingReferenceRunWithItsCaptionStillR
 TEST_F(BenchmarkTest, BenchmarkAllOnAnEmptyReportLeavesEachTypeGroupOrderedByScore)
 {
     QStringList captionsWhileRunning;
-    const auto hook = ProgressHook().Replace([&](const ProgressEvent& event) {
+    ResultSinks sinks = form.Model().Sinks();
+    sinks.progress = [&](const ProgressEvent& event) {
         events.push_back(event);
         captionsWhileRunning.append(form.BenchmarkAllButton->text());
-    });
+    };
+    form.Model().SetSinks(std::move(sinks));
 
     form.BenchmarkAllButtonClick(nullptr);
 

@@ -5,12 +5,20 @@
 #include <vector>
 
 #include "report/Progress.h"
+#include "session/Session.h"
 
 namespace trunc32 {
 
-// The progress events the commands report while it lives, in order; a fixture's base.
+// The progress events the session's commands report, in order; a fixture's base.
 class RecordedProgress {
 protected:
+    explicit RecordedProgress(Session& session)
+    {
+        ResultSinks sinks = session.Sinks();
+        sinks.progress = [this](const ProgressEvent& event) { events.push_back(event); };
+        session.SetSinks(std::move(sinks));
+    }
+
     // The checks the commands reached, in order.
     QStringList ChecksReached() const
     {
@@ -31,10 +39,6 @@ protected:
     }
 
     std::vector<ProgressEvent> events;
-
-private:
-    const Seam<void(const ProgressEvent&)>::Override hook_ =
-        ProgressHook().Replace([this](const ProgressEvent& event) { events.push_back(event); });
 };
 
 } // namespace trunc32

@@ -36,7 +36,7 @@ struct RecordedPause {
 // the recording candidates' record emptied, and the control word put back afterwards.
 class ValidationTest : public SessionTest, protected RecordedProgress {
 protected:
-    ValidationTest() { RecordedCallCount = 0; }
+    ValidationTest() : RecordedProgress(session) { RecordedCallCount = 0; }
 
     // Selects the items with these texts, as a user's clicks would.
     void Select(const SelectedSetting& setting)

@@ -49,7 +49,7 @@ bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString&
     CheckContext context = frontEnd.checks;
     context.record = &record;
     for (const ValidationCheck& check : SuiteOf(type)) {
-        ReportProgress(ProgressEvent::Kind::CheckReached, candidate,
+        ReportProgress(frontEnd.progress, ProgressEvent::Kind::CheckReached, candidate,
             QString::fromLatin1(check.name.data(), static_cast<qsizetype>(check.name.size())));
         const auto named = qScopeGuard([&] {
             if (record.failure && record.failure->check.empty())
@@ -69,9 +69,10 @@ void ReportOutcome(const ValidationFrontEnd& frontEnd, const QString& candidate,
         frontEnd.showDiagnosis(*record.failure);
 }
 
-// The candidate's outcome under the setting it started from, to the result sink and the progress
-// hook, with its diagnosis.
-void ReportEnded(InputType type, const QString& candidate, const StartingState& start, bool passed, const SuiteRecord& record)
+// The candidate's outcome under the setting it started from, to the front end's result and progress
+// sinks, with its diagnosis.
+void ReportEnded(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, const StartingState& start, bool passed,
+    const SuiteRecord& record)
 {
     ValidationResult result;
     result.candidate = candidate.toStdString();
@@ -81,8 +82,9 @@ void ReportEnded(InputType type, const QString& candidate, const StartingState& 
     result.failure = passed ? std::nullopt : record.failure;
     result.outcome = SuiteOutcome(passed, result.failure);
     result.valuesChecked = record.valuesChecked;
-    ReportValidationResult(result);
-    ReportProgress(ProgressEvent::Kind::CandidateEnded, candidate, OutcomeWord(passed),
+    if (frontEnd.takeResult)
+        frontEnd.takeResult(result);
+    ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateEnded, candidate, OutcomeWord(passed),
         result.failure ? QString::fromStdString(DiagnosisText(*result.failure)) : QString());
 }
 
@@ -98,7 +100,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
         try {
             Restore(frontEnd, start);
             catalogue.select(type, i);
-            ReportProgress(ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
+            ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
             passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
             ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
             frontEnd.report.repaint();
@@ -106,7 +108,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             passed = false;
             ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
         }
-        ReportEnded(type, catalogue.selectedName(type), start, passed, record);
+        ReportEnded(frontEnd, type, catalogue.selectedName(type), start, passed, record);
     }
 }
 
@@ -120,7 +122,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
     bool passed = false;
     SuiteRecord record;
     try {
-        ReportProgress(ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
+        ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
         passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
         ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
         frontEnd.showOutcome(passed);
@@ -129,7 +131,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
         frontEnd.showOutcome(false);
         ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
     }
-    ReportEnded(type, catalogue.selectedName(type), start, passed, record);
+    ReportEnded(frontEnd, type, catalogue.selectedName(type), start, passed, record);
 }
 
 void ValidateAll(const ValidationFrontEnd& frontEnd)

@@ -4,7 +4,9 @@
 
 #include "candidates/InputTypes.h"
 #include "report/CommandSeams.h"
+#include "report/Progress.h"
 #include "validation/Diagnosis.h"
+#include "validation/ValidationResult.h"
 #include "validation/suite/ValidationKinds.h"
 
 namespace trunc32 {
@@ -18,6 +20,9 @@ struct ValidationFrontEnd {
     std::function<void(bool passed)> showOutcome;
     // Attaches why a candidate failed to its report line, just appended; may be empty.
     std::function<void(const Diagnosis&)> showDiagnosis = {};
+    // Where each candidate's outcome goes as data, and the progress; either may be empty.
+    std::function<void(const ValidationResult&)> takeResult = {};
+    ProgressSink progress = {};
 };
 
 // Validates the routine in the type's slot under the setting in force: one report line, the

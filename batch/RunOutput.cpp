@@ -1,0 +1,65 @@
+#include "batch/RunOutput.h"
+
+#include <ostream>
+
+#include "candidates/ShownBytes.h"
+#include "report/ReportFile.h"
+#include "results/PlotReport.h"
+#include "results/Reporters.h"
+
+namespace trunc32 {
+
+std::ostream& HumanStream(const BatchOptions& options, std::ostream& out, std::ostream& err)
+{
+    return !options.reporter->followsTheReport || options.plot == "-" ? err : out;
+}
+
+void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const ValidationGrid& grid, const BatchOptions& options,
+    std::ostream& out, std::ostream& err)
+{
+    const bool document = !options.reporter->followsTheReport;
+    std::ostream& human = HumanStream(options, out, err);
+    // A pipeline may start the reader of a FIFO late: the runner waits for it, and says so.
+    SaveOptions saveOptions;
+    saveOptions.waiting = [&err](const QString& note) {
+        err << Program << note.toStdString() << std::endl;
+    };
+    saveOptions.leftover = saveOptions.waiting;
+    const auto write = [&](const std::optional<std::string>& name, const auto& writer) {
+        try {
+            writer(QByteArray::fromStdString(*name));
+        } catch (const std::exception& error) {
+            err << Program << ShownBytes(error.what()) << '\n';
+            record.errors.push_back(ShownBytes(error.what()));
+        }
+    };
+    if (document) {
+        const QByteArray bytes = options.reporter->format(record);
+        if (ToFile(options.output))
+            write(options.output, [&](const QByteArray& name) { WriteFileBytes(name, bytes, saveOptions); });
+        else
+            out.write(bytes.constData(), bytes.size());
+    } else {
+        if (ToFile(options.output))
+            write(options.output, [&](const QByteArray& name) { WriteReportFile(name, reportLines, saveOptions); });
+        else
+            for (const QString& line : reportLines)
+                out << line.toStdString() << '\n';
+        // The statistics beside the report, whose lines stay the window's.
+        if (!record.runs.empty())
+            human << '\n' << options.reporter->format(record).toStdString();
+    }
+    if (!grid.IsEmpty()) {
+        human << '\n';
+        grid.Print(human);
+    }
+    if (ToFile(options.plot)) {
+        write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record), saveOptions); });
+    } else if (options.plot) {
+        const QByteArray svg = PlotReport(record);
+        out.write(svg.constData(), svg.size());
+    }
+    out.flush();
+}
+
+} // namespace trunc32

@@ -1,0 +1,19 @@
+#include "batch/RunStatus.h"
+
+#include <algorithm>
+
+namespace trunc32 {
+
+ExitStatus ExitStatusOf(const RunRecord& record, bool strict)
+{
+    const auto& validations = record.validations;
+    const bool runError = std::ranges::any_of(validations, [](const RoundValidation& v) { return !v.result.error.empty(); });
+    if (!record.errors.empty() || runError)
+        return ExitError;
+    const bool failed = std::ranges::any_of(validations, [strict](const RoundValidation& v) {
+        return v.result.outcome == Outcome::Failed || (strict && v.result.outcome == Outcome::FailedByDesign);
+    });
+    return failed || !record.failedRuns.empty() ? ExitFailed : ExitPassed;
+}
+
+} // namespace trunc32
