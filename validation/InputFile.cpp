@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "fpcontrol/Exception.h"
 
@@ -101,9 +102,10 @@ std::string ReadWholeInput(const std::string& name, std::uint64_t regularLimit, 
         throw Exception(Shown(name) + ": " + std::to_string(file.Size()) + " bytes, more than the " + MiB(regularLimit) + " read at most");
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(file.Size()));
-    char block[65536];
-    while (const std::size_t got = file.Read(block, sizeof block)) {
-        bytes.append(block, got);
+    // On the heap: a small stack limit (ulimit -s) must not end the run.
+    std::vector<char> block(65536);
+    while (const std::size_t got = file.Read(block.data(), block.size())) {
+        bytes.append(block.data(), got);
         // A file that grows while it is read is held to the same limit.
         if (file.IsRegular() && bytes.size() > regularLimit)
             throw Exception(Shown(name) + ": more than the " + MiB(regularLimit) + " read at most");

@@ -185,4 +185,30 @@ TEST_F(HostileInputs, ThreadsBeyondTheAddressSpaceGiveStatusThreeOrANoteNeverAnA
         EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// Under a small stack or address space a command ends in the result it gives without the limit,
+// or in status 3 with the runner's message, never in a signal: only the plot loads the fonts.
+TEST_F(HostileInputs, UnderASmallStackOrAddressSpaceACommandEndsInItsResultOrStatusThreeNeverASignal)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than any address-space limit this test can set";
+#endif
+    Write("a.json", ResultJson("run", "10"));
+    Write("b.json", ResultJson("run", "11"));
+    for (const char* command : {"--list", "--validate single --quiet", "--compare a.json b.json"}) {
+        const ChildResult free = Shell(std::string("exec \"$0\" ") + command);
+        ASSERT_EQ(free.status, 0) << command << "\n" << free.err;
+        for (const char* limit : {"ulimit -s 128", "ulimit -v 80000"}) {
+            const ChildResult run = Shell(std::string(limit) + " && exec \"$0\" " + command);
+            SCOPED_TRACE(std::string(limit) + "; " + command + "\n" + run.err);
+            ASSERT_LT(run.status, 128) << "ended by a signal";
+            if (run.status == 3) {
+                EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: "));
+            } else {
+                EXPECT_EQ(run.status, 0);
+                EXPECT_EQ(run.out, free.out);
+            }
+        }
+    }
+}
+
 } // namespace
