@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSettings>
@@ -72,12 +73,17 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
 
 void TMainForm::PrintSpeedButtonClick(QObject* /*Sender*/)
 {
-    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-    if (defaultPrinter.isNull())
-        throw Exception("There is no default printer currently selected");
     // At the screen's resolution the view's pixel-sized font and its tab stops keep their size.
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
     QPrinter printer(defaultPrinter, QPrinter::ScreenResolution);
     printer.setDocName(QStringLiteral("Trunc Report"));
+    // With no default printer the print dialog chooses one, or a PDF file through its file printer.
+    if (defaultPrinter.isNull()) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setObjectName(QStringLiteral("PrintDialog1"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     PaintReport(*ReportRichEdit->document(), ReportRichEdit->font(), printer);
     if (printer.printerState() == QPrinter::Error)
         throw Exception("Printing failed");
