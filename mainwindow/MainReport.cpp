@@ -18,6 +18,7 @@
 #include "report/ReportFile.h"
 #include "report/ReportOrdering.h"
 #include "report/ReportPrinting.h"
+#include "report/SaveFolder.h"
 
 namespace trunc32 {
 
@@ -49,13 +50,7 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
     SaveDialog1->setDefaultSuffix(QString());
     // An installed program's folder is not the user's to write: then the documents folder, or the
     // home folder where there is none.
-    QString folder = QCoreApplication::applicationDirPath();
-    if (!QFileInfo(folder).isWritable()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-    }
-    SaveDialog1->setDirectory(folder + QDir::separator());
+    SaveDialog1->setDirectory(ProposedSaveFolder() + QDir::separator());
     // Name filters match regardless of letter case, so this lists .TXT and .Txt files as well.
     SaveDialog1->setNameFilter(QStringLiteral("Text files (*.txt)"));
     SaveDialog1->selectFile(QStringLiteral("Trunc32BenchReport.Txt"));
