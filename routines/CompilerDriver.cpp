@@ -65,7 +65,7 @@ std::string Shown(const std::vector<std::string>& words)
 ProgramRun RunCompiler(const BuildPlan& plan, const std::vector<std::string>& command, std::string_view what)
 {
     const auto run = RunProgram(command);
-    const std::string file = ShownBytes(plan.file);
+    const std::string file = ShownName(plan.file);
     if (!run)
         throw RoutineFileError(file + ": no compiler found: " + ShownBytes(command.front())
             + " cannot be run (set CC or CXX)");
@@ -138,7 +138,7 @@ std::string BuildKeyText(const BuildPlan& plan)
         std::ifstream in(plan.file, std::ios::binary);
         key.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad())
-            throw RoutineFileError(ShownBytes(plan.file) + ": cannot be read");
+            throw RoutineFileError(ShownName(plan.file) + ": cannot be read");
     }
     return key;
 }

@@ -21,7 +21,7 @@ constexpr std::string_view ArchiveMagic = "!<arch>\n";
 
 RoutineFileError FileError(const std::string& file, const std::string& why)
 {
-    return RoutineFileError(ShownBytes(file) + ": " + why);
+    return RoutineFileError(ShownName(file) + ": " + why);
 }
 
 // The whole file, or the reason it cannot be read.

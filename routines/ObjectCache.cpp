@@ -65,7 +65,7 @@ std::string CachedBuild(const BuildPlan& plan, const std::string& folder)
         return object;
     fs::create_directories(folder, error);
     if (error)
-        throw RoutineFileError("routine cache " + ShownBytes(folder) + ": " + error.message());
+        throw RoutineFileError("routine cache " + ShownName(folder) + ": " + error.message());
     // Built beside its name and renamed: a reader never finds half an object.
     const std::string building = object + ".building-" + std::to_string(getpid());
     try {
@@ -77,7 +77,7 @@ std::string CachedBuild(const BuildPlan& plan, const std::string& folder)
     fs::rename(building, object, error);
     if (error) {
         fs::remove(building, error);
-        throw RoutineFileError("routine cache " + ShownBytes(folder) + ": " + error.message());
+        throw RoutineFileError("routine cache " + ShownName(folder) + ": " + error.message());
     }
     return object;
 }

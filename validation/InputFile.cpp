@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "candidates/ShownBytes.h"
 #include "fpcontrol/Exception.h"
 
 namespace trunc32 {
@@ -17,7 +18,7 @@ namespace {
 
 std::string MiB(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-std::string Shown(const std::string& name) { return name == "-" ? std::string("standard input") : name; }
+std::string Shown(const std::string& name) { return name == "-" ? std::string("standard input") : ShownName(name); }
 
 } // namespace
 

@@ -65,6 +65,15 @@ TEST(ShownWords, BytesThatAreNotUtf8AreShownEscapedAndValidUtf8AsItIs)
     }
 }
 
+TEST(ShownWords, ANameShowsItsControlCharactersEscapedBesideTheBytesThatAreNotUtf8)
+{
+    const std::pair<std::string, std::string> cases[] = {{"a\x1b[31mb", "a\\x1b[31mb"}, {"a\nb\tc\x7f", "a\\x0ab\\x09c\\x7f"},
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"} /* the C1 introducer of a control sequence */, {"v\xff.txt", "v\\xff.txt"},
+        {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"} /* printable, a no-break space among them */};
+    for (const auto& [bytes, shown] : cases)
+        EXPECT_EQ(ShownName(bytes), shown);
+}
+
 TEST(ShownWords, AUsageMessageShowsTheBytesOfTheWordNotAQuestionMark)
 {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -153,6 +162,31 @@ TEST_F(HostileInputs, CompareNamesTheEntriesItLeavesOutAndEscapesNamesBeforeTheT
         << run.err;
     EXPECT_TRUE(Holds(run.out, "red\\x1b[31m")) << run.out;
     EXPECT_FALSE(Holds(run.out + run.err, "\x1b")) << "an escape character reached the terminal";
+}
+
+// A file name that holds an escape character and a line break reaches the terminal escaped, in
+// every message and line of the runner that names it.
+TEST_F(HostileInputs, FileNamesWithControlCharactersAreShownEscaped)
+{
+    const std::string hostile = "r\x1b[31m\nx";
+    const std::string shown = "r\\x1b[31m\\x0ax";
+    Write(hostile + ".txt", "3F800000 00000001 00\n");
+    Write("bad" + hostile + ".txt", "3F800000 zz\n");
+    Write("a.json", ResultJson("run", "10"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"--vectors '" + hostile + ".txt' --quiet", "Vector file " + shown + ".txt: 1 Single cases"},
+        {"--vectors 'w" + hostile + ".txt' --quiet", "trunc32bench-batch: w" + shown + ".txt: No such file or directory"},
+        {"--vectors 'bad" + hostile + ".txt' --quiet", "trunc32bench-batch: bad" + shown + ".txt:1: "},
+        {"--compare a.json 'c" + hostile + ".json'", "trunc32bench-batch: c" + shown + ".json: No such file or directory"},
+        {"--develop 1 --output 'o" + hostile + "/r.txt'", "Cannot create file o" + shown + "/r.txt: No such file or directory"},
+        {"--develop 1 --plot 'p" + hostile + "/p.svg'", "Cannot create file p" + shown + "/p.svg: No such file or directory"},
+        {"--routine 'double=s" + hostile + ".c' --list", "s" + shown + ".c"},
+    };
+    for (const auto& [words, message] : cases) {
+        const ChildResult run = Shell("exec \"$0\" " + words);
+        EXPECT_TRUE(Holds(run.out + run.err, message)) << words << "\n" << run.out << run.err;
+        EXPECT_FALSE(Holds(run.out + run.err, "\x1b")) << words << ": an escape character reached the terminal";
+    }
 }
 
 TEST_F(HostileInputs, AFifoWithoutAWriterIsNotedAfterTwoSecondsAndWaitedFor)
