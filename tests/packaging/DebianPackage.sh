@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as CPack builds it: its name and version, Depends naming the package of
-# every library, plugin and font the programs load, its files, and the runner started from the
-# package unpacked into a scratch root.
+# every library, plugin and font the programs load, Recommends naming a compiler, its files (the
+# examples, the header and the schema the man pages name among them), and the runner started from
+# the package unpacked into a scratch root, loading a routine built with the packaged header.
 # usage: DebianPackage.sh <cpack> <build tree> <Qt plugin folder> <work folder>
 set -uo pipefail
 
@@ -105,7 +106,7 @@ status=$?
 [ "$(head -n1 <<<"$version")" = "trunc32bench-batch 1.0.0.14" ] || fail "trunc32bench-batch --version printed \"$version\""
 echo "ok: the unpacked trunc32bench-batch --version prints $version"
 
-# A command that builds the window on the offscreen platform.
+# A command that runs the session, on a core application.
 developed=$("$root/usr/bin/trunc32bench-batch" --develop -2.5 --quiet 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "trunc32bench-batch --develop -2.5 exited with $status: $developed"
