@@ -1,6 +1,9 @@
 // The batch runner's entry: the window's commands without a display, for scripts and CI.
 
+#include <QLocale>
+
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -45,10 +48,18 @@ try {
     }
     options.terminal = isatty(STDERR_FILENO) == 1;
 
-    // No display is needed: nothing is shown, and the plot draws on Qt's offscreen platform.
+    // No display is needed: nothing is shown, and the plot draws on Qt's offscreen platform. Only
+    // the plot needs QtGui's painting (and so its fonts); every other command runs on a core
+    // application, which fits in a small stack or address space.
     qInstallMessageHandler(KeepQtQuiet);
     int qtArgc = 1;
-    const auto application = StartGuiApplication(qtArgc, argv, Platform::Offscreen);
+    const std::unique_ptr<QCoreApplication> application
+        = options.plot ? StartGuiApplication(qtArgc, argv, Platform::Offscreen) : StartCoreApplication(qtArgc, argv);
+    // The application took the environment's locale; a script's numbers are the C locale's.
+    if (!options.environmentLocale) {
+        QLocale::setDefault(QLocale::c());
+        std::setlocale(LC_NUMERIC, "C");
+    }
     // The users' routines, all or none, before any command runs or a selection names one.
     if (const int status = LoadBatchRoutines(options, std::cerr); status != ExitPassed)
         return status;

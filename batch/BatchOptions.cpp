@@ -52,7 +52,7 @@ QString FormatDescription()
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
-    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Info, Format, Cpu, Plot, Compare, Threshold, Wide, Routine, RoutineFlags,
+    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Wide, Routine, RoutineFlags,
         RoutineCache };
     QString name;
     Role role;
@@ -110,6 +110,9 @@ const std::vector<OptionRow>& OptionTable()
         {"no-pause", Role::NoPause, {}, {}, "Skips those pauses (the default)."},
         {"quiet", Role::Quiet, {}, {}, "Prints no progress on standard error."},
         {"strict", Role::Strict, {}, {}, "Counts the failures by the checks' design (Failed* in the grid) in the exit status."},
+        {"locale", Role::Locale, {}, {},
+            "Reads and writes numbers (--develop's values, the report's) in the environment's locale, as the window does; "
+            "without it, in the C locale (a dot before the decimals) whatever LC_ALL, LC_NUMERIC and LANG say."},
         {"format", Role::Format, "format", FormatNames(), FormatDescription()},
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
         {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file; - is standard output."},
@@ -241,6 +244,9 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             break;
         case OptionRow::Role::Strict:
             options.strict = true;
+            break;
+        case OptionRow::Role::Locale:
+            options.environmentLocale = true;
             break;
         case OptionRow::Role::Info:
             if (options.info == BatchOptions::Info::None)

@@ -37,6 +37,7 @@ struct BatchOptions {
     bool quiet = false;
     bool strict = false;                 // a failure by the checks' design counts as a failure
     bool terminal = false;               // standard error is a terminal (not an option: the runner's entry sets it)
+    bool environmentLocale = false;      // --locale: numbers in the environment's locale, not the C locale's
     std::optional<std::string> output;   // the file name's bytes, exactly as given; "-" is standard output
     // --precision all, --round all: the list runs under each precision, each rounding, or both.
     bool everyPrecision = false;

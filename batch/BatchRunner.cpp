@@ -32,7 +32,7 @@ int RunComparison(const BatchOptions& options, std::ostream& out, std::ostream& 
     std::vector<ComparedFile> files;
     try {
         for (const std::string& name : options.compare) {
-            const std::string shown = name == "-" ? std::string("standard input") : ShownBytes(name);
+            const std::string shown = name == "-" ? std::string("standard input") : ShownName(name);
             const auto waiting = [&] { err << Program << shown << ": waiting for a writer\n" << std::flush; };
             const std::string json = ReadWholeInput(name, CompareFileLimit, waiting);
             files.push_back(ReadComparedFile(ArgumentToText(name == "-" ? "standard input" : name),
@@ -89,7 +89,7 @@ void PrintCatalogue(std::ostream& out)
         for (const Candidate& candidate : Candidates().Of(type)) {
             out << "  " << candidate.name;
             if (candidate.Loaded()) {
-                out << "  file " << ShownBytes(candidate.file) << ", symbol " << ShownBytes(candidate.symbol) << ", contract "
+                out << "  file " << ShownName(candidate.file) << ", symbol " << ShownBytes(candidate.symbol) << ", contract "
                     << candidate.contract.name << ", code";
                 for (const CodeRange& range : candidate.code)
                     out << ' ' << QStringLiteral("0x%1-0x%2").arg(range.begin, 0, 16).arg(range.end, 0, 16).toStdString();

@@ -268,7 +268,7 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
 
 void WideCommands::Vectors(const std::string& fileName, const Setting& current)
 {
-    const std::string shown = fileName == "-" ? std::string("standard input") : ShownBytes(fileName);
+    const std::string shown = fileName == "-" ? std::string("standard input") : ShownName(fileName);
     const auto waiting = [&] { err_ << "trunc32bench-batch: " << shown << ": waiting for a writer\n" << std::flush; };
     std::optional<VectorFile> cases;
     try {

@@ -1,5 +1,7 @@
 #include "candidates/ShownBytes.h"
 
+#include <algorithm>
+
 namespace trunc32 {
 
 namespace {
@@ -43,18 +45,45 @@ std::size_t ValidSequenceLength(std::string_view bytes, std::size_t i)
     return length;
 }
 
-std::string ShownBytes(std::string_view bytes)
+namespace {
+
+// The bytes with those that are not valid UTF-8, and the sequences escaped(sequence) chooses,
+// written as \xNN.
+template <class Escaped> std::string Shown(std::string_view bytes, Escaped escaped)
 {
     std::string shown;
     for (std::size_t i = 0; i < bytes.size();) {
-        if (const std::size_t length = ValidSequenceLength(bytes, i)) {
+        const std::size_t length = ValidSequenceLength(bytes, i);
+        if (length == 0 || escaped(bytes.substr(i, length))) {
+            for (const char byte : bytes.substr(i, std::max<std::size_t>(length, 1)))
+                AppendEscapedByte(shown, static_cast<unsigned char>(byte));
+            i += std::max<std::size_t>(length, 1);
+        } else {
             shown.append(bytes.substr(i, length));
             i += length;
-        } else {
-            AppendEscapedByte(shown, static_cast<unsigned char>(bytes[i++]));
         }
     }
     return shown;
+}
+
+bool IsControl(std::string_view sequence)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(sequence[k]); };
+    if (sequence.size() == 1)
+        return byte(0) < 0x20 || byte(0) == 0x7F;
+    return sequence.size() == 2 && byte(0) == 0xC2 && byte(1) <= 0x9F;   // U+0080..U+009F
+}
+
+} // namespace
+
+std::string ShownBytes(std::string_view bytes)
+{
+    return Shown(bytes, [](std::string_view) { return false; });
+}
+
+std::string ShownName(std::string_view bytes)
+{
+    return Shown(bytes, IsControl);
 }
 
 } // namespace trunc32

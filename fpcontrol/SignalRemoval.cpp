@@ -21,8 +21,17 @@ struct Slot {
 };
 
 Slot slots[64];
-struct sigaction previousInt;
-struct sigaction previousTerm;
+// A hung-up terminal ends the process as an interrupt or a termination does.
+constexpr int RemovingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[std::size(RemovingSignals)];
+
+struct sigaction& PreviousOf(int signal)
+{
+    std::size_t i = 0;
+    while (RemovingSignals[i] != signal)
+        ++i;
+    return previous[i];
+}
 
 void RemoveAndGoOn(int signal, siginfo_t* info, void* context)
 {
@@ -30,7 +39,7 @@ void RemoveAndGoOn(int signal, siginfo_t* info, void* context)
         for (Slot& slot : slots)
             if (slot.state.load() == Ready && slot.kind == kind)
                 kind == RemovalKind::File ? unlink(slot.path) : rmdir(slot.path);
-    const struct sigaction& previous = signal == SIGINT ? previousInt : previousTerm;
+    const struct sigaction& previous = PreviousOf(signal);
     if (previous.sa_flags & SA_SIGINFO) {
         previous.sa_sigaction(signal, info, context);
         return;
@@ -52,8 +61,8 @@ void Install(int signal, struct sigaction& previous)
     struct sigaction action = {};
     action.sa_sigaction = RemoveAndGoOn;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    for (const int removing : RemovingSignals)
+        sigaddset(&action.sa_mask, removing);
     action.sa_flags = SA_RESTART | SA_SIGINFO;
     sigaction(signal, &action, nullptr);
 }
@@ -63,8 +72,8 @@ void Install(int signal, struct sigaction& previous)
 int RegisterRemoval(std::string_view path, RemovalKind kind)
 {
     [[maybe_unused]] static const bool installed = [] {
-        Install(SIGINT, previousInt);
-        Install(SIGTERM, previousTerm);
+        for (const int signal : RemovingSignals)
+            Install(signal, PreviousOf(signal));
         return true;
     }();
     if (path.size() >= PATH_MAX)

@@ -4,7 +4,7 @@
 
 namespace trunc32 {
 
-// Paths that SIGINT or SIGTERM removes before the process ends, while they are registered:
+// Paths that SIGINT, SIGTERM or SIGHUP removes before the process ends, while they are registered:
 // temporaries that must not outlive an interrupted run. Files go first, then folders, so a folder
 // whose files were all registered is empty by then. The handler is installed with the first
 // registration and stays; a signal that was ignored stays ignored, and a handler that was in

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSettings>
@@ -16,6 +17,7 @@
 #include "mainwindow/ReportView.h"
 #include "report/ReportFile.h"
 #include "report/ReportPrinting.h"
+#include "report/SaveFolder.h"
 
 namespace trunc32 {
 
@@ -44,13 +46,7 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
     SaveDialog1->setDefaultSuffix(QString());
     // An installed program's folder is not the user's to write: then the documents folder, or the
     // home folder where there is none.
-    QString folder = QCoreApplication::applicationDirPath();
-    if (!QFileInfo(folder).isWritable()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-    }
-    SaveDialog1->setDirectory(folder + QDir::separator());
+    SaveDialog1->setDirectory(ProposedSaveFolder() + QDir::separator());
     // Name filters match regardless of letter case, so this lists .TXT and .Txt files as well.
     SaveDialog1->setNameFilter(QStringLiteral("Text files (*.txt)"));
     SaveDialog1->selectFile(QStringLiteral("Trunc32BenchReport.Txt"));
@@ -68,12 +64,17 @@ void TMainForm::SaveReportSpeedButtonClick(QObject* /*Sender*/)
 
 void TMainForm::PrintSpeedButtonClick(QObject* /*Sender*/)
 {
-    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-    if (defaultPrinter.isNull())
-        throw Exception("There is no default printer currently selected");
     // At the screen's resolution the view's pixel-sized font and its tab stops keep their size.
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
     QPrinter printer(defaultPrinter, QPrinter::ScreenResolution);
     printer.setDocName(QStringLiteral("Trunc Report"));
+    // With no default printer the print dialog chooses one, or a PDF file through its file printer.
+    if (defaultPrinter.isNull()) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setObjectName(QStringLiteral("PrintDialog1"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     PaintReport(*ReportRichEdit->document(), ReportRichEdit->font(), printer);
     if (printer.printerState() == QPrinter::Error)
         throw Exception("Printing failed");

@@ -4,7 +4,7 @@
 
 namespace trunc32 {
 
-// A file name that SIGINT or SIGTERM removes before the process ends, while the registration
+// A file name that SIGINT, SIGTERM or SIGHUP removes before the process ends, while the registration
 // lasts: a save's temporary, which must not outlive an interrupted save. The removal and its
 // handler are SignalRemoval's, shared with the loader's private folders.
 class RemovedOnSignal {

@@ -18,6 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "candidates/ShownBytes.h"
 #include "fpcontrol/Exception.h"
 #include "report/RemovedOnSignal.h"
 
@@ -33,14 +34,20 @@ std::string Reason(int error)
     return std::strerror(error);
 }
 
+// A name in a message or a note: its control characters and bytes that are not UTF-8 escaped.
+QString ShownPath(const QByteArray& path)
+{
+    return QString::fromStdString(ShownName(path.toStdString()));
+}
+
 [[noreturn]] void CannotCreate(const QByteArray& path, const std::string& reason)
 {
-    throw Exception("Cannot create file " + path.toStdString() + ": " + reason);
+    throw Exception("Cannot create file " + ShownName(path.toStdString()) + ": " + reason);
 }
 
 [[noreturn]] void FailedToSave(const QByteArray& path, const std::string& reason)
 {
-    throw Exception("Failed to Save Stream: " + path.toStdString() + ": " + reason);
+    throw Exception("Failed to Save Stream: " + ShownName(path.toStdString()) + ": " + reason);
 }
 
 // Going over the file size limit, or writing to a FIFO whose reader has gone, would end the
@@ -94,7 +101,7 @@ void WriteAll(int fd, const QByteArray& bytes, const SaveOptions& options, const
             if (!options.waiting)
                 FailedToSave(shownPath, stalled.toStdString());
             if (!noted)
-                options.waiting(QFile::decodeName(shownPath) + u' ' + stalled + QStringLiteral(": waiting"));
+                options.waiting(ShownPath(shownPath) + u' ' + stalled + QStringLiteral(": waiting"));
             noted = true;
             continue;
         }
@@ -120,7 +127,7 @@ int OpenForWriting(const QByteArray& path, const SaveOptions& options)
             return -1;
         }
         if (!noted && waited.elapsed() >= StallMilliseconds) {
-            options.waiting(QStringLiteral("waiting for a process to read ") + QFile::decodeName(path));
+            options.waiting(QStringLiteral("waiting for a process to read ") + ShownPath(path));
             noted = true;
         }
         usleep(20'000);
@@ -433,21 +440,21 @@ void WriteInPlace(int fd, const struct stat& old, const QByteArray& target, cons
         // A partial reservation may have grown the file: give it back its size.
         if (ftruncate(fd, old.st_size) != 0) {
             keepCopy = true;
-            FailedToSave(shownPath, Reason(errno) + "; the previous content is kept in " + safeCopy.toStdString());
+            FailedToSave(shownPath, Reason(errno) + "; the previous content is kept in " + ShownName(safeCopy.toStdString()));
         }
         FailedToSave(shownPath, Reason(reason));
     }
     // From the first byte written until the sync, the copy holds the only whole old content.
     keepCopy = true;
     const auto failed = [&](const std::string& reason) {
-        FailedToSave(shownPath, reason + "; the previous content is kept in " + safeCopy.toStdString());
+        FailedToSave(shownPath, reason + "; the previous content is kept in " + ShownName(safeCopy.toStdString()));
     };
     if (lseek(fd, 0, SEEK_SET) != 0)
         failed(Reason(errno));
     try {
         WriteAll(fd, bytes, options, shownPath);
     } catch (const Exception& error) {
-        throw Exception(error.Message() + "; the previous content is kept in " + safeCopy.toStdString());
+        throw Exception(error.Message() + "; the previous content is kept in " + ShownName(safeCopy.toStdString()));
     }
     Reached(SaveStep::NewContentWritten);
     if (ftruncate(fd, bytes.size()) != 0 || fsync(fd) != 0)
@@ -516,7 +523,7 @@ void WriteFileBytes(const QByteArray& nativePath, const QByteArray& bytes, const
     if (options.leftover) {
         for (const QByteArray& copy : SafeCopiesLeft(old, target))
             options.leftover(QStringLiteral("An earlier save of %1 was interrupted: its previous content is in %2")
-                                 .arg(QFile::decodeName(nativePath), QFile::decodeName(copy)));
+                                 .arg(ShownPath(nativePath), ShownPath(copy)));
     }
     // A copy can take the place of only the one name of the file that is open.
     struct stat named;

@@ -41,7 +41,7 @@ struct SaveOptions {
 // place (the reason "no room for a safe copy" when no copy of the old content can be made), and
 // "Failed to Save Stream: <path>: <reason>" when writing the text fails; the path is the bytes
 // given. SIGXFSZ and SIGPIPE are ignored while the text is written, so they fail the write;
-// SIGINT and SIGTERM remove the save's temporary file before they end the process.
+// SIGINT, SIGTERM and SIGHUP remove the save's temporary file before they end the process.
 void WriteReportFile(const QByteArray& nativePath, const QStringList& lines, const SaveOptions& options = {});
 
 // The same for any bytes, written exactly as given (the runner's JSON, CSV and SVG files).

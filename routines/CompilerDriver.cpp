@@ -69,7 +69,7 @@ ProgramRun RunCompiler(const BuildPlan& plan, const std::vector<std::string>& co
     const std::string& staged = {})
 {
     const auto run = RunProgram(command);
-    const std::string file = ShownBytes(plan.file);
+    const std::string file = ShownName(plan.file);
     if (!run)
         throw RoutineFileError(file + ": no compiler found: " + ShownBytes(command.front())
             + " cannot be run (set CC or CXX)");
@@ -188,18 +188,18 @@ StagedInput Stage(const BuildPlan& plan, PrivateFolder& folder)
         const std::vector<std::string> preprocess{"-E", "-MD", "-MF", depends, AsOperand(plan.file)};
         const std::string text = RunCompiler(plan, Joined({&plan.compiler, &plan.options, &preprocess}), "compile").out;
         if (!(std::ofstream(staged.input, std::ios::binary) << text))
-            throw RoutineFileError(ShownBytes(plan.file) + ": cannot be preprocessed into " + ShownBytes(staged.input));
+            throw RoutineFileError(ShownName(plan.file) + ": cannot be preprocessed into " + ShownName(staged.input));
         if (const auto listed = FileBytes(depends))
             read = Dependencies(*listed);
     } else {
         std::error_code error;
         std::filesystem::copy_file(plan.file, staged.input, error);
         if (error)
-            throw RoutineFileError(ShownBytes(plan.file) + ": cannot be read: " + error.message());
+            throw RoutineFileError(ShownName(plan.file) + ": cannot be read: " + error.message());
     }
     const auto bytes = FileBytes(staged.input);
     if (!bytes)
-        throw RoutineFileError(ShownBytes(plan.file) + ": cannot be read");
+        throw RoutineFileError(ShownName(plan.file) + ": cannot be read");
     key += *bytes;
     for (const std::string& file : read)
         key += '\0' + file + '\0' + FileBytes(file).value_or(std::string("\0missing", 8));

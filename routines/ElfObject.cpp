@@ -20,7 +20,7 @@ constexpr std::string_view ArchiveMagic = "!<arch>\n";
 
 RoutineFileError FileError(const std::string& file, const std::string& why)
 {
-    return RoutineFileError(ShownBytes(file) + ": " + why);
+    return RoutineFileError(ShownName(file) + ": " + why);
 }
 
 // A file opened for bounded reads: every range is checked against its length, so that a hostile

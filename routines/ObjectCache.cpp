@@ -61,7 +61,7 @@ void RemoveLeftovers(const std::string& cache)
 
 RoutineFileError CacheError(const std::string& cache, const std::string& why)
 {
-    return RoutineFileError("routine cache " + ShownBytes(cache) + ": " + why);
+    return RoutineFileError("routine cache " + ShownName(cache) + ": " + why);
 }
 
 // Makes the folder when it is missing, and refuses one that another user could plant objects in.

@@ -5,7 +5,7 @@
 namespace trunc32 {
 
 // A folder of mode 0700 under $TMPDIR (or /tmp) for the objects the loader builds, removed with
-// what it holds when it goes, and also when SIGINT or SIGTERM ends the process first (through
+// what it holds when it goes, and also when SIGINT, SIGTERM or SIGHUP ends the process first (through
 // SignalRemoval). Files are named through File() so that the handler knows them.
 class PrivateFolder {
 public:

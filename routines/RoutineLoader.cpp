@@ -56,12 +56,12 @@ std::string LoadableCopy(const std::string& file, const LoadSettings& settings, 
         std::error_code error;
         std::filesystem::copy_file(file, copy, error);
         if (error)
-            throw RoutineFileError(ShownBytes(file) + ": cannot be read: " + error.message());
+            throw RoutineFileError(ShownName(file) + ": cannot be read: " + error.message());
         return copy;
     }
     const auto plan = PlanBuild(file, kind, settings.flags);
     if (!plan)
-        throw RoutineFileError(ShownBytes(file)
+        throw RoutineFileError(ShownName(file)
             + ": is not an ELF object for x86-64, nor a source file (.c, .cc, .cpp, .cxx, .s, .S)");
     const StagedInput staged = Stage(*plan, folder);
     if (settings.cache)
@@ -80,7 +80,7 @@ PreparedFile Prepare(const std::string& file, const LoadSettings& settings, Priv
         throw;
     } catch (const std::exception& error) {
         // Whatever the system runs out of, the failure is this file's.
-        throw RoutineFileError(ShownBytes(file) + ": cannot be loaded: " + error.what());
+        throw RoutineFileError(ShownName(file) + ": cannot be loaded: " + error.what());
     }
     return prepared;
 }
@@ -102,7 +102,7 @@ AnyRoutine RoutineAt(InputType type, void* address)
 
 RoutineOptionError Clash(const RoutineRequest& request, const std::string& name, const std::string& holder)
 {
-    return RoutineOptionError("--routine " + ShownBytes(request.text) + ": the name " + ShownBytes(name)
+    return RoutineOptionError("--routine " + ShownName(request.text) + ": the name " + ShownBytes(name)
         + " is taken by " + holder);
 }
 
@@ -128,17 +128,17 @@ void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSetting
         const std::string& name = function.demangled;
         if (const Candidate* taken = registry.Find(name))
             throw Clash(request, name,
-                taken->Loaded() ? "the routine loaded from " + ShownBytes(taken->file) : std::string("a built-in routine"));
+                taken->Loaded() ? "the routine loaded from " + ShownName(taken->file) : std::string("a built-in routine"));
         for (const ChosenRoutine& earlier : chosen)
             if (earlier.function.demangled == name)
-                throw Clash(request, name, "--routine " + ShownBytes(earlier.request->text));
+                throw Clash(request, name, "--routine " + ShownName(earlier.request->text));
         chosen.push_back({&request, index, std::move(function)});
     }
 
     for (PreparedFile& file : files) {
         file.handle = dlopen(file.loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!file.handle)
-            throw RoutineFileError(ShownBytes(file.file) + ": cannot be loaded: " + ShownBytes(dlerror()));
+            throw RoutineFileError(ShownName(file.file) + ": cannot be loaded: " + ShownName(dlerror()));
         file.code = CodeOf(file.handle);
     }
     std::vector<Candidate> candidates;
@@ -146,7 +146,7 @@ void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSetting
         const PreparedFile& file = files[routine.file];
         void* address = dlsym(file.handle, routine.function.symbol.c_str());
         if (!address)
-            throw RoutineFileError(ShownBytes(file.file) + ": exports no function " + ShownBytes(routine.function.demangled));
+            throw RoutineFileError(ShownName(file.file) + ": exports no function " + ShownBytes(routine.function.demangled));
         const RoutineRequest& request = *routine.request;
         candidates.push_back({routine.function.demangled, RoutineAt(request.type, address), request.file, request.contract,
             request.file, routine.function.symbol, file.code.code});
@@ -156,8 +156,8 @@ void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSetting
     opened.kept = true;
     for (const PreparedFile& file : files)
         for (const CodeRange& range : file.code.code)
-            if (!AddForeignCode({range.begin, range.end, file.code.base, LastingName(ShownBytes(file.file))}))
-                throw RoutineFileError(ShownBytes(file.file) + ": too many loaded objects to contain their faults");
+            if (!AddForeignCode({range.begin, range.end, file.code.base, LastingName(ShownName(file.file))}))
+                throw RoutineFileError(ShownName(file.file) + ": too many loaded objects to contain their faults");
     for (Candidate& candidate : candidates)
         registry.Add(std::move(candidate));
 }

@@ -77,7 +77,7 @@ bool Exists(std::string_view file)
 
 RoutineRequest ParseRoutineOption(std::string_view text)
 {
-    const std::string shown = ShownBytes(text);
+    const std::string shown = ShownName(text);
     const auto refuse = [&](const std::string& why) { return RoutineOptionError("--routine " + shown + ": " + why); };
 
     const std::size_t equals = text.find('=');

@@ -79,7 +79,7 @@ std::string Demangled(const std::string& symbol)
 ExportedFunction ChooseFunction(const std::vector<DynamicSymbol>& exports, const std::optional<std::string>& wanted,
     const std::string& file)
 {
-    const std::string shownFile = ShownBytes(file);
+    const std::string shownFile = ShownName(file);
     std::vector<ExportedFunction> functions;
     bool namesData = false;
     for (const DynamicSymbol& symbol : exports) {

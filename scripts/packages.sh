@@ -1,7 +1,8 @@
 # The Debian packages the build, the tests and the window need; sourced by the two scripts.
 # (util-linux: setpriv, with which the save tests run the writer as nobody; libbenchmark-tools
 # and python3-scipy: Google Benchmark's compare.py, which must read the runner's JSON; acl and
-# attr: the save tests set an ACL and show attributes; python3-jsonschema: the runner's JSON is
+# attr: the save tests set an ACL and show attributes; locales: the runner's locale test compiles a German
+# locale with localedef; python3-jsonschema: the runner's JSON is
 # validated against its schema; script: the progress test runs the runner under a terminal.)
 TRUNC32_PACKAGES=(
   cmake make g++ binutils
@@ -10,7 +11,7 @@ TRUNC32_PACKAGES=(
   help2man desktop-file-utils dpkg-dev lintian appstream
   xvfb x11-utils xdotool imagemagick
   cups cups-filters poppler-utils
-  util-linux bsdutils acl attr
+  util-linux bsdutils acl attr locales
   libbenchmark-tools python3-scipy python3-jsonschema
 )
 

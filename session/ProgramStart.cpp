@@ -26,6 +26,14 @@ std::unique_ptr<QGuiApplication> StartGuiApplication(int& argc, char** argv, Pla
     return application;
 }
 
+std::unique_ptr<QCoreApplication> StartCoreApplication(int& argc, char** argv)
+{
+    StartFloatingPointControl();
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    NameApplication();
+    return application;
+}
+
 const char* ProgramVersion() { return ToolVersion(); }
 
 std::string VersionText(std::string_view program)

@@ -24,6 +24,10 @@ void NameApplication();
 // A GUI application without widgets, for the programs that show no window. argc must outlive it.
 std::unique_ptr<QGuiApplication> StartGuiApplication(int& argc, char** argv, Platform platform);
 
+// A core application, for a run that draws nothing: no platform plugin and no font machinery,
+// which a small stack or address space may not hold. argc must outlive it.
+std::unique_ptr<QCoreApplication> StartCoreApplication(int& argc, char** argv);
+
 // The version CMake's project() gives, "1.0.0.14".
 const char* ProgramVersion();
 

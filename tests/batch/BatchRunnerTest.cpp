@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <dirent.h>
 #include <sched.h>
 #include <sstream>
@@ -246,6 +247,65 @@ TEST(BatchExecutable, DevelopTakesTheWholeValueHoweverLong)
     EXPECT_EQ(QString::fromStdString(bad.err),
         "trunc32bench-batch: bad value for --develop: '" + invalid + "' is not a valid floating point value\nTry 'trunc32bench-batch --help'.\n");
     EXPECT_EQ(bad.status, 2);
+}
+
+// The environment with a German locale, whose decimal separator is a comma: the C library's
+// compiled into a private folder (LOCPATH) when the machine has none; Qt's QLocale reads the
+// variables alone. Empty when no such locale can be made.
+std::optional<QProcessEnvironment> CommaLocale(const QTemporaryDir& folder)
+{
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+        QStringLiteral("UTF-8"), folder.filePath(QStringLiteral("de_DE.UTF-8"))});
+    if (!localedef.waitForFinished(60000) || localedef.exitStatus() != QProcess::NormalExit || localedef.exitCode() != 0)
+        return std::nullopt;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOCPATH"), folder.path());
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    return environment;
+}
+
+// A script's numbers are the C locale's whatever the environment says: --develop reads a dot, and
+// the comparison's small times are written with one (the C library formats them); --locale asks
+// for the environment's, as the window has.
+TEST(BatchExecutable, NumbersAreTheCLocalesUnlessLocaleAsksForTheEnvironments)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::optional<QProcessEnvironment> german = CommaLocale(folder);
+    if (!german) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "localedef cannot make de_DE.UTF-8 (the locales package)";
+        GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 (the locales package)";
+    }
+    const struct {
+        QStringList arguments;
+        int status;
+        QStringList out;
+    } cases[] = {
+        {{"--develop", "1.5"}, 0, {"1"}},
+        {{"--develop", "-2.5", "--develop", "1e1"}, 0, {"-2", "10"}},
+        {{"--develop", "1,5"}, 2, {}},
+        {{"--locale", "--develop", "1,5"}, 0, {"1"}},
+        {{"--locale", "--develop", "1.5"}, 2, {}},
+    };
+    for (const auto& c : cases) {
+        const BatchResult run = RunExecutable(c.arguments, *german);
+        EXPECT_EQ(run.status, c.status) << c.arguments.join(u' ').toStdString() << "\n" << run.err;
+        EXPECT_EQ(run.out, c.out) << c.arguments.join(u' ').toStdString();
+    }
+
+    const auto results = [&](const QString& name, const char* time) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray json = "{\"benchmarks\": [";
+        for (int i = 0; i < 4; ++i)
+            json += QByteArray(i ? "," : "") + "{\"run_name\": \"run\", \"run_type\": \"iteration\", \"real_time\": " + time + "}";
+        file.write(json + "]}");
+        return file.fileName();
+    };
+    const BatchResult compared = RunExecutable({"--compare", results("a.json", "0.00001"), results("b.json", "0.00002")}, *german);
+    EXPECT_EQ(compared.status, 0) << compared.err;
+    EXPECT_TRUE(compared.out.join(u'\n').contains(QStringLiteral("1.00e-05"))) << compared.out.join(u'\n').toStdString();
 }
 
 TEST(BatchExecutable, NoWordsAtAllPrintsTheUsageOnStandardErrorAndExitsWithTwo)

@@ -65,6 +65,15 @@ TEST(ShownWords, BytesThatAreNotUtf8AreShownEscapedAndValidUtf8AsItIs)
     }
 }
 
+TEST(ShownWords, ANameShowsItsControlCharactersEscapedBesideTheBytesThatAreNotUtf8)
+{
+    const std::pair<std::string, std::string> cases[] = {{"a\x1b[31mb", "a\\x1b[31mb"}, {"a\nb\tc\x7f", "a\\x0ab\\x09c\\x7f"},
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"} /* the C1 introducer of a control sequence */, {"v\xff.txt", "v\\xff.txt"},
+        {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"} /* printable, a no-break space among them */};
+    for (const auto& [bytes, shown] : cases)
+        EXPECT_EQ(ShownName(bytes), shown);
+}
+
 TEST(ShownWords, AUsageMessageShowsTheBytesOfTheWordNotAQuestionMark)
 {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -155,6 +164,31 @@ TEST_F(HostileInputs, CompareNamesTheEntriesItLeavesOutAndEscapesNamesBeforeTheT
     EXPECT_FALSE(Holds(run.out + run.err, "\x1b")) << "an escape character reached the terminal";
 }
 
+// A file name that holds an escape character and a line break reaches the terminal escaped, in
+// every message and line of the runner that names it.
+TEST_F(HostileInputs, FileNamesWithControlCharactersAreShownEscaped)
+{
+    const std::string hostile = "r\x1b[31m\nx";
+    const std::string shown = "r\\x1b[31m\\x0ax";
+    Write(hostile + ".txt", "3F800000 00000001 00\n");
+    Write("bad" + hostile + ".txt", "3F800000 zz\n");
+    Write("a.json", ResultJson("run", "10"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"--vectors '" + hostile + ".txt' --quiet", "Vector file " + shown + ".txt: 1 Single cases"},
+        {"--vectors 'w" + hostile + ".txt' --quiet", "trunc32bench-batch: w" + shown + ".txt: No such file or directory"},
+        {"--vectors 'bad" + hostile + ".txt' --quiet", "trunc32bench-batch: bad" + shown + ".txt:1: "},
+        {"--compare a.json 'c" + hostile + ".json'", "trunc32bench-batch: c" + shown + ".json: No such file or directory"},
+        {"--develop 1 --output 'o" + hostile + "/r.txt'", "Cannot create file o" + shown + "/r.txt: No such file or directory"},
+        {"--develop 1 --plot 'p" + hostile + "/p.svg'", "Cannot create file p" + shown + "/p.svg: No such file or directory"},
+        {"--routine 'double=s" + hostile + ".c' --list", "s" + shown + ".c"},
+    };
+    for (const auto& [words, message] : cases) {
+        const ChildResult run = Shell("exec \"$0\" " + words);
+        EXPECT_TRUE(Holds(run.out + run.err, message)) << words << "\n" << run.out << run.err;
+        EXPECT_FALSE(Holds(run.out + run.err, "\x1b")) << words << ": an escape character reached the terminal";
+    }
+}
+
 TEST_F(HostileInputs, AFifoWithoutAWriterIsNotedAfterTwoSecondsAndWaitedFor)
 {
     Write("a.json", ResultJson("run", "10"));
@@ -183,6 +217,32 @@ TEST_F(HostileInputs, ThreadsBeyondTheAddressSpaceGiveStatusThreeOrANoteNeverAnA
         EXPECT_TRUE(Holds(run.err, " worker threads (Resource temporarily unavailable)")) << run.err;
     else
         EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Under a small stack or address space a command ends in the result it gives without the limit,
+// or in status 3 with the runner's message, never in a signal: only the plot loads the fonts.
+TEST_F(HostileInputs, UnderASmallStackOrAddressSpaceACommandEndsInItsResultOrStatusThreeNeverASignal)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than any address-space limit this test can set";
+#endif
+    Write("a.json", ResultJson("run", "10"));
+    Write("b.json", ResultJson("run", "11"));
+    for (const char* command : {"--list", "--validate single --quiet", "--compare a.json b.json"}) {
+        const ChildResult free = Shell(std::string("exec \"$0\" ") + command);
+        ASSERT_EQ(free.status, 0) << command << "\n" << free.err;
+        for (const char* limit : {"ulimit -s 128", "ulimit -v 80000"}) {
+            const ChildResult run = Shell(std::string(limit) + " && exec \"$0\" " + command);
+            SCOPED_TRACE(std::string(limit) + "; " + command + "\n" + run.err);
+            ASSERT_LT(run.status, 128) << "ended by a signal";
+            if (run.status == 3) {
+                EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: "));
+            } else {
+                EXPECT_EQ(run.status, 0);
+                EXPECT_EQ(run.out, free.out);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "mainwindow/ReportView.h"
 #include "tests/mainwindow/ActiveWindowFixture.h"
+#include "tests/support/PrintDialogAnswer.h"
 
 using namespace trunc32;
 
@@ -100,16 +101,18 @@ TEST_F(KeysThatClickTest, CtrlSOpensTheSaveDialogAsTheSaveButtonDoes)
     EXPECT_TRUE(presented.isEmpty());
 }
 
-// Without a print server there is no default printer: the error reaches the error box, so the
-// shortcut runs the handler inside the guard, as a click does.
+// Without a print server there is no default printer: the print dialog opens, and a file that
+// cannot be written there fails the printing, whose error reaches the error box, so the shortcut
+// runs the handler inside the guard, as a click does.
 TEST_F(KeysThatClickTest, CtrlPPrintsThroughTheErrorGuardAsThePrintButtonDoes)
 {
     qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
     QTest::mouseClick(form.XEdit, Qt::LeftButton);   // also from a field
     QSignalSpy printed(form.PrintSpeedButton, &QAbstractButton::clicked);
-    PressOnFocused(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(AnswerPrintDialog([] { PressOnFocused(Qt::Key_P, Qt::ControlModifier); },
+        [](QPrintDialog& dialog) { PrintToFileThroughDialog(dialog, QStringLiteral("/nonexistent/folder/report.pdf")); }));
     EXPECT_EQ(printed.count(), 1);
-    EXPECT_EQ(presented, QStringList({"There is no default printer currently selected."}));
+    EXPECT_EQ(presented, QStringList({"Printing failed."}));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as CPack builds it: its name and version, Depends naming the package of
-# every library, plugin and font the programs load, its files, and the runner started from the
-# package unpacked into a scratch root.
+# every library, plugin and font the programs load, Recommends naming a compiler, its files (the
+# examples, the header and the schema the man pages name among them), and the runner started from
+# the package unpacked into a scratch root, loading a routine built with the packaged header.
 # usage: DebianPackage.sh <cpack> <build tree> <Qt plugin folder> <work folder>
 set -uo pipefail
 
@@ -55,6 +56,27 @@ for installed in usr/bin/trunc32bench usr/bin/trunc32bench-batch usr/share/man/m
   [ -f "$root/$installed" ] || fail "the package lacks /$installed"
 done
 
+# What a routine of one's own needs, as the man pages name it: the examples (each as in the
+# source), the header, the JSON schema, and a compiler recommended for the sources.
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
+for example in "$source_root"/examples/*; do
+  cmp -s "$example" "$root/usr/share/doc/trunc32bench/examples/$(basename "$example")" \
+    || fail "the package's examples lack $(basename "$example") as in the source"
+done
+cmp -s "$source_root/examples/trunc32.h" "$root/usr/include/trunc32bench/trunc32.h" || fail "the package lacks /usr/include/trunc32bench/trunc32.h"
+cmp -s "$source_root/docs/trunc32bench-results.schema.json" "$root/usr/share/trunc32bench/trunc32bench-results.schema.json" \
+  || fail "the package lacks /usr/share/trunc32bench/trunc32bench-results.schema.json"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "gcc | c-compiler" ] || fail "Recommends: \"$recommends\", not gcc | c-compiler"
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  for path in $(zcat "$page" | grep -o '/usr/[^ ]*[^ .,:]' | sort -u); do
+    [ -e "$root$path" ] || fail "$(basename "$page") names $path, which the package lacks"
+  done
+done
+zcat "$root/usr/share/man/man1/trunc32bench-batch.1.gz" | grep -qF '#include <trunc32bench/trunc32.h>' \
+  || fail "the runner's page does not say how to include the header"
+echo "ok: the examples, the header, the schema and Recommends: $recommends"
+
 # Every shared library the two programs link against directly (the libraries' own needs are
 # their packages' business), and nothing missing further down.
 for program in trunc32bench trunc32bench-batch; do
@@ -84,9 +106,27 @@ status=$?
 [ "$(head -n1 <<<"$version")" = "trunc32bench-batch 1.0.0.14" ] || fail "trunc32bench-batch --version printed \"$version\""
 echo "ok: the unpacked trunc32bench-batch --version prints $version"
 
-# A command that builds the window on the offscreen platform.
+# A command that runs the session, on a core application.
 developed=$("$root/usr/bin/trunc32bench-batch" --develop -2.5 --quiet 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "trunc32bench-batch --develop -2.5 exited with $status: $developed"
 grep -qx -- "-2" <<<"$developed" || fail "trunc32bench-batch --develop -2.5 printed \"$developed\""
 echo "ok: the unpacked runner develops -2.5 into -2"
+
+# A routine that refuses through the packaged header, included as the page says, compiles and
+# loads in the unpacked runner.
+cat >"$work/refuse.c" <<'EOF'
+#include <trunc32bench/trunc32.h>
+
+int32_t trunc_refuse(double x)
+{
+    if (x != x || x >= 2147483648.0 || x <= -2147483649.0)
+        return trunc32_raise_integer_overflow();
+    return (int32_t)x;
+}
+EOF
+listed=$("$root/usr/bin/trunc32bench-batch" --routine "double=$work/refuse.c" --routine-flags "-O2 -I$root/usr/include" --list 2>&1)
+status=$?
+[ "$status" = 0 ] || fail "a routine including <trunc32bench/trunc32.h> did not load ($status): $listed"
+grep -q "symbol trunc_refuse, contract raise" <<<"$listed" || fail "the list lacks the routine: $listed"
+echo "ok: a routine including <trunc32bench/trunc32.h> from the package loads"

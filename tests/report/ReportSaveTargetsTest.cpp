@@ -451,11 +451,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, InterruptedInPlaceSave,
             SIGKILL, "mixed", true}),
     [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
 
-// The replacing copy exists under a name only just before it takes the file's place; SIGINT or
-// SIGTERM there removes it before the process ends, and the file keeps its old content.
-TEST(InterruptedReplacingSave, SigintAndSigtermRemoveTheTemporaryAndLeaveTheFile)
+// The replacing copy exists under a name only just before it takes the file's place; SIGINT,
+// SIGTERM or SIGHUP (a hung-up terminal) there removes it before the process ends, and the file
+// keeps its old content.
+TEST(InterruptedReplacingSave, SigintSigtermAndSighupRemoveTheTemporaryAndLeaveTheFile)
 {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         QTemporaryDir dir;
         const std::string folder = QFile::encodeName(dir.path()).toStdString();
         const std::string path = Put(folder + "/report.txt", OldContent);

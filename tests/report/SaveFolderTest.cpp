@@ -1,6 +1,7 @@
-// The folder the Save dialog proposes: the program's own where its user may write there, else the
-// documents folder, else the home folder. The probe program runs from a copy in a folder of the
-// test's, as nobody when the test runs as root (root may write anywhere).
+// The folder the Save dialog proposes: the program's own where its user may write there and it
+// is no system folder, else the documents folder, else the home folder. The probe program runs
+// from a copy in a folder of the test's, as nobody when the test runs as root (root may write
+// anywhere), or as root itself, to whom a system folder is writable and must still not be offered.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -23,7 +26,9 @@ struct FolderCase {
     const char* what;
     bool programFolderWritable;
     bool documentsExist;
-    const char* proposed;   // "program", "documents" or "home"
+    const char* proposed;          // "program", "documents" or "home"
+    const char* systemFolder = nullptr;   // stands for the program's folder
+    bool asRoot = false;           // the probe runs as root (only where the test does)
 };
 
 void PrintTo(const FolderCase& c, std::ostream* out)
@@ -35,7 +40,13 @@ class SaveFolderTest : public testing::TestWithParam<FolderCase> {
 protected:
     void SetUp() override
     {
-        asNobody = geteuid() == 0;
+        if (GetParam().asRoot && geteuid() != 0) {
+            if (qgetenv("CI") == "true") {
+                FAIL() << "CI runs as root";
+            }
+            GTEST_SKIP() << "only root can run the probe as root";
+        }
+        asNobody = geteuid() == 0 && !GetParam().asRoot;
         if (asNobody && QStandardPaths::findExecutable("setpriv").isEmpty()) {
             if (qgetenv("CI") == "true") {
                 FAIL() << "setpriv is missing";
@@ -83,10 +94,11 @@ TEST_P(SaveFolderTest, ProposesTheFolderItsUserMayWrite)
     environment.insert("XDG_CONFIG_HOME", home + "/.config");   // no user-dirs.dirs: Documents by name
     environment.remove("XDG_DOCUMENTS_DIR");
     process.setProcessEnvironment(environment);
+    const QStringList arguments = c.systemFolder ? QStringList{c.systemFolder} : QStringList();
     if (asNobody)
-        process.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", probe});
+        process.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", probe} + arguments);
     else
-        process.start(probe, {});
+        process.start(probe, arguments);
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 
@@ -108,9 +120,17 @@ TEST_P(SaveFolderTest, ProposesTheFolderItsUserMayWrite)
 INSTANTIATE_TEST_SUITE_P(Folders, SaveFolderTest,
     testing::Values(FolderCase{"a program folder its user may write", true, true, "program"},
         FolderCase{"an installed program's folder", false, true, "documents"},
-        FolderCase{"an installed program's folder, no documents folder", false, false, "home"}),
+        FolderCase{"an installed program's folder, no documents folder", false, false, "home"},
+        FolderCase{"root's own program folder", true, true, "program", nullptr, true},
+        FolderCase{"/usr/bin to root", true, true, "documents", "/usr/bin", true},
+        FolderCase{"/bin to root", true, true, "documents", "/bin", true},
+        FolderCase{"/sbin to root", true, false, "home", "/sbin", true},
+        FolderCase{"/usr/local/bin to root", true, true, "documents", "/usr/local/bin", true},
+        FolderCase{"/usr/bin to a user", true, true, "documents", "/usr/bin"}),
     [](const testing::TestParamInfo<FolderCase>& info) {
-        return std::string(info.param.proposed);
+        std::string name = info.param.what;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
     });
 
 } // namespace

@@ -1,9 +1,10 @@
 // Makes a save's temporary file and a loader's private folder with a file in it, each registered
-// for removal, then raises SIGTERM. With "chained", a handler of its own that was installed first
-// writes the marker and ends the process with status 40.
+// for removal, then raises the signal given by its number. With "chained", a handler of its own
+// that was installed first writes the marker and ends the process with status 40.
 #include <QByteArray>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -17,13 +18,14 @@ using namespace trunc32;
 namespace {
 
 const char* marker = nullptr;
+int raised = 0;
 
 void WriteMarkerAndEnd(int signal, siginfo_t* info, void*)
 {
     const int fd = open(marker, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const char text[] = "previous handler";
     const bool told = fd >= 0 && write(fd, text, sizeof text - 1) == ssize_t(sizeof text - 1) && close(fd) == 0;
-    _exit(told && signal == SIGTERM && info != nullptr && info->si_signo == SIGTERM ? 40 : 41);
+    _exit(told && signal == raised && info != nullptr && info->si_signo == raised ? 40 : 41);
 }
 
 bool Made(const std::string& path)
@@ -34,18 +36,20 @@ bool Made(const std::string& path)
 
 } // namespace
 
-// usage: removal_child <temporary file> <folder path file> [chained <marker>]
+// usage: removal_child <signal number> <temporary file> <folder path file> [chained <marker>]
 int main(int argc, char** argv)
 {
-    if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "chained") == 0))
+    if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "chained") == 0))
         return 2;
-    if (argc == 5) {
+    raised = std::atoi(argv[1]);
+    ++argv;
+    if (argc == 6) {
         marker = argv[4];
         struct sigaction action = {};
         action.sa_sigaction = WriteMarkerAndEnd;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_SIGINFO;
-        if (sigaction(SIGTERM, &action, nullptr) != 0)
+        if (sigaction(raised, &action, nullptr) != 0)
             return 3;
     }
     const RemovedOnSignal temporary{QByteArray(argv[1])};
@@ -53,6 +57,6 @@ int main(int argc, char** argv)
     std::ofstream told(argv[2]);
     if (!Made(argv[1]) || !Made(folder.File("r.o")) || !(told << folder.Path() << std::endl))
         return 4;
-    raise(SIGTERM);
+    raise(raised);
     return 5;
 }

@@ -5,7 +5,10 @@
 
 #include <QScopeGuard>
 
+#include <new>
+
 #include "fpcontrol/ControlWord.h"
+#include "fpcontrol/Exception.h"
 #include "report/Progress.h"
 #include "report/ReportLines.h"
 #include "validation/suite/ValidationChecks.h"
@@ -40,6 +43,13 @@ void Restore(const ValidationFrontEnd& frontEnd, const StartingState& state)
 void RestoreMasks(const StartingState& state)
 {
     Set8087CW(static_cast<std::uint16_t>((Default8087CW & ~ExceptionMasks) | (state.word & ExceptionMasks)));
+}
+
+// Memory running out is no verdict on the candidate: the command fails with it, and the
+// candidate gets no outcome.
+Exception OutOfMemory(const QString& candidate)
+{
+    return Exception("Out of memory validating " + candidate.toStdString());
 }
 
 // Runs the type's checks in order into record; the failing check's name goes into its diagnosis,
@@ -104,6 +114,8 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
             ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
             frontEnd.report.repaint();
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemory(catalogue.selectedName(type));
         } catch (...) {
             passed = false;
             ReportOutcome(frontEnd, catalogue.selectedName(type), false, record);
@@ -126,6 +138,8 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
         passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
         ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
         frontEnd.showOutcome(passed);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory(catalogue.selectedName(type));
     } catch (...) {
         passed = false;
         frontEnd.showOutcome(false);

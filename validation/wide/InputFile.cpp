@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "candidates/ShownBytes.h"
 #include "fpcontrol/Exception.h"
 
 namespace trunc32 {
@@ -16,7 +18,7 @@ namespace {
 
 std::string MiB(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-std::string Shown(const std::string& name) { return name == "-" ? std::string("standard input") : name; }
+std::string Shown(const std::string& name) { return name == "-" ? std::string("standard input") : ShownName(name); }
 
 } // namespace
 
@@ -101,9 +103,10 @@ std::string ReadWholeInput(const std::string& name, std::uint64_t regularLimit, 
         throw Exception(Shown(name) + ": " + std::to_string(file.Size()) + " bytes, more than the " + MiB(regularLimit) + " read at most");
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(file.Size()));
-    char block[65536];
-    while (const std::size_t got = file.Read(block, sizeof block)) {
-        bytes.append(block, got);
+    // On the heap: a small stack limit (ulimit -s) must not end the run.
+    std::vector<char> block(65536);
+    while (const std::size_t got = file.Read(block.data(), block.size())) {
+        bytes.append(block.data(), got);
         // A file that grows while it is read is held to the same limit.
         if (file.IsRegular() && bytes.size() > regularLimit)
             throw Exception(Shown(name) + ": more than the " + MiB(regularLimit) + " read at most");

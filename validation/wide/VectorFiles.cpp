@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include "candidates/ShownBytes.h"
 #include "fpcontrol/Exception.h"
 #include "validation/wide/InputFile.h"
 
@@ -257,7 +258,7 @@ bool IsPlainLine(InputType type, const char* at, std::size_t length)
 
 Exception BadLine(const std::string& name, std::uint64_t line, const std::string& why)
 {
-    return Exception(name + ":" + std::to_string(line) + ": " + why);
+    return Exception(ShownName(name) + ":" + std::to_string(line) + ": " + why);
 }
 
 // The case on a line (without its feed): false for a blank line. The type is set by the first
@@ -305,7 +306,7 @@ bool ParseLine(std::string_view text, std::uint64_t line, std::optional<InputTyp
 
 Exception Changed(const std::string& name)
 {
-    return Exception(name + ": the file changed while it was read");
+    return Exception(ShownName(name) + ": the file changed while it was read");
 }
 
 } // namespace
@@ -433,7 +434,7 @@ VectorFile::ChunkCases VectorFile::Pass::Cases(std::uint64_t k)
         }
         const auto found = state.pending.find(k);
         if (found == state.pending.end())
-            throw Exception(file_.name_ + ": chunk " + std::to_string(k) + " taken twice");
+            throw Exception(ShownName(file_.name_) + ": chunk " + std::to_string(k) + " taken twice");
         read = std::move(found->second);
         state.pending.erase(found);
         text = std::string_view(read).substr(0, read.size() - ReadSlack);
