@@ -51,7 +51,7 @@ QString FormatDescription()
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
-    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Info, Format, Cpu, Plot, Compare, Threshold, Wide, Routine, RoutineFlags,
+    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing, Wide, Routine, RoutineFlags,
         RoutineCache };
     QString name;
     Role role;
@@ -115,7 +115,15 @@ const std::vector<OptionRow>& OptionTable()
             "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands. "
             "Files up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB."},
         {"threshold", Role::Threshold, "percent", {},
-            "With --compare: exit status 1 when a candidate is slower than in the first file by more than percent."},
+            "Makes --compare a gate: exit status 1 when a run of the first file is slower in a later one by more than percent, "
+            "the U test agreeing (p < 0.05), or missing from one; 3 when a run has fewer than 4 rounds in either file (time "
+            "them with --repeat 4 or more). Each run that fails it is a line on standard error. Without it the comparison "
+            "is for reading only (exit status 0)."},
+        {"relative", Role::Relative, {}, {},
+            "With --compare: compares each run's time over its type's reference's in the same file, setting and round, so "
+            "that the machine's drift between the files cancels (the reference must be timed: --benchmark all)."},
+        {"allow-missing", Role::AllowMissing, {}, {},
+            "With --threshold: a run of the first file missing from a later one (renamed, dropped) passes the gate."},
         {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
         {"help", Role::Info, {}, {}, "Prints this text.", Kind::Clear, BatchOptions::Info::Help, "h"},
         {"version", Role::Info, {}, {}, "Prints the version and Qt's.", Kind::Clear, BatchOptions::Info::Version, "V"},
@@ -128,6 +136,14 @@ const OptionRow* RowNamed(const QString& name)
     const auto& table = OptionTable();
     const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.name == name || r.shortName == name; });
     return row == table.end() ? nullptr : &*row;
+}
+
+// What runs commands or shapes a run of them, and so has nothing to do with --compare.
+bool RunOnly(OptionRow::Role role)
+{
+    using Role = OptionRow::Role;
+    return role == Role::Step || role == Role::Wide || role == Role::Repeat || role == Role::Pause || role == Role::Strict
+        || role == Role::Cpu || role == Role::Plot || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache;
 }
 
 QString Joined(const QStringList& words) { return words.join(QStringLiteral(", ")); }
@@ -280,12 +296,21 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             options.threshold = percent;
             break;
         }
+        case OptionRow::Role::Relative:
+            options.relative = true;
+            break;
+        case OptionRow::Role::AllowMissing:
+            options.allowMissing = true;
+            break;
         }
     }
     for (const QString& word : parser.positionalArguments())
         options.compare.push_back(TextToArgument(word).toStdString());
-    if (!options.compare.empty() && !options.steps.empty())
-        return UsageError{"--compare runs no command: give it only files (and --threshold)"};
+    if (!options.compare.empty())
+        for (const QString& name : parser.optionNames())
+            if (RunOnly(RowNamed(name)->role))
+                return UsageError{"--compare runs no command: --" + RowNamed(name)->name.toStdString()
+                    + " applies to a run, not to a comparison of its files"};
     if (!options.compare.empty() && options.compare.size() < 2)
         return UsageError{"--compare needs two files or more"};
     if (options.plot == "-" && (!options.output || options.output == "-"))
@@ -294,6 +319,10 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare reads standard input (-) for one file only"};
     if (options.threshold && options.compare.empty())
         return UsageError{"--threshold applies to --compare only"};
+    if (options.relative && options.compare.empty())
+        return UsageError{"--relative applies to --compare only"};
+    if (options.allowMissing && !options.threshold)
+        return UsageError{"--allow-missing applies to the gate of --compare with --threshold only"};
     if (options.routines.requests.empty())
         if (auto bad = CheckCandidateNames(options))
             return *bad;

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "batch/ArgumentText.h"
+#include "batch/CompareCommand.h"
 #include "batch/CpuPinning.h"
 #include "batch/ExhaustiveCommands.h"
 #include "batch/ValidationGrid.h"
@@ -23,7 +24,6 @@
 #include "report/LocaleNumbers.h"
 #include "report/Progress.h"
 #include "report/ReportFile.h"
-#include "results/Comparison.h"
 #include "results/PlotReport.h"
 #include "results/Reporters.h"
 #include "session/CommandErrors.h"
@@ -141,33 +141,6 @@ private:
     std::map<std::string, QElapsedTimer> started_;
 };
 
-// Reads the files, prints the table; with a threshold, a regression beyond it is status 1.
-int RunComparison(const BatchOptions& options, std::ostream& out, std::ostream& err)
-{
-    std::vector<ComparedFile> files;
-    try {
-        for (const std::string& name : options.compare) {
-            const std::string shown = name == "-" ? std::string("standard input") : ShownBytes(name);
-            const auto waiting = [&] { err << Program << shown << ": waiting for a writer\n" << std::flush; };
-            const std::string json = ReadWholeInput(name, CompareFileLimit, waiting);
-            files.push_back(ReadComparedFile(ArgumentToText(name == "-" ? "standard input" : name),
-                QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size()))));
-            for (const QString& refused : files.back().refused)
-                err << Program << refused.toStdString() << '\n';
-        }
-    } catch (const std::bad_alloc&) {
-        err << "trunc32bench-batch: out of memory reading the files to compare\n";
-        return ExitError;
-    } catch (const std::exception& error) {
-        err << Program << ShownBytes(error.what()) << '\n';
-        return ExitError;
-    }
-    const std::vector<ComparedRow> rows = Compare(files);
-    out << ComparisonTable(files, rows).toStdString();
-    out.flush();
-    return options.threshold && AnyRegression(rows, *options.threshold) ? ExitFailed : ExitPassed;
-}
-
 bool Timing(Kind kind) { return kind == Kind::Benchmark || kind == Kind::BenchRtl; }
 
 } // namespace
@@ -236,7 +209,7 @@ std::vector<Setting> SettingsToRun(const BatchOptions& options, const Session& s
 int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, std::ostream& err)
 {
     if (!options.compare.empty())
-        return RunComparison(options, out, err);
+        return RunCompareCommand(options, out, err);
     // With a document or the picture on standard output, a person's lines go to standard error.
     const bool document = !options.reporter->followsTheReport;
     std::ostream& human = document || options.plot == "-" ? err : out;
