@@ -112,8 +112,9 @@ const std::vector<OptionRow>& OptionTable()
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
         {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file; - is standard output."},
         {"compare", Role::Compare, "file", {},
-            "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands. "
-            "Files up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB."},
+            "Compares the JSON files of earlier runs (this file, then the words after the options; the first is the baseline) "
+            "instead of running commands, and writes the table, or with --format json or csv one entry per run and file. Files "
+            "up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB."},
         {"threshold", Role::Threshold, "percent", {},
             "Makes --compare a gate: exit status 1 when a run of the first file is slower in a later one by more than percent, "
             "the U test agreeing (p < 0.05), or missing from one; 3 when a run has fewer than 4 rounds in either file (time "
@@ -360,21 +361,27 @@ std::string BatchUsage()
     text += QStringLiteral(
         "\nWith --format json or csv, standard output holds the document alone (every\n"
         "result is in it); progress, summaries and the grid go to standard error. A write\n"
-        "that fails, to standard output or to a file, is an error.\n"
+        "that fails, to standard output or to a file, is an error. --compare writes its\n"
+        "table, or with --format json or csv one entry per run and file; without\n"
+        "--threshold it only informs (status 0): a CI gate needs the threshold.\n"
         "\nExit status:\n"
         "  0  every candidate the run validated passed, and nothing went wrong; a failure\n"
         "     by the checks' design (Failed* in the grid: the probe value is in range under\n"
         "     the setting and the candidate returned its truncation) passes unless --strict\n"
         "  1  a candidate failed (a \"Failed\" line was written, or --exhaustive, --sample\n"
-        "     or --vectors found a disagreement), or a comparison with --threshold found a\n"
-        "     candidate slower by more than the threshold\n"
+        "     or --vectors found a disagreement), or the gate of --compare with\n"
+        "     --threshold failed: a run of the first file is slower in a later one by more\n"
+        "     than the threshold, the test agreeing, or missing from one (unless\n"
+        "     --allow-missing); each such run is a line on standard error\n"
         "  2  bad usage, also a --develop value that does not convert, and a bad --routine\n"
         "     value: an unknown type or contract, a malformed word, a name taken, or a file\n"
         "     exporting several functions and no symbol given\n"
         "  3  any other error: a write to standard output or to a file failed, a command\n"
         "     raised an error (also when a candidate failed as well), or a --routine file\n"
         "     cannot be used (missing, not an x86-64 object, a compile or link error, no\n"
-        "     compiler, no such function)\n");
+        "     compiler, no such function); and a gate that cannot judge: a run with fewer\n"
+        "     than 4 rounds in either file (time both with --repeat 4 or more), or a later\n"
+        "     file holding no run of the first\n");
     return text.toStdString();
 }
 

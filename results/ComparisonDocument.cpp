@@ -35,7 +35,8 @@ bool Tested(ComparisonVerdict verdict)
 }
 
 // The entry of one run in one file, field by field in the order of EntryKeys; null where the file
-// or the first one lacks the run, or no test was made.
+// or the first one lacks the run, or no test was made. A run the first file lacks is new where
+// it is found (the table says missing: its baseline is).
 std::array<QJsonValue, EntryKeys.size()> EntryValues(const ComparisonResult& result, const ComparedRow& row, std::size_t file)
 {
     const ComparedCell& cell = row.cells[file];
@@ -45,7 +46,8 @@ std::array<QJsonValue, EntryKeys.size()> EntryValues(const ComparisonResult& res
     const bool trips = result.gate && TripOf(row, file, *result.gate) != GateTrip::None;
     return {PrintableName(row.runName), PrintableName(result.files[file].name), static_cast<qint64>(file + 1),
         static_cast<qint64>(cell.rounds), number(cell.median), number(base.median), paired ? QJsonValue(cell.ratio) : QJsonValue(),
-        Tested(cell.verdict) ? QJsonValue(cell.pValue) : QJsonValue(), VerdictWord(cell.verdict), trips};
+        Tested(cell.verdict) ? QJsonValue(cell.pValue) : QJsonValue(), cell.median && !base.median ? "new" : VerdictWord(cell.verdict),
+        trips};
 }
 
 const char* MeasureWord(ComparedMeasure measure)
