@@ -380,8 +380,8 @@ std::string BatchUsage()
         "     raised an error (also when a candidate failed as well), or a --routine file\n"
         "     cannot be used (missing, not an x86-64 object, a compile or link error, no\n"
         "     compiler, no such function); and a gate that cannot judge: a run with fewer\n"
-        "     than 4 rounds in either file (time both with --repeat 4 or more), or a later\n"
-        "     file holding no run of the first\n");
+        "     than 4 rounds in either file (time both with --repeat 4 or more), or with\n"
+        "     --allow-missing a later file holding no run of the first\n");
     return text.toStdString();
 }
 

@@ -32,7 +32,8 @@ std::vector<ComparedFile> ReadFiles(const BatchOptions& options, ComparedMeasure
 // The gate's verdicts on err, one line each; the status they give.
 int JudgeGate(const ComparisonResult& result, std::ostream& err)
 {
-    bool tooFew = false;
+    bool tooFew = false;     // a run the test cannot judge
+    bool unjudged = false;   // a later file with no run of the first, missing ones allowed
     bool tripped = false;
     for (std::size_t f = 1; f < result.files.size(); ++f) {
         bool judged = false;   // some run of the first file is in this one
@@ -45,16 +46,17 @@ int JudgeGate(const ComparisonResult& result, std::ostream& err)
             tooFew = tooFew || trip == GateTrip::TooFew;
             tripped = true;
         }
-        if (!judged) {
+        // Each run missing trips the gate already, but not when they may be.
+        if (!judged && result.gate->allowMissing) {
             err << Program << "no run of '" << PrintableName(result.files.front().name).toStdString() << "' is in '"
                 << PrintableName(result.files[f].name).toStdString() << "': nothing to judge\n";
-            tooFew = true;
+            unjudged = true;
         }
     }
     if (tooFew)
         err << Program << "the gate judges runs of " << FewestComparedRounds << " rounds or more in each file: time both with --repeat N, N at least "
             << FewestComparedRounds << '\n';
-    return tooFew ? ExitError : tripped ? ExitFailed : ExitPassed;
+    return tooFew || unjudged ? ExitError : tripped ? ExitFailed : ExitPassed;
 }
 
 } // namespace

@@ -10,8 +10,8 @@ namespace trunc32 {
 // output by default). With --threshold it is a gate, each verdict that trips it one line on err:
 // ExitFailed for a run of the first file slower in a later one beyond the threshold (the test
 // agreeing) or missing from one (unless --allow-missing); ExitError for a run with too few rounds
-// to judge, a later file with no run of the first to judge, or a file that cannot be read or
-// written; ExitUsage for a format a comparison is not written in.
+// to judge, a later file with no run of the first to judge (with --allow-missing), or a file that
+// cannot be read or written; ExitUsage for a format a comparison is not written in.
 int RunCompareCommand(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace trunc32
