@@ -29,7 +29,6 @@
 #include "session/CommandErrors.h"
 #include "session/RoutineOptions.h"
 #include "session/Session.h"
-#include "validation/InputFile.h"
 #include "validation/Pause.h"
 #include "validation/ValidationResults.h"
 
