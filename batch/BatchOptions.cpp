@@ -52,7 +52,8 @@ QString FormatDescription()
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
-    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Wide, Routine, RoutineFlags,
+    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
+        Wide, Routine, RoutineFlags,
         RoutineCache };
     QString name;
     Role role;
@@ -117,10 +118,19 @@ const std::vector<OptionRow>& OptionTable()
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
         {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file; - is standard output."},
         {"compare", Role::Compare, "file", {},
-            "Compares the JSON files of earlier runs (this file, then the words after the options) instead of running commands. "
-            "Files up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB."},
+            "Compares the JSON files of earlier runs (this file, then the words after the options; the first is the baseline) "
+            "instead of running commands, and writes the table, or with --format json or csv one entry per run and file. Files "
+            "up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB."},
         {"threshold", Role::Threshold, "percent", {},
-            "With --compare: exit status 1 when a candidate is slower than in the first file by more than percent."},
+            "Makes --compare a gate: exit status 1 when a run of the first file is slower in a later one by more than percent, "
+            "the U test agreeing (p < 0.05), or missing from one; 3 when a run has fewer than 4 rounds in either file (time "
+            "them with --repeat 4 or more). Each run that fails it is a line on standard error. Without it the comparison "
+            "is for reading only (exit status 0)."},
+        {"relative", Role::Relative, {}, {},
+            "With --compare: compares each run's time over its type's reference's in the same file, setting and round, so "
+            "that the machine's drift between the files cancels (the reference must be timed: --benchmark all)."},
+        {"allow-missing", Role::AllowMissing, {}, {},
+            "With --threshold: a run of the first file missing from a later one (renamed, dropped) passes the gate."},
         {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
         {"help", Role::Info, {}, {}, "Prints this text.", Kind::Clear, BatchOptions::Info::Help, "h"},
         {"version", Role::Info, {}, {}, "Prints the version and Qt's.", Kind::Clear, BatchOptions::Info::Version, "V"},
@@ -133,6 +143,14 @@ const OptionRow* RowNamed(const QString& name)
     const auto& table = OptionTable();
     const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.name == name || r.shortName == name; });
     return row == table.end() ? nullptr : &*row;
+}
+
+// What runs commands or shapes a run of them, and so has nothing to do with --compare.
+bool RunOnly(OptionRow::Role role)
+{
+    using Role = OptionRow::Role;
+    return role == Role::Step || role == Role::Wide || role == Role::Repeat || role == Role::Pause || role == Role::Strict
+        || role == Role::Cpu || role == Role::Plot || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache;
 }
 
 QString Joined(const QStringList& words) { return words.join(QStringLiteral(", ")); }
@@ -288,12 +306,21 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             options.threshold = percent;
             break;
         }
+        case OptionRow::Role::Relative:
+            options.relative = true;
+            break;
+        case OptionRow::Role::AllowMissing:
+            options.allowMissing = true;
+            break;
         }
     }
     for (const QString& word : parser.positionalArguments())
         options.compare.push_back(TextToArgument(word).toStdString());
-    if (!options.compare.empty() && !options.steps.empty())
-        return UsageError{"--compare runs no command: give it only files (and --threshold)"};
+    if (!options.compare.empty())
+        for (const QString& name : parser.optionNames())
+            if (RunOnly(RowNamed(name)->role))
+                return UsageError{"--compare runs no command: --" + RowNamed(name)->name.toStdString()
+                    + " applies to a run, not to a comparison of its files"};
     if (!options.compare.empty() && options.compare.size() < 2)
         return UsageError{"--compare needs two files or more"};
     if (options.plot == "-" && (!options.output || options.output == "-"))
@@ -302,6 +329,10 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare reads standard input (-) for one file only"};
     if (options.threshold && options.compare.empty())
         return UsageError{"--threshold applies to --compare only"};
+    if (options.relative && options.compare.empty())
+        return UsageError{"--relative applies to --compare only"};
+    if (options.allowMissing && !options.threshold)
+        return UsageError{"--allow-missing applies to the gate of --compare with --threshold only"};
     if (options.routines.requests.empty())
         if (auto bad = CheckCandidateNames(options))
             return *bad;
@@ -339,21 +370,28 @@ std::string BatchUsage()
     text += QStringLiteral(
         "\nWith --format json or csv, standard output holds the document alone (every\n"
         "result is in it); progress, summaries and the grid go to standard error. A write\n"
-        "that fails, to standard output or to a file, is an error.\n"
+        "that fails, to standard output or to a file, is an error. --compare writes its\n"
+        "table, or with --format json or csv one entry per run and file; without\n"
+        "--threshold it only informs (status 0): a CI gate needs the threshold.\n"
         "\nExit status:\n"
         "  0  every candidate the run validated passed, and nothing went wrong; a failure\n"
         "     by the checks' design (Failed* in the grid: the probe value is in range under\n"
         "     the setting and the candidate returned its truncation) passes unless --strict\n"
         "  1  a candidate failed (a \"Failed\" line was written, or --exhaustive, --sample\n"
-        "     or --vectors found a disagreement), or a comparison with --threshold found a\n"
-        "     candidate slower by more than the threshold\n"
+        "     or --vectors found a disagreement), or the gate of --compare with\n"
+        "     --threshold failed: a run of the first file is slower in a later one by more\n"
+        "     than the threshold, the test agreeing, or missing from one (unless\n"
+        "     --allow-missing); each such run is a line on standard error\n"
         "  2  bad usage, also a --develop value that does not convert, and a bad --routine\n"
         "     value: an unknown type or contract, a malformed word, a name taken, or a file\n"
-        "     exporting several functions and no symbol given\n"
+        "     exporting several functions and no symbol given; and an option of a run\n"
+        "     (a command, --repeat, --plot and the like) given with --compare\n"
         "  3  any other error: a write to standard output or to a file failed, a command\n"
         "     raised an error (also when a candidate failed as well), or a --routine file\n"
         "     cannot be used (missing, not an x86-64 object, a compile or link error, no\n"
-        "     compiler, no such function)\n");
+        "     compiler, no such function); and a gate that cannot judge: a run with fewer\n"
+        "     than 4 rounds in either file (time both with --repeat 4 or more), or with\n"
+        "     --allow-missing a later file holding no run of the first\n");
     return text.toStdString();
 }
 

@@ -48,6 +48,8 @@ struct BatchOptions {
     std::optional<std::string> plot;     // the SVG file's name, as bytes; "-" is standard output
     std::vector<std::string> compare;    // JSON files to compare, instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
+    bool relative = false;               // compare each run's time over its reference's, round by round
+    bool allowMissing = false;           // a run of the first file missing from a later one passes the gate
     WideRunSettings wide;
     RoutineOptions routines;             // loaded before any command runs
 };

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "batch/ArgumentText.h"
+#include "batch/CompareCommand.h"
 #include "batch/CpuPinning.h"
 #include "batch/RunOutput.h"
 #include "batch/RunStatus.h"
@@ -16,44 +17,12 @@
 #include "fpcontrol/Exception.h"
 #include "report/LocaleNumbers.h"
 #include "report/ReportFile.h"
-#include "results/Comparison.h"
 #include "session/CommandErrors.h"
 #include "routines/RoutineOptions.h"
 #include "session/Session.h"
 #include "validation/wide/InputFile.h"
 
 namespace trunc32 {
-
-namespace {
-
-// Reads the files, prints the table; with a threshold, a regression beyond it is status 1.
-int RunComparison(const BatchOptions& options, std::ostream& out, std::ostream& err)
-{
-    std::vector<ComparedFile> files;
-    try {
-        for (const std::string& name : options.compare) {
-            const std::string shown = name == "-" ? std::string("standard input") : ShownName(name);
-            const auto waiting = [&] { err << Program << shown << ": waiting for a writer\n" << std::flush; };
-            const std::string json = ReadWholeInput(name, CompareFileLimit, waiting);
-            files.push_back(ReadComparedFile(ArgumentToText(name == "-" ? "standard input" : name),
-                QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size()))));
-            for (const QString& refused : files.back().refused)
-                err << Program << refused.toStdString() << '\n';
-        }
-    } catch (const std::bad_alloc&) {
-        err << "trunc32bench-batch: out of memory reading the files to compare\n";
-        return ExitError;
-    } catch (const std::exception& error) {
-        err << Program << ShownBytes(error.what()) << '\n';
-        return ExitError;
-    }
-    const std::vector<ComparedRow> rows = Compare(files);
-    out << ComparisonTable(files, rows).toStdString();
-    out.flush();
-    return options.threshold && AnyRegression(rows, *options.threshold) ? ExitFailed : ExitPassed;
-}
-
-} // namespace
 
 int LoadBatchRoutines(const BatchOptions& options, std::ostream& err)
 {
@@ -138,7 +107,7 @@ std::optional<ExitStatus> Preflight(const BatchOptions& options, std::ostream& e
 int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, std::ostream& err)
 {
     if (!options.compare.empty())
-        return RunComparison(options, out, err);
+        return RunCompareCommand(options, out, err);
     if (const std::optional<ExitStatus> refused = Preflight(options, err))
         return *refused;
     RunRecord record;

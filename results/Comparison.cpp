@@ -17,7 +17,6 @@ namespace trunc32 {
 namespace {
 
 constexpr double Alpha = 0.05;
-constexpr std::size_t FewestRounds = 4;
 
 // The middle of positive times; the mean of the two middle ones taken as a step from the lower,
 // which cannot overflow as their sum can.
@@ -67,7 +66,7 @@ QString ThreeSignificant(double value)
     return QString::fromLatin1(text);
 }
 
-ComparedFile ReadComparedFile(const QString& name, const QByteArray& json)
+ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, ComparedMeasure measure)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -76,6 +75,28 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json)
             + (document.isNull() ? " (" + error.errorString().toStdString() + ")" : std::string()));
     ComparedFile file{name, {}, {}};
     QHash<QString, std::size_t> runOf;
+    const auto add = [&](const QString& runName, double sample) {
+        auto at = runOf.constFind(runName);
+        if (at == runOf.constEnd()) {
+            at = runOf.insert(runName, file.runs.size());
+            file.runs.push_back({runName, {}});
+        }
+        file.runs[*at].second.push_back(sample);
+    };
+    const auto refuse = [&](const QString& runName, const char* what, double value, const char* unit) {
+        file.refused.push_back(QStringLiteral("'%1': run '%2' left out: %3 of %4%5, not finite and positive")
+                                   .arg(PrintableName(name), PrintableName(runName), QLatin1StringView(what), QString::number(value),
+                                       QLatin1StringView(unit)));
+    };
+    // By ratio: the references' times by type, setting and round, and the candidates' to divide.
+    const bool byRatio = measure == ComparedMeasure::RatioToReference;
+    QHash<QString, double> referenceTime;
+    struct Timed {
+        QString runName;
+        QString where;
+        double time;
+    };
+    std::vector<Timed> candidates;
     // Keys as Latin-1 views and one iteration value: no text is built per entry but its name.
     const QJsonValue iteration(QStringLiteral("iteration"));
     for (const QJsonValue& value : document.object().value(QLatin1StringView("benchmarks")).toArray()) {
@@ -87,19 +108,42 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json)
         const QString runName = named.isString() ? named.toString() : entry.value(QLatin1StringView("name")).toString();
         const double time = realTime.toDouble();
         if (!std::isfinite(time) || !(time > 0)) {
-            file.refused.push_back(QStringLiteral("'%1': run '%2' left out: a time of %3 ns, not finite and positive")
-                                       .arg(PrintableName(name), PrintableName(runName), QString::number(time)));
+            refuse(runName, "a time", time, " ns");
             continue;
         }
-        auto at = runOf.constFind(runName);
-        if (at == runOf.constEnd()) {
-            at = runOf.insert(runName, file.runs.size());
-            file.runs.push_back({runName, {}});
+        if (!byRatio) {
+            add(runName, time);
+            continue;
         }
-        file.runs[*at].second.push_back(time);
+        const QString where = entry.value(QLatin1StringView("type")).toString() + u'/' + entry.value(QLatin1StringView("precision")).toString()
+            + u'/' + entry.value(QLatin1StringView("rounding")).toString() + u'#'
+            + QString::number(entry.value(QLatin1StringView("repetition_index")).toInt());
+        if (entry.value(QLatin1StringView("reference")).toBool())
+            referenceTime.insert(where, time);
+        else
+            candidates.push_back({runName, where, time});
     }
+    // A candidate's rounds with no reference beside them, counted per run and named once.
+    std::vector<std::pair<QString, int>> unpaired;
+    for (const Timed& candidate : candidates) {
+        const auto reference = referenceTime.constFind(candidate.where);
+        if (reference == referenceTime.constEnd()) {
+            if (unpaired.empty() || unpaired.back().first != candidate.runName)
+                unpaired.push_back({candidate.runName, 0});
+            ++unpaired.back().second;
+        } else if (const double ratio = candidate.time / *reference; std::isfinite(ratio) && ratio > 0) {
+            add(candidate.runName, ratio);
+        } else {
+            refuse(candidate.runName, "a ratio to its reference", ratio, "");
+        }
+    }
+    for (const auto& [runName, rounds] : unpaired)
+        file.refused.push_back(QStringLiteral("'%1': run '%2' left out of the ratios: %3 round(s) without its type's reference timed "
+                                              "in the same setting and round (--bench-rtl or --benchmark all times it)")
+                                   .arg(PrintableName(name), PrintableName(runName))
+                                   .arg(rounds));
     if (file.runs.empty())
-        throw Exception("'" + Shown(name) + "' holds no usable benchmark results");
+        throw Exception("'" + Shown(name) + "' holds no usable benchmark results" + (byRatio ? " timed beside a reference" : ""));
     return file;
 }
 
@@ -133,13 +177,14 @@ std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files)
             ComparedCell cell;
             const std::vector<double>* times = timesOf[r * count + f];
             if (times) {
+                cell.rounds = times->size();
                 cell.median = f == 0 ? base : MedianOf(*times);
                 if (f == 0) {
                     cell.verdict = ComparisonVerdict::Baseline;
                     cell.ratio = 1;
                 } else if (first) {
                     cell.ratio = base > 0 ? *cell.median / base : 0;
-                    if (first->size() < FewestRounds || times->size() < FewestRounds)
+                    if (first->size() < FewestComparedRounds || times->size() < FewestComparedRounds)
                         cell.verdict = ComparisonVerdict::TooFew;   // no test on so few: its p is never shown
                     else if ((cell.pValue = MannWhitneyP(*first, *times)) >= Alpha)
                         cell.verdict = ComparisonVerdict::Same;
@@ -177,15 +222,18 @@ QString RatioText(double ratio)
 
 } // namespace
 
-QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vector<ComparedRow>& rows)
+QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vector<ComparedRow>& rows, ComparedMeasure measure)
 {
     QString text;
     for (std::size_t f = 0; f < files.size(); ++f)
         text += QStringLiteral("[%1] %2\n").arg(f + 1).arg(PrintableName(files[f].name));
+    const bool byRatio = measure == ComparedMeasure::RatioToReference;
+    if (byRatio)
+        text += QStringLiteral("Each run's time over its type's reference's in the same file, setting and round.\n");
     text += QStringLiteral("%1").arg("candidate/setting", -44);
     // Over the cells: the median's 12, the ratio's 8 (its word at their right end), the verdict's 22.
     for (std::size_t f = 0; f < files.size(); ++f)
-        text += QStringLiteral("  %1").arg(QStringLiteral("[%1] ns/step     ratio  verdict").arg(f + 1), -45);
+        text += QStringLiteral("  %1").arg(QStringLiteral("[%1] %2     ratio  verdict").arg(f + 1).arg(byRatio ? "vs ref " : "ns/step"), -45);
     text += u'\n';
     // Appended piece by piece: a million rows of formatted arguments cost seconds.
     const auto pad = [&text](const QString& field, qsizetype width, bool right) {
@@ -215,13 +263,44 @@ QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vecto
     return text;
 }
 
-bool AnyRegression(const std::vector<ComparedRow>& rows, double percent)
+GateTrip TripOf(const ComparedRow& row, std::size_t file, const ComparisonGate& gate)
 {
-    for (const ComparedRow& row : rows)
-        for (const ComparedCell& cell : row.cells)
-            if (cell.verdict == ComparisonVerdict::Slower && cell.ratio > 1 + percent / 100)
-                return true;
-    return false;
+    if (file == 0 || row.cells.front().verdict != ComparisonVerdict::Baseline)
+        return GateTrip::None;
+    const ComparedCell& cell = row.cells[file];
+    switch (cell.verdict) {
+    case ComparisonVerdict::Missing: return gate.allowMissing ? GateTrip::None : GateTrip::Missing;
+    case ComparisonVerdict::TooFew: return GateTrip::TooFew;
+    case ComparisonVerdict::Slower: return cell.ratio > 1 + gate.percent / 100 ? GateTrip::Slower : GateTrip::None;
+    default: return GateTrip::None;
+    }
+}
+
+QString TripText(const std::vector<ComparedFile>& files, const ComparedRow& row, std::size_t file, GateTrip trip, ComparedMeasure measure)
+{
+    const QString run = PrintableName(row.runName);
+    const QString where = PrintableName(files[file].name);
+    const ComparedCell& base = row.cells.front();
+    const ComparedCell& cell = row.cells[file];
+    switch (trip) {
+    case GateTrip::Slower:
+        return QStringLiteral("%1: slower in '%2' by %3 %: median %4%5 -> %6%7, p=%8")
+            .arg(run, where, QString::number((cell.ratio - 1) * 100, 'f', 1),
+                measure == ComparedMeasure::NsPerStep ? QString() : QStringLiteral("time over the reference's "),
+                ThreeSignificant(*base.median), ThreeSignificant(*cell.median),
+                measure == ComparedMeasure::NsPerStep ? QStringLiteral(" ns per step") : QString(), QString::number(cell.pValue, 'f', 4));
+    case GateTrip::Missing:
+        return QStringLiteral("%1: missing from '%2' (--allow-missing accepts a run renamed or dropped on purpose)").arg(run, where);
+    case GateTrip::TooFew:
+        return QStringLiteral("%1: too few rounds to judge: %2 in '%3', %4 in '%5'")
+            .arg(run)
+            .arg(base.rounds)
+            .arg(PrintableName(files.front().name))
+            .arg(cell.rounds)
+            .arg(where);
+    case GateTrip::None: break;
+    }
+    return {};
 }
 
 } // namespace trunc32

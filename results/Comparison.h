@@ -11,17 +11,23 @@ namespace trunc32 {
 // Results from several runs of the runner (their JSON files) side by side: per candidate and
 // setting, its median ns per step in each file, its ratio to the first file and a verdict.
 
-// One file's iterations of one run name: the ns per step of each round.
+// What a run's samples are: its ns per step in each round, or each round's ns per step over that
+// of its type's reference in the same file, setting and round, which cancels the machine's drift
+// between the files.
+enum class ComparedMeasure { NsPerStep, RatioToReference };
+
+// One file's iterations of one run name: a sample per round.
 struct ComparedFile {
     QString name;
-    std::vector<std::pair<QString, std::vector<double>>> runs;   // run name, times; in file order
+    std::vector<std::pair<QString, std::vector<double>>> runs;   // run name, samples; in file order
     std::vector<QString> refused;   // why entries were left out, one line each
 };
 
 // A file as the runner's --format json wrote it. Entries whose time is not finite and positive
-// are left out, each named in refused. Raises Exception naming the file when it is not one or
-// holds no usable entry.
-ComparedFile ReadComparedFile(const QString& name, const QByteArray& json);
+// are left out, each named in refused; by ratio, the references too (the yardstick), and the
+// rounds of a candidate whose reference was not timed beside them. Raises Exception naming the
+// file when it is not one or holds no usable entry.
+ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, ComparedMeasure measure = ComparedMeasure::NsPerStep);
 
 // The text with control characters (and the escaped bytes of a command-line word, U+DC80..U+DCFF)
 // written as \xNN, so that nothing read from a file reaches a terminal as a control sequence.
@@ -35,6 +41,7 @@ enum class ComparisonVerdict { Baseline, Faster, Slower, Same, TooFew, Missing }
 
 struct ComparedCell {
     std::optional<double> median;   // none: the file lacks this run
+    std::size_t rounds = 0;         // its samples in this file
     double ratio = 0;               // median / the first file's median
     double pValue = 1;
     ComparisonVerdict verdict = ComparisonVerdict::Missing;
@@ -50,11 +57,37 @@ struct ComparedRow {
 std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files);
 
 // The table as the runner prints it.
-QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vector<ComparedRow>& rows);
-
-// Whether any run is slower than in the first file by more than percent, the test agreeing.
-bool AnyRegression(const std::vector<ComparedRow>& rows, double percent);
+QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vector<ComparedRow>& rows,
+    ComparedMeasure measure = ComparedMeasure::NsPerStep);
 
 QString VerdictText(ComparisonVerdict verdict);
+
+// A regression gate over the first file's runs: each must be in every later file (unless
+// allowMissing), with rounds enough for the test, and not slower by more than percent.
+struct ComparisonGate {
+    double percent = 0;
+    bool allowMissing = false;
+};
+
+enum class GateTrip { None, Slower, Missing, TooFew };
+
+// What the cell of that file trips; the first file's cells and the rows of runs it lacks, none.
+GateTrip TripOf(const ComparedRow& row, std::size_t file, const ComparisonGate& gate);
+
+// The line that says why: the run, the file, both medians, the change and p; a run missing, its
+// file; too few rounds, the count on each side.
+QString TripText(const std::vector<ComparedFile>& files, const ComparedRow& row, std::size_t file, GateTrip trip,
+    ComparedMeasure measure);
+
+// Fewer rounds than this on either side of a run: no verdict.
+inline constexpr std::size_t FewestComparedRounds = 4;
+
+// Files, rows and how they were judged: what the comparison's documents hold.
+struct ComparisonResult {
+    std::vector<ComparedFile> files;
+    std::vector<ComparedRow> rows;
+    ComparedMeasure measure = ComparedMeasure::NsPerStep;
+    std::optional<ComparisonGate> gate;   // none: the table is for reading only
+};
 
 } // namespace trunc32

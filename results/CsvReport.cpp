@@ -46,6 +46,8 @@ QStringList Origin(const RunRecord& record, const QString& candidate)
 
 } // namespace
 
+QString CsvRow(const QStringList& fields) { return Row(fields); }
+
 QByteArray CsvReport(const RunRecord& record)
 {
     QString text = Row(QStringList{"kind", "round", "name", "candidate", "type", "reference", "precision", "rounding", "steps", "score",

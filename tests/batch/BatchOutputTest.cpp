@@ -9,18 +9,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sched.h>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "batch/BatchRunner.h"
 #include "batch/ProgressLine.h"
+#include "report/ReportFile.h"
+#include "results/JsonReport.h"
+#include "tests/results/ScriptedRuns.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoadedCandidate.h"
 #include "tests/support/SessionFixture.h"
@@ -129,8 +135,8 @@ TEST(BatchWrites, AReportFileOverTheSizeLimitIsStatusThreeWithTheReason)
     EXPECT_TRUE(Holds(run.err, "File too large")) << run.err;
 }
 
-// Validates the document against the schema in docs/, or says why not; exit 77 without the module.
-ChildResult ValidateAgainstSchema(const std::string& documentFile)
+// Validates the document against a schema in docs/, or says why not; exit 77 without the module.
+ChildResult ValidateAgainstSchema(const std::string& documentFile, const std::string& schema = "trunc32bench-results.schema.json")
 {
     static const std::string script = R"(import json, sys
 try:
@@ -147,7 +153,7 @@ for error in errors[:5]:
     print(list(error.absolute_path), error.message)
 sys.exit(1 if errors else 0)
 )";
-    return RunChild({Python, "-c", script, TRUNC32_SOURCE_DIR "/docs/trunc32bench-results.schema.json", documentFile});
+    return RunChild({Python, "-c", script, TRUNC32_SOURCE_DIR "/docs/" + schema, documentFile});
 }
 
 bool SchemaCheckerMissing()
@@ -255,6 +261,88 @@ TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAg
     document.close();
     const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+}
+
+// --compare in JSON and CSV: one entry per run and file under the same names, the JSON valid
+// against its schema, by time and by ratio alike; with --output the file holds it, not standard output.
+TEST(BatchDocument, ACompareInJsonOrCsvIsOneEntryPerRunAndFileAndTheJsonValidatesAgainstItsSchema)
+{
+    const bool checkSchema = !SchemaCheckerMissing();
+    if (!checkSchema && qgetenv("CI") == "true")
+        FAIL() << "python3-jsonschema is missing";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const char* leaf, const std::vector<ScriptedCandidate>& run) {
+        const std::string path = QFile::encodeName(folder.filePath(leaf)).toStdString();
+        WriteFileBytes(QByteArray::fromStdString(path), JsonReport(ScriptedRecord(run)));
+        return path;
+    };
+    const std::vector<double> times{5, 5.1, 4.9, 5.05};
+    const std::string old = write("old.json", {{"TruncSingleRTL", InputType::Single, true, times}, {"Slower", InputType::Single, false, times},
+        {"Gone", InputType::Single, false, times}});
+    const std::string now = write("new.json", {{"TruncSingleRTL", InputType::Single, true, times},
+        {"Slower", InputType::Single, false, {10, 10.2, 9.8, 10.1}}, {"New", InputType::Single, false, times}});
+
+    // Run, file index: verdict, whether it trips the gate, its rounds.
+    const std::map<std::pair<QString, int>, std::tuple<QString, bool, int>> expected{
+        {{"TruncSingleRTL", 1}, {"baseline", false, 4}}, {{"TruncSingleRTL", 2}, {"same", false, 4}},
+        {{"Slower", 1}, {"baseline", false, 4}}, {{"Slower", 2}, {"slower", true, 4}},
+        {{"Gone", 1}, {"baseline", false, 4}}, {{"Gone", 2}, {"missing", true, 0}},
+        {{"New", 1}, {"missing", false, 0}}, {{"New", 2}, {"new", false, 4}}};
+    const ChildResult json = RunChild({Batch, "--compare", old, now, "--threshold", "5", "--format", "json"});
+    EXPECT_EQ(json.status, 1) << json.err;
+    QJsonParseError parseError;
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &parseError).object();
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << "standard output is the document alone:\n" << json.out.substr(0, 300);
+    const QJsonArray entries = root["entries"].toArray();
+    std::map<std::pair<QString, int>, std::tuple<QString, bool, int>> seen;
+    for (const QJsonValue& entry : entries)
+        seen[{entry["run_name"].toString().section(u'/', 0, 0), entry["file_index"].toInt()}] = {
+            entry["verdict"].toString(), entry["trips_gate"].toBool(), entry["rounds"].toInt()};
+    EXPECT_EQ(seen, expected) << json.out;
+    EXPECT_EQ(root["comparison"]["threshold_percent"].toDouble(), 5);
+    const QJsonObject slower = entries[3].toObject();
+    ASSERT_EQ(slower["run_name"], "Slower/Extended/rmNearest");
+    EXPECT_NEAR(slower["ratio"].toDouble(), 2, 1e-12);
+    EXPECT_NEAR(slower["p"].toDouble(), 2.0 / 70, 1e-4) << "the exact U test on four rounds against four, fully apart";
+    EXPECT_TRUE(entries[2]["p"].isNull()) << "no test on the baseline";
+
+    // The CSV: the JSON's keys as its header, a row per entry, the same cells.
+    const ChildResult csv = RunChild({Batch, "--compare", old, now, "--threshold", "5", "--format", "csv"});
+    EXPECT_EQ(csv.status, 1) << csv.err;
+    const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1 + entries.size()) << csv.out;
+    const QStringList header = rows[0].split(u',');
+    const QStringList keys = slower.keys();
+    EXPECT_EQ(QSet<QString>(header.begin(), header.end()), QSet<QString>(keys.begin(), keys.end())) << csv.out;
+    const QStringList cells = rows[4].split(u',');
+    QJsonObject fromCsv;
+    for (qsizetype k = 0; k < header.size(); ++k)
+        fromCsv[header[k]] = cells.value(k);
+    EXPECT_EQ(fromCsv["run_name"], "Slower/Extended/rmNearest");
+    EXPECT_EQ(fromCsv["verdict"], "slower");
+    EXPECT_EQ(fromCsv["trips_gate"], "true");
+    EXPECT_EQ(fromCsv["ratio"].toString().toDouble(), slower["ratio"].toDouble());
+    EXPECT_EQ(rows[3].split(u',').value(header.indexOf("p")), "") << "null is an empty field: " << rows[3].toStdString();
+
+    // By ratio, and into a file: the same schema holds; nothing on standard output.
+    const std::string file = QFile::encodeName(folder.filePath("comparison.json")).toStdString();
+    const ChildResult relative = RunChild({Batch, "--compare", old, now, "--relative", "--format", "json", "--output", file});
+    EXPECT_EQ(relative.status, 0) << "no gate without --threshold: " << relative.err;
+    EXPECT_EQ(relative.out, "");
+    QFile written(QString::fromStdString(file));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QJsonObject byRatio = QJsonDocument::fromJson(written.readAll()).object();
+    EXPECT_EQ(byRatio["comparison"]["measure"], "ratio_to_reference");
+    EXPECT_EQ(byRatio["entries"].toArray().size(), 6) << "the reference is the yardstick, not a row";
+    if (!checkSchema)
+        return;
+    const std::string jsonFile = QFile::encodeName(folder.filePath("by-time.json")).toStdString();
+    WriteFileBytes(QByteArray::fromStdString(jsonFile), QByteArray::fromStdString(json.out));
+    for (const std::string& document : {jsonFile, file}) {
+        const ChildResult valid = ValidateAgainstSchema(document, "trunc32bench-comparison.schema.json");
+        EXPECT_EQ(valid.status, 0) << document << '\n' << valid.out << valid.err;
+    }
 }
 
 // Beside the refused count, those a routine answered as its contract says: every refused one for a

@@ -1,5 +1,6 @@
 // --compare on files no runner wrote: impossible times left out by name, extreme but valid times
-// shown in the table's width, and names that would drive a terminal shown as text.
+// shown in the table's width, and names that would drive a terminal shown as text; and by ratio,
+// each round divided by its own reference's.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 #include "fpcontrol/Exception.h"
 #include "results/Comparison.h"
+#include "results/JsonReport.h"
+#include "tests/results/ScriptedRuns.h"
 
 using namespace trunc32;
 
@@ -106,6 +109,36 @@ TEST(ComparisonOnHostileData, PrintableNamesEscapeControlCharactersAndTheBytesOf
     EXPECT_EQ(PrintableName(QString(QChar(0x9B)) + "31m"), "\\x9b31m") << "the C1 introducer of a control sequence";
     EXPECT_EQ(PrintableName(QString("b") + QChar(0xDCFF) + ".json"), "b\\xff.json");
     EXPECT_EQ(PrintableName(QStringLiteral("Trunc32DoubleMWT/Extended/rmNearest \u00e9")), "Trunc32DoubleMWT/Extended/rmNearest \u00e9");
+}
+
+// A candidate over its reference round by round, in its own setting: never another round's or
+// setting's reference, the references themselves left out, a candidate without one named.
+TEST(ComparisonByRatio, EachRoundIsDividedByTheReferenceOfItsTypeSettingAndRound)
+{
+    RunRecord record = ScriptedRecord({{"TruncSingleRTL", InputType::Single, true, {4, 8, 2, 5}},
+        {"Trunc32SingleMWT", InputType::Single, false, {6, 12, 3, 10}}, {"Trunc32DoubleMWT", InputType::Double, false, {7, 7, 7, 7}}});
+    // Under another setting, the same candidate without its reference.
+    const RunRecord other = ScriptedRecord({{"Trunc32SingleMWT", InputType::Single, false, {1, 1, 1, 1}}}, {"Double", "rmNearest"});
+    record.runs.insert(record.runs.end(), other.runs.begin(), other.runs.end());
+
+    const ComparedFile file = ReadComparedFile("run.json", JsonReport(record), ComparedMeasure::RatioToReference);
+    ASSERT_EQ(file.runs.size(), 1u);
+    EXPECT_EQ(file.runs[0].first, "Trunc32SingleMWT/Extended/rmNearest");
+    ASSERT_EQ(file.runs[0].second.size(), 4u);
+    for (std::size_t round = 0; round < 4; ++round)
+        EXPECT_NEAR(file.runs[0].second[round], round == 3 ? 2.0 : 1.5, 1e-12) << round;
+    ASSERT_EQ(file.refused.size(), 2u);
+    EXPECT_TRUE(file.refused[0].startsWith("'run.json': run 'Trunc32DoubleMWT/Extended/rmNearest' left out of the ratios: 4 round(s)"))
+        << file.refused[0].toStdString();
+    EXPECT_TRUE(file.refused[1].contains("'Trunc32SingleMWT/Double/rmNearest'")) << file.refused[1].toStdString();
+
+    // No candidate beside its reference at all: nothing to compare, and the file is refused.
+    try {
+        ReadComparedFile("lone.json", JsonReport(other), ComparedMeasure::RatioToReference);
+        ADD_FAILURE() << "a file with no reference was read by ratio";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "'lone.json' holds no usable benchmark results timed beside a reference");
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -250,8 +252,17 @@ TEST(Comparison, VerdictsFromTheUTestOnKnownMedians)
         EXPECT_EQ(rows[i].cells[1].verdict, expected[i].second) << rows[i].runName.toStdString();
     }
     EXPECT_DOUBLE_EQ(rows[0].cells[1].ratio, 1.1);
-    EXPECT_TRUE(AnyRegression(rows, 9.9));
-    EXPECT_FALSE(AnyRegression(rows, 10.1)) << "10 % slower is within a threshold of 10.1 %; Few is no verdict";
+    // As a gate: Slower trips beyond 9.9 % but not 10.1 %, Few cannot be judged, Gone is missing,
+    // New is not the first file's to judge.
+    const std::array<GateTrip, 2> trips[] = {{GateTrip::Slower, GateTrip::None}, {GateTrip::None, GateTrip::None},
+        {GateTrip::None, GateTrip::None}, {GateTrip::TooFew, GateTrip::TooFew}, {GateTrip::Missing, GateTrip::Missing},
+        {GateTrip::None, GateTrip::None}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(TripOf(rows[i], 0, {9.9}), GateTrip::None) << "the first file's cell never trips";
+        EXPECT_EQ(TripOf(rows[i], 1, {9.9}), trips[i][0]) << rows[i].runName.toStdString();
+        EXPECT_EQ(TripOf(rows[i], 1, {10.1}), trips[i][1]) << rows[i].runName.toStdString();
+    }
+    EXPECT_EQ(TripOf(rows[4], 1, {10.1, true}), GateTrip::None) << "--allow-missing";
 }
 
 TEST(Comparison, AFileThatIsNoResultRaisesNamingIt)
