@@ -57,15 +57,17 @@ for installed in usr/bin/trunc32bench usr/bin/trunc32bench-batch usr/share/man/m
 done
 
 # What a routine of one's own needs, as the man pages name it: the examples (each as in the
-# source), the header, the JSON schema, and a compiler recommended for the sources.
+# source), the header, the JSON schemas, and a compiler recommended for the sources.
 source_root=$(cd "$(dirname "$0")/../.." && pwd)
 for example in "$source_root"/examples/*; do
   cmp -s "$example" "$root/usr/share/doc/trunc32bench/examples/$(basename "$example")" \
     || fail "the package's examples lack $(basename "$example") as in the source"
 done
 cmp -s "$source_root/examples/trunc32.h" "$root/usr/include/trunc32bench/trunc32.h" || fail "the package lacks /usr/include/trunc32bench/trunc32.h"
-cmp -s "$source_root/docs/trunc32bench-results.schema.json" "$root/usr/share/trunc32bench/trunc32bench-results.schema.json" \
-  || fail "the package lacks /usr/share/trunc32bench/trunc32bench-results.schema.json"
+for schema in trunc32bench-results.schema.json trunc32bench-comparison.schema.json; do
+  cmp -s "$source_root/docs/$schema" "$root/usr/share/trunc32bench/$schema" \
+    || fail "the package lacks /usr/share/trunc32bench/$schema"
+done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = "gcc | c-compiler" ] || fail "Recommends: \"$recommends\", not gcc | c-compiler"
 for page in "$root"/usr/share/man/man1/*.1.gz; do
@@ -75,7 +77,7 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
 done
 zcat "$root/usr/share/man/man1/trunc32bench-batch.1.gz" | grep -qF '#include <trunc32bench/trunc32.h>' \
   || fail "the runner's page does not say how to include the header"
-echo "ok: the examples, the header, the schema and Recommends: $recommends"
+echo "ok: the examples, the header, the schemas and Recommends: $recommends"
 
 # Every shared library the two programs link against directly (the libraries' own needs are
 # their packages' business), and nothing missing further down.
