@@ -120,7 +120,9 @@ const std::vector<OptionRow>& OptionTable()
         {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output; - is standard output."},
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
         {"no-pause", Role::NoPause, {}, {}, "Skips those pauses (the default)."},
-        {"quiet", Role::Quiet, {}, {}, "Prints no progress on standard error."},
+        {"quiet", Role::Quiet, {}, {},
+            "Prints no progress on standard error (which on a terminal is one line redrawn in place and erased when its "
+            "command ends; a failure's reason stays)."},
         {"strict", Role::Strict, {}, {}, "Counts the failures by the checks' design (Failed* in the grid) in the exit status."},
         {"locale", Role::Locale, {}, {},
             "Reads and writes numbers (--develop's values, the report's) in the environment's locale, as the window does; "
@@ -413,12 +415,14 @@ std::string BatchUsage()
         "     --allow-missing); each such run is a line on standard error\n"
         "  2  bad usage, also a --develop value that does not convert, and a bad --routine\n"
         "     value: an unknown type or contract, a malformed word, a name taken, or a file\n"
-        "     exporting several functions and no symbol given; and an option of a run\n"
-        "     (a command, --repeat, --plot and the like) given with --compare\n"
+        "     exporting several functions and no symbol given; an option of a run\n"
+        "     (a command, --repeat, --plot and the like) given with --compare; and a\n"
+        "     --plot name ending neither .png nor .svg\n"
         "  3  any other error: a write to standard output or to a file failed, a command\n"
         "     raised an error (also when a candidate failed as well), or a --routine file\n"
         "     cannot be used (missing, not an x86-64 object, a compile or link error, no\n"
-        "     compiler, no such function); and a gate that cannot judge: a run with fewer\n"
+        "     compiler, no such function), or --plot has nothing to draw (the run timed\n"
+        "     nothing); and a gate that cannot judge: a run with fewer\n"
         "     than 4 rounds in either file (time both with --repeat 4 or more), or with\n"
         "     --allow-missing a later file holding no run of the first\n");
     return text.toStdString();
