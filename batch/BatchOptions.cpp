@@ -11,7 +11,9 @@
 #include "batch/ExhaustiveCommands.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Contract.h"
+#include "candidates/ShownBytes.h"
 #include "fpcontrol/Selections.h"
+#include "results/PlotReport.h"
 #include "session/ItemTexts.h"
 #include "session/ProgramStart.h"
 
@@ -52,7 +54,7 @@ QString FormatDescription()
 // What an option takes: its value (none: a flag), the accepted values (none listed: any value),
 // and where it goes.
 struct OptionRow {
-    enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
+    enum class Role { Step, Repeat, WarmUp, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
         Wide, Routine, RoutineFlags,
         RoutineCache };
     QString name;
@@ -105,18 +107,31 @@ const std::vector<OptionRow>& OptionTable()
         {"routine-flags", Role::RoutineFlags, "flags", {},
             "The compiler's flags for --routine sources, split at blanks (by default TRUNC32_CFLAGS)."},
         {"routine-cache", Role::RoutineCache, "dir", {}, "Keeps compiled routines in dir and reuses them (by default nothing is kept)."},
-        {"repeat", Role::Repeat, "n", {}, "Runs the whole list n times."},
+        // The timed rounds and the untimed ones before them.
+        {"repeat", Role::Repeat, "n", {},
+            "Times the benchmark steps n times, in rounds: the first round runs the whole list, the later ones its "
+            "selections and its --benchmark and --bench-rtl steps only, so the validations, the wide checks, --develop "
+            "and --clear run once."},
+        {"warmup", Role::WarmUp, "n", {},
+            "Runs the selections and the benchmark steps n times untimed before the timed rounds, their results kept "
+            "nowhere (by default 1 when --repeat is above 1, else 0). The statistics warn of a cold start when, with three "
+            "timed rounds or more, the first is slower than each other round and slower than their median by more than "
+            "both 3 times their median absolute deviation and 5 % of that median."},
         {"output", Role::Output, "file", {}, "Writes the report to file (CR LF lines) instead of standard output; - is standard output."},
         {"pause", Role::Pause, {}, {}, "Keeps the 400 ms pauses between settings that the window makes."},
         {"no-pause", Role::NoPause, {}, {}, "Skips those pauses (the default)."},
-        {"quiet", Role::Quiet, {}, {}, "Prints no progress on standard error."},
+        {"quiet", Role::Quiet, {}, {},
+            "Prints no progress on standard error (which on a terminal is one line redrawn in place and erased when its "
+            "command ends; a failure's reason stays)."},
         {"strict", Role::Strict, {}, {}, "Counts the failures by the checks' design (Failed* in the grid) in the exit status."},
         {"locale", Role::Locale, {}, {},
             "Reads and writes numbers (--develop's values, the report's) in the environment's locale, as the window does; "
             "without it, in the C locale (a dot before the decimals) whatever LC_ALL, LC_NUMERIC and LANG say."},
         {"format", Role::Format, "format", FormatNames(), FormatDescription()},
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
-        {"plot", Role::Plot, "file", {}, "Draws the medians per type as an SVG picture into file; - is standard output."},
+        {"plot", Role::Plot, "file", {},
+            "Draws the medians per type into file, as PNG for a name ending .png, as SVG for .svg, or as SVG on standard "
+            "output for -; a run that timed nothing has nothing to draw (exit status 3)."},
         {"compare", Role::Compare, "file", {},
             "Compares the JSON files of earlier runs (this file, then the words after the options; the first is the baseline) "
             "instead of running commands, and writes the table, or with --format json or csv one entry per run and file. Files "
@@ -149,8 +164,18 @@ const OptionRow* RowNamed(const QString& name)
 bool RunOnly(OptionRow::Role role)
 {
     using Role = OptionRow::Role;
-    return role == Role::Step || role == Role::Wide || role == Role::Repeat || role == Role::Pause || role == Role::Strict
+    return role == Role::Step || role == Role::Wide || role == Role::Repeat || role == Role::WarmUp || role == Role::Pause || role == Role::Strict
         || role == Role::Cpu || role == Role::Plot || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache;
+}
+
+// Digits only (no sign, no blanks), of an int from least on.
+std::optional<int> WholeNumber(const QString& value, int least)
+{
+    bool whole = false;
+    const int number = value.toInt(&whole);
+    if (!whole || number < least || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
+        return std::nullopt;
+    return number;
 }
 
 QString Joined(const QStringList& words) { return words.join(QStringLiteral(", ")); }
@@ -239,13 +264,17 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
                 return UsageError{*bad};
             break;
         case OptionRow::Role::Repeat: {
-            bool whole = false;
-            const int repeat = value.toInt(&whole);
-            if (!whole || repeat < 1 || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
+            const std::optional<int> repeat = WholeNumber(value, 1);
+            if (!repeat)
                 return UsageError{"bad value '" + ShownText(value) + "' for --repeat; accepted: a whole number from 1"};
-            options.repeat = repeat;
+            options.repeat = *repeat;
             break;
         }
+        case OptionRow::Role::WarmUp:
+            options.warmup = WholeNumber(value, 0);
+            if (!options.warmup)
+                return UsageError{"bad value '" + ShownText(value) + "' for --warmup; accepted: a whole number from 0"};
+            break;
         case OptionRow::Role::Output:
             if (value.isEmpty())
                 return UsageError{"option '--output' needs a file name, not an empty word"};
@@ -325,6 +354,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare needs two files or more"};
     if (options.plot == "-" && (!options.output || options.output == "-"))
         return UsageError{"--plot - takes standard output for the picture: give --output a file for the report"};
+    if (options.plot && !PlotFormatFor(*options.plot))
+        return UsageError{"--plot draws a .png or a .svg file (or - for SVG on standard output), not '" + ShownBytes(*options.plot) + "'"};
     if (std::count(options.compare.begin(), options.compare.end(), "-") > 1)
         return UsageError{"--compare reads standard input (-) for one file only"};
     if (options.threshold && options.compare.empty())
@@ -384,12 +415,14 @@ std::string BatchUsage()
         "     --allow-missing); each such run is a line on standard error\n"
         "  2  bad usage, also a --develop value that does not convert, and a bad --routine\n"
         "     value: an unknown type or contract, a malformed word, a name taken, or a file\n"
-        "     exporting several functions and no symbol given; and an option of a run\n"
-        "     (a command, --repeat, --plot and the like) given with --compare\n"
+        "     exporting several functions and no symbol given; an option of a run\n"
+        "     (a command, --repeat, --plot and the like) given with --compare; and a\n"
+        "     --plot name ending neither .png nor .svg\n"
         "  3  any other error: a write to standard output or to a file failed, a command\n"
         "     raised an error (also when a candidate failed as well), or a --routine file\n"
         "     cannot be used (missing, not an x86-64 object, a compile or link error, no\n"
-        "     compiler, no such function); and a gate that cannot judge: a run with fewer\n"
+        "     compiler, no such function), or --plot has nothing to draw (the run timed\n"
+        "     nothing); and a gate that cannot judge: a run with fewer\n"
         "     than 4 rounds in either file (time both with --repeat 4 or more), or with\n"
         "     --allow-missing a later file holding no run of the first\n");
     return text.toStdString();

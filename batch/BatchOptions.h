@@ -32,7 +32,8 @@ struct WideRunSettings {
 struct BatchOptions {
     enum class Info { None, Help, Version, List };
     std::vector<BatchStep> steps;
-    int repeat = 1;
+    int repeat = 1;                      // the timed rounds of the benchmark steps
+    std::optional<int> warmup;           // untimed rounds before them; none: WarmUpRounds' default
     bool pause = false;                  // the 400 ms pauses between settings, for a watching person
     bool quiet = false;
     bool strict = false;                 // a failure by the checks' design counts as a failure
@@ -45,7 +46,7 @@ struct BatchOptions {
     Info info = Info::None;
     const Reporter* reporter = &Reporters().front();   // what goes to the output (--format)
     std::optional<int> cpu;              // the processor the timing commands are pinned to
-    std::optional<std::string> plot;     // the SVG file's name, as bytes; "-" is standard output
+    std::optional<std::string> plot;     // the picture file's name, as bytes (.png or .svg); "-" is standard output
     std::vector<std::string> compare;    // JSON files to compare, instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
     bool relative = false;               // compare each run's time over its reference's, round by round
@@ -53,6 +54,10 @@ struct BatchOptions {
     WideRunSettings wide;
     RoutineOptions routines;             // loaded before any command runs
 };
+
+// The untimed rounds a run makes before its timed ones: --warmup, else one when --repeat asks for
+// several timed rounds.
+inline int WarmUpRounds(const BatchOptions& options) { return options.warmup.value_or(options.repeat > 1 ? 1 : 0); }
 
 // Bad usage, with a message that names the bad word and the accepted ones.
 struct UsageError {

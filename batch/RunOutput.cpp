@@ -18,6 +18,13 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
     std::ostream& out, std::ostream& err)
 {
     const bool document = !options.reporter->followsTheReport;
+    // An error of the run, so in the document too.
+    const bool nothingToDraw = options.plot && record.runs.empty();
+    if (nothingToDraw) {
+        const std::string error = "--plot has nothing to draw: the run timed nothing (--benchmark, --bench-rtl)";
+        err << Program << error << '\n';
+        record.errors.push_back(error);
+    }
     std::ostream& human = HumanStream(options, out, err);
     // A pipeline may start the reader of a FIFO late: the runner waits for it, and says so.
     SaveOptions saveOptions;
@@ -53,11 +60,12 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
         human << '\n';
         grid.Print(human);
     }
-    if (ToFile(options.plot)) {
-        write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, PlotReport(record), saveOptions); });
-    } else if (options.plot) {
-        const QByteArray svg = PlotReport(record);
-        out.write(svg.constData(), svg.size());
+    if (options.plot && !nothingToDraw) {
+        const QByteArray picture = PlotReport(record, *PlotFormatFor(*options.plot));   // the options took only these names
+        if (ToFile(options.plot))
+            write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, picture, saveOptions); });
+        else
+            out.write(picture.constData(), picture.size());
     }
     out.flush();
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -87,14 +89,46 @@ void RecordOrigins(RunRecord& record)
                 record.routines.push_back({QString::fromStdString(candidate.name), candidate.file, candidate.symbol, candidate.contract.name});
 }
 
+// What a warm-up round changes and the timed rounds must not see: the selections, the report.
+struct WarmUpState {
+    std::array<int, SelectionGroups.size()> selected{};
+    QStringList lines;
+    QStringList notes;
+};
+
+WarmUpState SavedState(Session& session)
+{
+    WarmUpState state;
+    for (std::size_t i = 0; i < SelectionGroups.size(); ++i)
+        state.selected[i] = session.ItemIndex(SelectionGroups[i]);
+    state.lines = session.Report().Lines();
+    for (int line = 0; line < session.Report().Count(); ++line)
+        state.notes.append(session.Report().LineNote(line));
+    return state;
+}
+
+void Restore(Session& session, const WarmUpState& state)
+{
+    ReportModel& report = session.Report();
+    report.Clear();
+    for (qsizetype line = 0; line < state.lines.size(); ++line) {
+        report.Append(state.lines[line]);
+        report.SetLineNote(static_cast<int>(line), state.notes[line]);
+    }
+    for (std::size_t i = 0; i < SelectionGroups.size(); ++i)
+        session.Select(SelectionGroups[i], state.selected[i]);
+}
+
 } // namespace
 
 void RunSteps(Session& session, const BatchOptions& options, std::ostream& human, std::ostream& err, RunRecord& record, ValidationGrid& grid)
 {
+    ProgressPrinter printer(err, options.repeat, options.quiet, options.terminal);
     // What the window's error box would show.
-    const auto guarded = [&err, &record](const std::function<void()>& command) {
+    const auto guarded = [&err, &record, &printer](const std::function<void()>& command) {
         const std::optional<QString> error = CommandError(command);
         if (error) {
+            printer.Finish();
             err << Program << error->toStdString() << '\n';
             record.errors.push_back(error->toStdString());
         }
@@ -106,14 +140,21 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
 
     // The results as data, beside the report's lines; a validation over several settings also
     // goes into the grid, under the pass's setting (a failing check may leave another selected).
+    // A warm-up round's timings go nowhere.
     const bool overSettings = options.everyPrecision || options.everyRounding;
-    ProgressPrinter printer(err, options.repeat, options.quiet);
     int round = 0;
+    bool warmingUp = false;
     Setting passSetting{};
     ResultSinks sinks;
-    sinks.progress = [&](const ProgressEvent& event) { printer(event, round); };
-    sinks.benchmark = [&](const BenchmarkResult& r) { record.runs.push_back({round, r}); };
-    sinks.failedBenchmark = [&](const FailedBenchmarkRun& r) { record.failedRuns.push_back({round, r}); };
+    sinks.progress = [&](const ProgressEvent& event) { printer(event); };
+    sinks.benchmark = [&](const BenchmarkResult& r) {
+        if (!warmingUp)
+            record.runs.push_back({round, r});
+    };
+    sinks.failedBenchmark = [&](const FailedBenchmarkRun& r) {
+        if (!warmingUp)
+            record.failedRuns.push_back({round, r});
+    };
     sinks.validation = [&](const ValidationResult& r) {
         record.validations.push_back({round, r});
         if (overSettings)
@@ -124,36 +165,58 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
     const auto unhooked = qScopeGuard([&session] { session.SetSinks({}); });
 
     WideCommands wide(options.wide, human, err, options.quiet, options.terminal, session.Cells(), record);
+    // One round of the steps: the first timed round runs them all, a warm-up round and a later
+    // timed round only the selections (which steer the timings) and the timings.
+    const auto runRound = [&](bool everyStep) {
+        for (const BatchStep& step : options.steps) {
+            if (!everyStep && !Timing(step.kind) && !GroupFor(step.kind))
+                continue;
+            const CpuPin pin(options.cpu && Timing(step.kind) ? *options.cpu : -1);
+            if (wide.Takes(step, CurrentSetting(session))) {
+                // run by the engine, its results printed
+            } else if (const std::optional<SelectionGroup> group = GroupFor(step.kind)) {
+                // The options accept only the items' texts.
+                const int index = static_cast<int>(session.ItemTexts(*group).indexOf(QString::fromStdString(step.value)));
+                guarded([&] { session.Select(*group, index); });
+            } else if (step.kind == Kind::Develop) {
+                std::int32_t result = 0;
+                DevelopRecord develop{round, step.value, std::nullopt, {}};
+                if (const std::optional<QString> error = guarded([&] { result = session.Develop(QString::fromStdString(step.value)); })) {
+                    develop.error = error->toStdString();
+                } else {
+                    develop.result = result;
+                    human << result << '\n';
+                }
+                record.develops.push_back(std::move(develop));
+            } else {
+                guarded([&] { RunCommand(session, step.kind, step.value); });
+                printer.Finish();
+            }
+        }
+    };
+    const bool timed = std::ranges::any_of(options.steps, [](const BatchStep& step) { return Timing(step.kind); });
+    const int warmUps = timed ? WarmUpRounds(options) : 0;
     for (const Setting& setting : SettingsToRun(options, session)) {
         passSetting = setting;
         if (overSettings) {
             guarded([&] { session.Select(SelectionGroup::Precision, setting.precision); });
             guarded([&] { session.Select(SelectionGroup::Rounding, setting.rounding); });
         }
+        if (warmUps > 0) {
+            // The round starts where the warm-up found the selections and the report.
+            const WarmUpState before = SavedState(session);
+            warmingUp = true;
+            for (int warmUp = 0; warmUp < warmUps; ++warmUp) {
+                printer.WarmUpRound(warmUp, warmUps);
+                runRound(false);
+            }
+            warmingUp = false;
+            guarded([&] { Restore(session, before); });
+        }
         for (round = 0; round < options.repeat; ++round) {
             wide.SetRound(round, options.repeat);
-            for (const BatchStep& step : options.steps) {
-                const CpuPin pin(options.cpu && Timing(step.kind) ? *options.cpu : -1);
-                if (wide.Takes(step, CurrentSetting(session))) {
-                    // run by the engine, its results printed
-                } else if (const std::optional<SelectionGroup> group = GroupFor(step.kind)) {
-                    // The options accept only the items' texts.
-                    const int index = static_cast<int>(session.ItemTexts(*group).indexOf(QString::fromStdString(step.value)));
-                    guarded([&] { session.Select(*group, index); });
-                } else if (step.kind == Kind::Develop) {
-                    std::int32_t result = 0;
-                    DevelopRecord develop{round, step.value, std::nullopt, {}};
-                    if (const std::optional<QString> error = guarded([&] { result = session.Develop(QString::fromStdString(step.value)); })) {
-                        develop.error = error->toStdString();
-                    } else {
-                        develop.result = result;
-                        human << result << '\n';
-                    }
-                    record.develops.push_back(std::move(develop));
-                } else {
-                    guarded([&] { RunCommand(session, step.kind, step.value); });
-                }
-            }
+            printer.TimedRound(round);
+            runRound(round == 0);
         }
     }
     RecordOrigins(record);

@@ -39,6 +39,11 @@ double CpuNs(const BenchmarkResult& run) { return NsPerStep(run.cpuSeconds, run.
 
 QString Percent(double fraction) { return QString::number(fraction * 100, 'f', 1) + " %"; }
 
+// Slower than noise explains: a first round that is merely the slowest of a steady few, or lies
+// outside a tight spread by a hair, is not a cold start.
+constexpr double ColdMadFactor = 3;
+constexpr double ColdFraction = 0.05;
+
 } // namespace
 
 std::vector<CandidateSummary> Summarise(const std::vector<RoundResult>& runs)
@@ -79,6 +84,22 @@ std::vector<CandidateSummary> Summarise(const std::vector<RoundResult>& runs)
     return summaries;
 }
 
+std::optional<double> ColdFirstRound(const std::vector<double>& ns)
+{
+    if (ns.size() < 3)
+        return std::nullopt;
+    const std::vector<double> others(ns.begin() + 1, ns.end());
+    const double median = Median(others);
+    std::vector<double> deviations;
+    for (double v : others)
+        deviations.push_back(std::fabs(v - median));
+    const double margin = std::max(ColdMadFactor * Median(deviations), ColdFraction * median);
+    const double first = ns.front();
+    if (first > *std::max_element(others.begin(), others.end()) && first - median > margin)
+        return median;
+    return std::nullopt;
+}
+
 QStringList RunWarnings(const std::vector<CandidateSummary>& summaries)
 {
     QStringList warnings;
@@ -90,19 +111,11 @@ QStringList RunWarnings(const std::vector<CandidateSummary>& summaries)
             warnings.append(QStringLiteral("%1: the scores vary by %2 (coefficient of variation above 5 %); other programs or "
                                            "a changing clock rate may have disturbed the run. Pin it with --cpu, or raise --repeat.")
                                 .arg(name, Percent(summary.score.cv)));
-        if (summary.runs.size() >= 3) {
-            const std::vector<double> ns = Field(summary.runs, RealNs);
-            const std::vector<double> others(ns.begin() + 1, ns.end());
-            const double median = Median(others);
-            std::vector<double> deviations;
-            for (double v : others)
-                deviations.push_back(std::fabs(v - median));
-            const double mad = Median(deviations);
-            if (std::fabs(ns.front() - median) > 3 * mad)
-                warnings.append(QStringLiteral("%1: the first round (%2 ns per step) lies outside the median +- 3 MAD of the "
-                                               "others (%3 ns); no warm-up round is made, so it may have run cold.")
-                                    .arg(name, ThreeDigits(ns.front()), ThreeDigits(median)));
-        }
+        const std::vector<double> ns = Field(summary.runs, RealNs);
+        if (const std::optional<double> median = ColdFirstRound(ns))
+            warnings.append(QStringLiteral("%1: the first timed round (%2 ns per step) is slower than each other round and than "
+                                           "their median (%3 ns) by more than 3 MAD and 5 %; it may have run cold: raise --warmup.")
+                                .arg(name, ThreeDigits(ns.front()), ThreeDigits(*median)));
     }
     if (!summaries.empty() && fewest < 4)
         warnings.append(QStringLiteral("%1 repetition(s) are too few to compare this run with another; use --repeat 4 or more.")

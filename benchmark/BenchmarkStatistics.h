@@ -45,9 +45,13 @@ QString ThreeDigits(double value);
 // The summaries in the order the candidates first ran.
 std::vector<CandidateSummary> Summarise(const std::vector<RoundResult>& runs);
 
-// Warnings in the manner of hyperfine: a coefficient of variation of the scores above 5 %; a first
-// round outside the median +- 3 MAD of the others (no warm-up round is made); fewer than four
-// rounds, too few for a comparison (once for the run).
+// A cold first round among the timed ones' ns per step: with three rounds or more, one slower than
+// each of the others and above their median by more than both 3 MAD of theirs and 5 % of it.
+// The others' median when it is, else none.
+std::optional<double> ColdFirstRound(const std::vector<double>& ns);
+
+// Warnings: a coefficient of variation of the scores above 5 %; a cold first round
+// (ColdFirstRound); fewer than four rounds, too few for a comparison (once for the run).
 QStringList RunWarnings(const std::vector<CandidateSummary>& summaries);
 
 // The two-sided p-value of the Mann-Whitney U test that a and b come from one distribution:

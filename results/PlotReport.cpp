@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +78,37 @@ QString TickText(double value, double step)
 
 } // namespace
 
-QByteArray PlotReport(const RunRecord& record)
+namespace {
+
+// The SVG rendered onto a white image a pixel per unit of its view box (its stated size is in
+// millimetres, which a renderer reads at its own resolution).
+QByteArray RenderedPng(const QByteArray& svg)
+{
+    QSvgRenderer renderer(svg);
+    QImage image(renderer.viewBox().size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    return png.data();
+}
+
+} // namespace
+
+std::optional<PlotFormat> PlotFormatFor(std::string_view name)
+{
+    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    if (name == "-" || text.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return PlotFormat::Svg;
+    if (text.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        return PlotFormat::Png;
+    return std::nullopt;
+}
+
+QByteArray PlotReport(const RunRecord& record, PlotFormat format)
 {
     const std::vector<CandidateSummary> summaries = Summarise(record.runs);
     const std::vector<Panel> panels = Panels(summaries);
@@ -168,7 +200,7 @@ QByteArray PlotReport(const RunRecord& record)
         y = bottom + AxisHeight;
     }
     painter.end();
-    return buffer.data();
+    return format == PlotFormat::Png ? RenderedPng(buffer.data()) : buffer.data();
 }
 
 } // namespace trunc32

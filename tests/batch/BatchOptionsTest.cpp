@@ -51,6 +51,8 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--bench-rtl", "all"}, {"'all'", "extended", "single"}},
         {{"--repeat", "0"}, {"'0'", "--repeat"}},
         {{"--repeat", "two"}, {"'two'"}},
+        {{"--warmup", "-1"}, {"'-1'", "--warmup", "from 0"}},
+        {{"--compare", "a.json", "b.json", "--warmup", "1"}, {"--compare", "no command", "--warmup"}},
         {{"--clear=now"}, {"'--clear'", "takes no value"}},
         {{"--precision", "extended"}, {"'extended'", "Extended"}},
         {{"--format", "xml"}, {"'xml'", "text", "json", "csv"}},
@@ -157,6 +159,20 @@ TEST(BatchOptions, FormatCpuAndPlotAreTaken)
     EXPECT_EQ(options.reporter->name, "csv");
     EXPECT_EQ(options.cpu, 3);
     EXPECT_EQ(options.plot, "p.svg");
+}
+
+// One untimed round before several timed ones unless --warmup says otherwise.
+TEST(BatchOptions, WarmUpRoundsDefaultToOneOnlyWhenSeveralRoundsAreTimed)
+{
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{}, 0}, {{"--repeat", "1"}, 0}, {{"--repeat", "2"}, 1}, {{"--repeat", "5", "--warmup", "0"}, 0}, {{"--warmup", "3"}, 3}};
+    for (const auto& [words, warmUps] : cases) {
+        std::vector<std::string> arguments{"--benchmark", "single"};
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        const auto parsed = Parse(arguments);
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << std::get<UsageError>(parsed).message;
+        EXPECT_EQ(WarmUpRounds(std::get<BatchOptions>(parsed)), warmUps) << words.size();
+    }
 }
 
 TEST(BatchOptions, FormatTakesEveryReporterOfTheTableByItsName)

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -193,7 +194,7 @@ TEST(BatchDocument, EveryCommandsJsonIsTheWholeStandardOutputAndValidatesAgainst
         {{"--round", "all", "--validate", "single", "--quiet"}, 0, {"suite", "suite", "suite", "suite"}, 0},
         {{"--exhaustive", "single", "--range", "CEFFFF00:CF0000FF"}, 0, {"exhaustive"}, 0},
         {{"--sample", "double", "1000", "--seed", "18446744073709551615"}, 0, {"sample"}, 0},
-        {{"--vectors", vectors, "--repeat", "2"}, 0, {"vectors", "vectors"}, 0},
+        {{"--vectors", vectors, "--repeat", "2"}, 0, {"vectors"}, 0},   // validations run once
         {{"--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single", "--quiet"}, 0, {}, 0},
         {{"--develop", "3", "--output", "-"}, 0, {}, 1},
     };
@@ -403,25 +404,24 @@ TEST(BatchDocument, RoundsAndFailuresByDesignAreMarkedInTheJsonAndTheCsv)
     const ChildResult json = RunChild({Batch, "--round", "all", "--validate", "single", "--repeat", "2", "--quiet", "--format", "json"});
     EXPECT_EQ(json.status, 0) << json.err;
     const QJsonArray validations = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object()["validations"].toArray();
-    ASSERT_EQ(validations.size(), 8);
+    ASSERT_EQ(validations.size(), 4) << "the suite runs once whatever --repeat says";
     QStringList seen;
     for (const QJsonValue& v : validations)
         seen.append(QStringLiteral("%1 %2 %3 %4").arg(v["rounding"].toString()).arg(v["round"].toInt()).arg(v["outcome"].toString())
                         .arg(v["by_design"].isString() ? "by design" : v["by_design"].isBool() ? "real" : "-"));
-    EXPECT_EQ(seen, QStringList({"rmNearest 1 Passed -", "rmNearest 2 Passed -", "rmDown 1 Passed -", "rmDown 2 Passed -",
-        "rmUp 1 Failed by design", "rmUp 2 Failed by design", "rmTruncate 1 Failed by design", "rmTruncate 2 Failed by design"}));
+    EXPECT_EQ(seen, QStringList({"rmNearest 1 Passed -", "rmDown 1 Passed -", "rmUp 1 Failed by design", "rmTruncate 1 Failed by design"}));
     EXPECT_TRUE(Holds(json.err, "Failed*")) << "the grid goes to standard error: " << json.err;
 
     const ChildResult csv = RunChild({Batch, "--round", "rmUp", "--validate", "single", "--repeat", "2", "--quiet", "--format", "csv"});
     EXPECT_EQ(csv.status, 0) << csv.err;
     const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 3) << csv.out;
+    ASSERT_EQ(rows.size(), 2) << csv.out;
     const QStringList header = rows[0].split(u',');
-    for (const int round : {1, 2}) {
-        const QStringList row = rows[round].split(u',');
-        ASSERT_EQ(row.size(), header.size()) << rows[round].toStdString();
+    {
+        const QStringList row = rows[1].split(u',');
+        ASSERT_EQ(row.size(), header.size()) << rows[1].toStdString();
         const auto field = [&](const char* name) { return row.value(static_cast<int>(header.indexOf(QLatin1String(name)))); };
-        EXPECT_EQ(field("round"), QString::number(round));
+        EXPECT_EQ(field("round"), "1");
         EXPECT_EQ(field("outcome"), "Failed");
         EXPECT_EQ(field("check"), "CheckSingleOverflowLow");
         EXPECT_EQ(field("input_bits"), "0xCF000000");
@@ -441,10 +441,11 @@ TEST(BatchDocument, AMinusIsStandardOutputForTheReportAndThePlot)
     EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
 
     const std::string file = QFile::encodeName(folder.filePath("report.txt")).toStdString();
-    const ChildResult plot = RunChild({Batch, "--develop", "2.5", "--output", file, "--plot", "-"});
+    const ChildResult plot = RunChild({Batch, "--benchmark", "single", "--quiet", "--output", file, "--plot", "-"});
     EXPECT_EQ(plot.status, 0) << plot.err;
     EXPECT_TRUE(plot.out.starts_with("<?xml")) << plot.out.substr(0, 100);
     EXPECT_TRUE(Holds(plot.out, "</svg>")) << "the whole picture";
+    EXPECT_TRUE(Holds(plot.out, "Trunc32SingleRVN1")) << "its bar";
 
     // Both on standard output would mix them.
     for (const std::vector<std::string>& words : {std::vector<std::string>{Batch, "--develop", "2.5", "--plot", "-"},
@@ -453,6 +454,56 @@ TEST(BatchDocument, AMinusIsStandardOutputForTheReportAndThePlot)
         EXPECT_EQ(both.status, 2) << both.err;
         EXPECT_TRUE(Holds(both.err, "--plot -")) << both.err;
         EXPECT_EQ(both.out, "");
+    }
+}
+
+// The plot's format is its name's: PNG for .png, SVG for .svg, both of one size; another name is
+// refused before any command runs, and a run that timed nothing has nothing to draw.
+TEST(BatchDocument, ThePlotIsAPngOrAnSvgByItsNameAndIsRefusedOtherwiseOrWithNothingToDraw)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string png = QFile::encodeName(folder.filePath("plot.PNG")).toStdString();
+    const ChildResult drawn = RunChild({Batch, "--benchmark", "single", "--quiet", "--plot", png});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    QFile file(QString::fromStdString(png));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 24);
+    EXPECT_EQ(bytes.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    const auto bigEndian = [&](int at) { return qFromBigEndian<quint32>(bytes.constData() + at); };
+    EXPECT_EQ(bytes.mid(12, 4), "IHDR");
+    // One panel of one bar: the SVG's view box of the same run.
+    const std::string svg = QFile::encodeName(folder.filePath("plot.svg")).toStdString();
+    ASSERT_EQ(RunChild({Batch, "--benchmark", "single", "--quiet", "--plot", svg}).status, 0);
+    QFile svgFile(QString::fromStdString(svg));
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray text = svgFile.readAll();
+    EXPECT_TRUE(text.startsWith("<?xml")) << text.left(100).toStdString();
+    const QRegularExpressionMatch box = QRegularExpression(QStringLiteral("viewBox=\"0 0 (\\d+) (\\d+)\"")).match(QString::fromUtf8(text));
+    ASSERT_TRUE(box.hasMatch()) << text.left(400).toStdString();
+    EXPECT_EQ(bigEndian(16), 900u);
+    EXPECT_EQ(bigEndian(16), box.captured(1).toUInt());
+    EXPECT_EQ(bigEndian(20), box.captured(2).toUInt());
+
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        const char* said;
+    } refused[] = {
+        {{"--develop", "2.5", "--plot", "plot.pdf"}, 2, "--plot draws a .png or a .svg file (or - for SVG on standard output), not 'plot.pdf'"},
+        {{"--develop", "2.5", "--plot", "plot"}, 2, "not 'plot'"},
+        {{"--develop", "2.5", "--plot", png + ".svg.gz"}, 2, ".svg.gz'"},
+        {{"--develop", "2.5", "--plot", svg + ".png"}, 3, "--plot has nothing to draw: the run timed nothing"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> words{Batch};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        const ChildResult run = RunChild(words);
+        EXPECT_EQ(run.status, c.status) << Words(c.words) << run.err;
+        EXPECT_TRUE(Holds(run.err, c.said)) << Words(c.words) << run.err;
+        EXPECT_EQ(run.out, c.status == 2 ? "" : "2\n") << "a refusal runs no command";
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(c.words.back()))) << "nothing written";
     }
 }
 
@@ -496,7 +547,7 @@ TEST(BatchProgress, TheLineTakesAStateAtMostEveryFiveSecondsInAFileAndEveryState
         {false, {0, 1, 4, 5, 6, 11}, "s0\ns5\ns11\n"},           // the last state taken already
         {false, {0, 1, 2}, "s0\ns2\n"},                            // the last state at the finish
         {false, {}, ""},
-        {true, {0, 1, 2}, "\rs0\x1b[K\rs1\x1b[K\rs2\x1b[K\rs2\x1b[K\n"},
+        {true, {0, 1, 2}, "\rs0\x1b[K\rs1\x1b[K\rs2\x1b[K\r\x1b[K"},   // erased at the finish
     };
     for (const auto& c : cases) {
         std::ostringstream err;
@@ -511,27 +562,73 @@ TEST(BatchProgress, TheLineTakesAStateAtMostEveryFiveSecondsInAFileAndEveryState
     }
 }
 
-// On a terminal one line redrawn in place; into a file a line at most every five seconds.
-TEST(BatchProgress, OnATerminalOneLineIsRedrawnInPlace)
+// A state is cut to the terminal's columns less one, counted in characters, not bytes.
+TEST(BatchProgress, OnATerminalAStateIsCutToTheWidthByCharacters)
 {
-    // script gives the runner a pseudo-terminal for its standard error and copies what it wrote.
-    const std::string command = Batch + " --exhaustive single --range 0:3FFFFFFF --threads 2 >/dev/null";
+    std::ostringstream err;
+    ProgressLine line(err, true, std::chrono::steady_clock::now, [] { return 6; });
+    line.Show("\xc3\xa4\xc3\xb6" "bcdefgh");   // two letters of two bytes each
+    line.Show("abc");
+    EXPECT_EQ(err.str(), "\r\xc3\xa4\xc3\xb6" "bcd\x1b[K\rabc\x1b[K");
+}
+
+// What a terminal of the given width showed of the runner's standard error: the lines that
+// stayed, and every state drawn over another (the escapes taken out).
+struct Terminal {
+    std::string raw;
+    QStringList stayed;
+    QStringList drawn;
+};
+
+Terminal OnTerminal(int columns, const std::string& arguments)
+{
+    // script gives the runner a pseudo-terminal for its standard error and copies what it wrote;
+    // the terminal shows each line end as CR LF.
+    const std::string command = "stty cols " + std::to_string(columns) + "; " + Batch + ' ' + arguments + " >/dev/null";
     const ChildResult run = RunChild({"script", "-qec", command, "/dev/null"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string& shown = run.out;
-    EXPECT_TRUE(Holds(shown, "\r")) << shown;
-    EXPECT_TRUE(Holds(shown, "\x1b[K")) << shown;
-    // The terminal shows each line end as CR LF: the progress is one line per subject (the
-    // reference's walk against the exact truncation, then the candidate), drawn over and over.
-    const QStringList lines = QString::fromStdString(shown).split(u'\n').filter(QStringLiteral("inputs/s"));
-    ASSERT_EQ(lines.size(), 2) << shown;
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("TruncSingleRTL Extended/rmNearest: "))) << shown;
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("Trunc32SingleRVN1 Extended/rmNearest: "))) << shown;
-    EXPECT_GE(lines[1].count(QStringLiteral("\r")), 2) << shown;
-    for (const QString& text : lines) {
-        EXPECT_EQ(text.count(QStringLiteral("inputs/s")), text.count(QStringLiteral("\x1b[K"))) << "each state clears the rest";
-        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("100\\.0%, \\d+ inputs/s, 0:00 left")))) << shown;
+    EXPECT_EQ(run.status, 0) << arguments << '\n' << run.err;
+    Terminal shown{run.out, {}, {}};
+    const QStringList lines = QString::fromStdString(run.out).remove(QStringLiteral("\x1b[K")).split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringList states = lines[i].split(u'\r');
+        if (i + 1 < lines.size())
+            shown.stayed.append(states.takeLast());   // a line's end keeps what was written last
+        shown.drawn.append(states.filter(QRegularExpression(QStringLiteral("."))));
     }
+    return shown;
+}
+
+// On a terminal one line redrawn in place, for the wide checks and the suites and timings alike,
+// never wider than the terminal and erased when its command ends; what must stay (a failure and
+// its reason) prints on lines of its own.
+TEST(BatchProgress, OnATerminalOneLineIsRedrawnInPlaceCutToTheWidthAndErasedAtTheEnd)
+{
+    const Terminal wide = OnTerminal(200, "--exhaustive single --range 0:3FFFFFFF --threads 2");
+    EXPECT_EQ(wide.stayed, QStringList()) << wide.raw;
+    EXPECT_TRUE(wide.raw.ends_with("\r\x1b[K")) << "the last line erased: " << wide.raw;
+    // One subject after the other (the reference's walk against the exact truncation, then the
+    // candidate), each drawn over and over up to its last state.
+    const QStringList reference = wide.drawn.filter(QStringLiteral("TruncSingleRTL Extended/rmNearest: "));
+    const QStringList candidate = wide.drawn.filter(QStringLiteral("Trunc32SingleRVN1 Extended/rmNearest: "));
+    ASSERT_FALSE(reference.isEmpty()) << wide.raw;
+    ASSERT_GE(candidate.size(), 2) << wide.raw;
+    EXPECT_EQ(reference.size() + candidate.size(), wide.drawn.size()) << wide.raw;
+    const QRegularExpression last(QStringLiteral("100\\.0%, \\d+ inputs/s, 0:00 left$"));
+    EXPECT_TRUE(reference.last().contains(last)) << wide.raw;
+    EXPECT_TRUE(candidate.last().contains(last)) << wide.raw;
+
+    // Under rmUp the suite fails (by design), then the timing runs.
+    const Terminal narrow = OnTerminal(40, "--round rmUp --validate single --benchmark single --exhaustive single --range 0:FFFFFF");
+    for (const QString& state : narrow.drawn)
+        EXPECT_LE(state.toUcs4().size(), 40) << state.toStdString();
+    EXPECT_TRUE(narrow.raw.ends_with("\r\x1b[K")) << narrow.raw;
+    ASSERT_EQ(narrow.stayed.size(), 3) << narrow.raw;
+    EXPECT_TRUE(narrow.stayed[0].contains(QRegularExpression(QStringLiteral("^Trunc32SingleRVN1: Failed \\(\\d+\\.\\d s\\)$")))) << narrow.raw;
+    EXPECT_TRUE(narrow.stayed[1].startsWith(QStringLiteral("  CheckSingleOverflowLow under Extended/rmUp: "))) << "whole, however wide";
+    EXPECT_TRUE(narrow.stayed[2].startsWith(QStringLiteral("  the probe value is in range"))) << narrow.raw;
+    for (const char* state : {"Trunc32SingleRVN1: started", "Trunc32SingleRVN1: CheckSingleSteps", "TruncSingleRTL Extended/rmUp: "})
+        EXPECT_FALSE(narrow.drawn.filter(QLatin1String(state)).isEmpty()) << state << '\n' << narrow.raw;
+    EXPECT_FALSE(narrow.drawn.filter(QRegularExpression(QStringLiteral("^Trunc32SingleRVN1: \\d+ \\("))).isEmpty()) << "the score " << narrow.raw;
 }
 
 TEST(BatchProgress, IntoAFileALineAtMostEveryFiveSeconds)

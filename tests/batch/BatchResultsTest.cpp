@@ -65,7 +65,7 @@ TEST(BatchResults, GoogleBenchmarksComparePyReadsTheRunnersJson)
         EXPECT_GT(entry["real_time"].toDouble(), 0);
     }
     EXPECT_EQ(benchmarks[0]["iterations"].toDouble(), 7 * 34'256'675.0) << "steps of a Single sweep";
-    EXPECT_EQ(root["validations"].toArray().size(), 2) << "one validation a round";
+    EXPECT_EQ(root["validations"].toArray().size(), 1) << "the validation runs once";
     EXPECT_EQ(root["validations"][0]["outcome"].toString(), "Passed");
     EXPECT_TRUE(root["context"]["pinned_cpu"].isNull());
 

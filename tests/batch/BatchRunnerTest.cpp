@@ -99,6 +99,26 @@ TEST(BatchRunner, BenchmarkSingleWritesTheWindowsLineForTheSelectedCandidate)
     EXPECT_NE(batch.err.find("Trunc32SingleGYB1SSE3"), std::string::npos) << "progress names the candidate";
 }
 
+// With --repeat the validation runs once and only the selections and timings repeat; the warm-up
+// round before them leaves nothing in the report and hands the first round the selections it
+// found, so the suite checks the default candidate, not the one the warm-up selected.
+TEST(BatchRunner, RepeatValidatesOnceAndTimesEachRoundAfterAWarmUpThatLeavesNoTrace)
+{
+    RecordedSession runner;
+    const BatchResult batch = RunOn(runner.session,
+        {"--validate", "single", "--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single", "--repeat", "3"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.out.filter(QStringLiteral("\tPassed")), QStringList{QStringLiteral("Trunc32SingleRVN1\tPassed")});
+    EXPECT_EQ(batch.out.filter(QRegularExpression(QStringLiteral("^Trunc32SingleGYB1SSE3\tSingle\t-?\\d+$"))).size(), 3)
+        << batch.out.join(u'\n').toStdString();
+    EXPECT_EQ(batch.out.filter(QRegularExpression(QStringLiteral("^Trunc32SingleGYB1SSE3/Extended/rmNearest +3 "))).size(), 1)
+        << "three timed rounds in the statistics";
+    const std::size_t warmUp = batch.err.find("warm-up round 1 of 1: Trunc32SingleGYB1SSE3: started\n");
+    ASSERT_NE(warmUp, std::string::npos) << batch.err;
+    EXPECT_GT(batch.err.find("round 1 of 3: Trunc32SingleRVN1: started\n"), warmUp) << batch.err;
+    EXPECT_EQ(batch.err.find("round 2 of 3: Trunc32SingleRVN1"), std::string::npos) << "no second validation: " << batch.err;
+}
+
 // Under rmUp the low probe hands -2147483648.0 to the x87 routine, which converts it: its
 // truncation, as every correct routine gives, so the failure is by design and passes unless
 // --strict; a routine that returns another value there fails for real.

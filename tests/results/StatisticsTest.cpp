@@ -92,7 +92,7 @@ TEST(Statistics, WarningsForNoiseAColdFirstRoundAndTooFewRounds)
     } cases[] = {
         {"steady, enough rounds", {10, 10.1, 9.9, 10, 10.2}, {}},
         {"noisy", {10, 12, 8, 10.5, 9}, {"coefficient of variation above 5 %"}},
-        {"a cold first round", {11, 10, 10.1, 9.9, 10}, {"the first round (11.0 ns per step) lies outside"}},
+        {"a cold first round", {11, 10, 10.1, 9.9, 10}, {"the first timed round (11.0 ns per step) is slower"}},
         {"three rounds", {10, 10, 10}, {"3 repetition(s) are too few"}},
         {"one round: no spread, too few", {10}, {"1 repetition(s) are too few"}},
     };
@@ -101,6 +101,32 @@ TEST(Statistics, WarningsForNoiseAColdFirstRoundAndTooFewRounds)
         ASSERT_EQ(warnings.size(), static_cast<qsizetype>(c.expected.size())) << c.rule << ": " << warnings.join(" | ").toStdString();
         for (std::size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_TRUE(warnings[i].contains(QLatin1String(c.expected[i]))) << c.rule << ": " << warnings[i].toStdString();
+    }
+}
+
+// Cold only when the first round is slower than every other and than their median beyond both
+// 3 MAD and 5 %: a fast first round, or one the noise explains, is not.
+TEST(Statistics, AFirstRoundIsColdOnlyWhenSlowerThanTheOthersBeyondTheirSpread)
+{
+    const struct {
+        const char* rule;
+        std::vector<double> ns;
+        bool cold;
+    } cases[] = {
+        {"slower by 10 %, tight others", {11, 10, 10.1, 9.9, 10}, true},
+        {"three rounds, equal others", {10.6, 10, 10}, true},
+        {"faster by 10 %", {9, 10, 10.1, 9.9, 10}, false},
+        {"beyond 3 MAD but within 5 %", {10.4, 10, 10.05, 9.95, 10}, false},
+        {"beyond 5 % but within 3 MAD of wide others", {12, 10, 11.5, 8.5, 10}, false},
+        {"beyond both, yet another round as slow", {11, 10, 11.5, 10, 10}, false},
+        {"two rounds are too few", {20, 10}, false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> median = ColdFirstRound(c.ns);
+        EXPECT_EQ(median.has_value(), c.cold) << c.rule;
+        if (median) {
+            EXPECT_DOUBLE_EQ(*median, Median({c.ns.begin() + 1, c.ns.end()})) << c.rule;
+        }
     }
 }
 
