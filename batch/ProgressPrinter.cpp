@@ -56,6 +56,9 @@ void ProgressPrinter::Print(const ProgressEvent& event, int round)
         err_ << where << name << ": started\n";
         break;
     case ProgressEvent::Kind::CheckReached:
+    case ProgressEvent::Kind::WideStarted:
+    case ProgressEvent::Kind::WideNote:
+    case ProgressEvent::Kind::InputsChecked:   // the wide runs' lines are WidePrinter's
         break;
     case ProgressEvent::Kind::CandidateEnded: {
         const double seconds = started_[name].isValid() ? started_[name].elapsed() / 1000.0 : 0.0;
