@@ -33,7 +33,7 @@ struct WideRunSettings {
 struct WideRequest {
     std::string value;                         // as the option took it; a file's name as bytes
     WideRunSettings settings = {};
-    std::optional<InputType> everyCandidateOf; // every candidate of this type, not its active one
+    std::optional<InputType> everyCandidateOf = {};   // every candidate of this type, not its active one
 };
 
 // What a mode's run has at hand: the session fills it.
