@@ -28,6 +28,12 @@ bool WholeNumber(const std::string& text, int base, std::uint64_t& value)
     return used == text.size() && std::isalnum(static_cast<unsigned char>(text.front()));
 }
 
+std::optional<std::uint64_t> Decimal(const std::string& text)
+{
+    std::uint64_t value = 0;
+    return WholeNumber(text, 10, value) ? std::optional(value) : std::nullopt;
+}
+
 // --exhaustive: every single pattern of the range.
 
 std::optional<std::string> TakeRange(const std::string& value, WideRunSettings& settings)
@@ -63,11 +69,11 @@ struct SampleRequest {
 std::optional<SampleRequest> ParseSample(const std::string& value)
 {
     const auto space = value.find(' ');
-    std::uint64_t count = 0;
     const std::optional<InputType> type = InputTypeNamed(value.substr(0, space));
-    if (space == std::string::npos || !type || *type == InputType::Single || !WholeNumber(value.substr(space + 1), 10, count) || count == 0)
+    const std::optional<std::uint64_t> count = space == std::string::npos ? std::nullopt : Decimal(value.substr(space + 1));
+    if (!type || *type == InputType::Single || !count || *count == 0)
         return std::nullopt;
-    return SampleRequest{*type, count};
+    return SampleRequest{*type, *count};
 }
 
 std::optional<std::string> CheckSample(const std::string& value)
@@ -79,8 +85,8 @@ std::optional<std::string> CheckSample(const std::string& value)
 
 std::optional<std::string> TakeSeed(const std::string& value, WideRunSettings& settings)
 {
-    std::uint64_t seed = 0;
-    if (!WholeNumber(value, 10, seed))
+    const std::optional<std::uint64_t> seed = Decimal(value);
+    if (!seed)
         return "bad value '" + value + "' for --seed; accepted: a whole number";
     settings.seed = seed;
     return std::nullopt;
@@ -123,19 +129,19 @@ std::vector<ValidationResult> RunVectors(const WideRun& run, WideRunInfo& info)
 
 std::optional<std::string> TakeThreads(const std::string& value, WideRunSettings& settings)
 {
-    std::uint64_t threads = 0;
-    if (!WholeNumber(value, 10, threads) || threads < 1 || threads > 1024)
+    const std::optional<std::uint64_t> threads = Decimal(value);
+    if (!threads || *threads < 1 || *threads > 1024)
         return "bad value '" + value + "' for --threads; accepted: a whole number from 1 to 1024";
-    settings.threads = static_cast<unsigned>(threads);
+    settings.threads = static_cast<unsigned>(*threads);
     return std::nullopt;
 }
 
 std::optional<std::string> TakeMaximum(const std::string& value, WideRunSettings& settings)
 {
-    std::uint64_t maximum = 0;
-    if (!WholeNumber(value, 10, maximum))
+    const std::optional<std::uint64_t> maximum = Decimal(value);
+    if (!maximum)
         return "bad value '" + value + "' for --max-disagreements; accepted: a whole number, 0 for all";
-    settings.maxDisagreements = maximum;
+    settings.maxDisagreements = *maximum;
     return std::nullopt;
 }
 
