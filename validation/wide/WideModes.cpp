@@ -70,10 +70,12 @@ std::optional<SampleRequest> ParseSample(const std::string& value)
 {
     const auto space = value.find(' ');
     const std::optional<InputType> type = InputTypeNamed(value.substr(0, space));
-    const std::optional<std::uint64_t> count = space == std::string::npos ? std::nullopt : Decimal(value.substr(space + 1));
-    if (!type || *type == InputType::Single || !count || *count == 0)
+    if (space == std::string::npos || !type || *type == InputType::Single)
         return std::nullopt;
-    return SampleRequest{*type, *count};
+    const std::uint64_t count = Decimal(value.substr(space + 1)).value_or(0);
+    if (count == 0)
+        return std::nullopt;
+    return SampleRequest{*type, count};
 }
 
 std::optional<std::string> CheckSample(const std::string& value)
