@@ -8,7 +8,6 @@
 #include <map>
 
 #include "batch/ArgumentText.h"
-#include "batch/ExhaustiveCommands.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Contract.h"
 #include "candidates/ShownBytes.h"
@@ -65,12 +64,44 @@ struct OptionRow {
     Kind kind = Kind::Clear;
     BatchOptions::Info info = BatchOptions::Info::None;
     QString shortName = {};   // the one-letter name, if the option has one
+    const WideMode* mode = nullptr;         // a wide mode's option
+    const WideSetting* setting = nullptr;   // an option of the wide modes
 };
 
-const std::vector<OptionRow>& OptionTable()
+QStringList Latin1Texts(std::span<const std::string_view> words)
+{
+    QStringList texts;
+    for (const std::string_view word : words)
+        texts.append(Latin1(word));
+    return texts;
+}
+
+// The wide modes, each followed by the options only it honours, then the options every mode honours.
+std::vector<OptionRow> WideRows()
 {
     using Role = OptionRow::Role;
-    static const std::vector<OptionRow> table = {
+    std::vector<OptionRow> rows;
+    const auto add = [&rows](const WideSetting& setting) {
+        rows.push_back({Latin1(setting.name), Role::Wide, Latin1(setting.valueName), Latin1Texts(setting.accepted), Latin1(setting.description)});
+        rows.back().setting = &setting;
+    };
+    for (const WideMode& mode : WideModes()) {
+        rows.push_back({Latin1(mode.name), Role::Step, Latin1(mode.valueName), Latin1Texts(mode.accepted), Latin1(mode.description), Kind::Wide});
+        rows.back().mode = &mode;
+        for (const WideSetting& setting : mode.settings)
+            add(setting);
+    }
+    for (const WideSetting& setting : SharedWideSettings())
+        add(setting);
+    return rows;
+}
+
+// Built at each call: the wide modes, the formats and the contract presets are tables a test may
+// put other rows in for a while.
+std::vector<OptionRow> OptionTable()
+{
+    using Role = OptionRow::Role;
+    std::vector<OptionRow> table = {
         {"precision", Role::Step, "item", ItemTexts(PrecisionItems) << "all",
             "Selects the x87 precision, as a click on its item; all runs the whole list under each.", Kind::Precision},
         {"round", Role::Step, "item", ItemTexts(RoundingItems) << "all",
@@ -84,19 +115,10 @@ const std::vector<OptionRow>& OptionTable()
         {"bench-rtl", Role::Step, "type", Targets(false), "Times the type's reference.", Kind::BenchRtl},
         {"develop", Role::Step, "value", {}, "Converts value with the active Extended candidate and prints the result.", Kind::Develop},
         {"clear", Role::Step, {}, {}, "Empties the report.", Kind::Clear},
-        // The wide validations, and what they take.
-        {"exhaustive", Role::Step, "type", {QStringLiteral("single")},
-            "Checks the active Single candidate (every one after --single all) against the reference on every bit pattern.", Kind::Exhaustive},
-        {"range", Role::Wide, "first:last", {}, "Limits --exhaustive to the bit patterns first to last, in hex."},
-        {"sample", Role::Step, "type n", {}, "Checks n drawn inputs of the active double or extended candidate, and every value near the edges.", Kind::Sample},
-        {"seed", Role::Wide, "s", {}, "The seed of --sample (by default from the clock; printed either way)."},
-        {"vectors", Role::Step, "file", {},
-            "Checks the active candidate of the file's input type against a vector file (- is standard input, which like a "
-            "FIFO is read up to 64 MiB).", Kind::Vectors},
-        {"type", Role::Wide, "type", Targets(false), "The input type of the --vectors file, instead of its inputs' width."},
-        {"threads", Role::Wide, "n", {}, "Runs the wide checks on n threads (by default one per processor)."},
-        {"max-disagreements", Role::Wide, "n", {},
-            "Stops a candidate's wide check under a setting once its n lowest inputs disagree (1000 by default; 0: never)."},
+    };
+    const std::vector<OptionRow> wide = WideRows();
+    table.insert(table.end(), wide.begin(), wide.end());
+    table.insert(table.end(), {
         // Users' routines, loaded before any command runs.
         {"routine", Role::Routine, "type=file[:symbol][,contract=c]", {},
             "Adds a routine of the type (extended, double or single) from a shared object, an object file or archive, or a C, "
@@ -149,13 +171,12 @@ const std::vector<OptionRow>& OptionTable()
         {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
         {"help", Role::Info, {}, {}, "Prints this text.", Kind::Clear, BatchOptions::Info::Help, "h"},
         {"version", Role::Info, {}, {}, "Prints the version and Qt's.", Kind::Clear, BatchOptions::Info::Version, "V"},
-    };
+    });
     return table;
 }
 
-const OptionRow* RowNamed(const QString& name)
+const OptionRow* RowNamed(const std::vector<OptionRow>& table, const QString& name)
 {
-    const auto& table = OptionTable();
     const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.name == name || r.shortName == name; });
     return row == table.end() ? nullptr : &*row;
 }
@@ -180,18 +201,18 @@ std::optional<int> WholeNumber(const QString& value, int least)
 
 QString Joined(const QStringList& words) { return words.join(QStringLiteral(", ")); }
 
-QStringList OptionNames()
+QStringList OptionNames(const std::vector<OptionRow>& table)
 {
     QStringList names;
-    for (const OptionRow& row : OptionTable())
+    for (const OptionRow& row : table)
         names.append("--" + row.name);
     return names;
 }
 
-void AddOptions(QCommandLineParser& parser)
+void AddOptions(QCommandLineParser& parser, const std::vector<OptionRow>& table)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionRow& row : OptionTable()) {
+    for (const OptionRow& row : table) {
         QString description = row.description;
         if (!row.accepted.isEmpty() && row.role == OptionRow::Role::Step && row.kind != Kind::Extended
             && row.kind != Kind::Double && row.kind != Kind::Single)
@@ -202,14 +223,14 @@ void AddOptions(QCommandLineParser& parser)
 }
 
 // The parser's own message names the option it stopped at: say what that option takes.
-UsageError ParseError(const QCommandLineParser& parser)
+UsageError ParseError(const QCommandLineParser& parser, const std::vector<OptionRow>& table)
 {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString word = parser.unknownOptionNames().first();
         return {ShownText(QStringLiteral("unknown option '%1%2'; accepted options: %3")
-                    .arg(word.size() == 1 ? "-" : "--", word, Joined(OptionNames())))};
+                    .arg(word.size() == 1 ? "-" : "--", word, Joined(OptionNames(table))))};
     }
-    for (const OptionRow& row : OptionTable()) {
+    for (const OptionRow& row : table) {
         if (!parser.errorText().contains("'--" + row.name + "'"))
             continue;
         if (row.valueName.isEmpty())
@@ -221,6 +242,46 @@ UsageError ParseError(const QCommandLineParser& parser)
     return {ShownText(parser.errorText())};
 }
 
+// How many words the value of the option the word names takes: a wide mode's may take several.
+std::size_t ValueWords(std::string_view option)
+{
+    const std::size_t dashes = option.starts_with("--") ? 2 : option.starts_with('-') ? 1 : option.size();
+    for (const WideMode& mode : WideModes())
+        if (option.substr(dashes) == mode.name)
+            return static_cast<std::size_t>(mode.words);
+    return 1;
+}
+
+// The words with a value of several words ("--sample TYPE N") made into one option and its value
+// "TYPE N", so that the parser sees one value; unless a word of the value after its first starts
+// with '-', as the next option does: then the value is short, and the parser or the check says so.
+std::vector<std::string> JoinValueWords(const std::vector<std::string>& words)
+{
+    std::vector<std::string> joined;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const std::size_t equals = word.find('=');
+        const bool inWord = equals != std::string::npos;   // "--sample=TYPE N"
+        const std::size_t last = i + ValueWords(std::string_view(word).substr(0, equals)) - (inWord ? 1 : 0);
+        const std::size_t joinFrom = inWord ? i + 1 : i + 2;
+        bool join = word.starts_with('-') && joinFrom <= last && last < words.size();
+        for (std::size_t k = joinFrom; join && k <= last; ++k)
+            join = !words[k].starts_with('-');
+        if (!join) {
+            joined.push_back(word);
+            continue;
+        }
+        std::string value = inWord ? word : words[i + 1];
+        for (std::size_t k = joinFrom; k <= last; ++k)
+            value += ' ' + words[k];
+        if (!inWord)
+            joined.push_back(word);
+        joined.push_back(value);
+        i = last;
+    }
+    return joined;
+}
+
 } // namespace
 
 std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::string>& arguments)
@@ -228,20 +289,21 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     if (arguments.empty())
         return UsageError{BatchUsage(), true};
     QStringList words{QStringLiteral("trunc32bench-batch")};
-    for (const std::string& argument : JoinSampleCount(arguments))
+    for (const std::string& argument : JoinValueWords(arguments))
         words.append(ArgumentToText(argument));
+    const std::vector<OptionRow> table = OptionTable();
     QCommandLineParser parser;
-    AddOptions(parser);
+    AddOptions(parser, table);
     if (!parser.parse(words))
-        return ParseError(parser);
+        return ParseError(parser, table);
     if (!parser.positionalArguments().isEmpty() && !parser.isSet(QStringLiteral("compare")))
         return UsageError{ShownText(QStringLiteral("unexpected word '%1'; accepted options: %2")
-                              .arg(parser.positionalArguments().first(), Joined(OptionNames())))};
+                              .arg(parser.positionalArguments().first(), Joined(OptionNames(table))))};
 
     BatchOptions options;
     std::map<QString, qsizetype> taken;   // how many values of each option the steps took so far
     for (const QString& name : parser.optionNames()) {
-        const OptionRow& row = *RowNamed(name);
+        const OptionRow& row = *RowNamed(table, name);
         const QString value = row.valueName.isEmpty() ? QString() : parser.values(name).value(taken[name]++);
         if (!row.accepted.isEmpty() && !row.accepted.contains(value))
             return UsageError{ShownText(QStringLiteral("unknown value '%1' for --%2; accepted: %3")
@@ -253,14 +315,15 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             } else if (value == QLatin1String("all") && row.kind == Kind::Round) {
                 options.everyRounding = true;
             } else {
-                // A vector file's name is its bytes; other values only ever show in messages.
-                options.steps.push_back({row.kind, row.kind == Kind::Vectors ? TextToArgument(value).toStdString() : ShownText(value)});
-                if (const auto bad = CheckWideStep(options.steps.back()))
+                // A file's name is its bytes; other values only ever show in messages.
+                const bool fileName = row.mode && row.mode->fileName;
+                options.steps.push_back({row.kind, fileName ? TextToArgument(value).toStdString() : ShownText(value), row.mode});
+                if (const auto bad = row.mode && row.mode->check ? row.mode->check(options.steps.back().value) : std::nullopt)
                     return UsageError{*bad};
             }
             break;
         case OptionRow::Role::Wide:
-            if (const auto bad = TakeWideOption(name.toStdString(), ShownText(value), options.wide))
+            if (const auto bad = row.setting->take(ShownText(value), options.wide))
                 return UsageError{*bad};
             break;
         case OptionRow::Role::Repeat: {
@@ -347,8 +410,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         options.compare.push_back(TextToArgument(word).toStdString());
     if (!options.compare.empty())
         for (const QString& name : parser.optionNames())
-            if (RunOnly(RowNamed(name)->role))
-                return UsageError{"--compare runs no command: --" + RowNamed(name)->name.toStdString()
+            if (RunOnly(RowNamed(table, name)->role))
+                return UsageError{"--compare runs no command: --" + RowNamed(table, name)->name.toStdString()
                     + " applies to a run, not to a comparison of its files"};
     if (!options.compare.empty() && options.compare.size() < 2)
         return UsageError{"--compare needs two files or more"};
@@ -372,10 +435,11 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
 
 std::optional<UsageError> CheckCandidateNames(const BatchOptions& options)
 {
+    const std::vector<OptionRow> table = OptionTable();
     for (const BatchStep& step : options.steps) {
         if (step.kind != Kind::Extended && step.kind != Kind::Double && step.kind != Kind::Single)
             continue;
-        const OptionRow& row = *std::find_if(OptionTable().begin(), OptionTable().end(), [&](const OptionRow& r) { return r.kind == step.kind; });
+        const OptionRow& row = *std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.kind == step.kind; });
         QStringList accepted = ItemTexts(Candidates().Of(step.kind == Kind::Extended ? InputType::Extended
                 : step.kind == Kind::Double                                          ? InputType::Double
                                                                                      : InputType::Single));
@@ -395,7 +459,7 @@ std::string BatchUsage()
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Runs the window's commands without a display, in the order given, and writes the report."));
-    AddOptions(parser);
+    AddOptions(parser, OptionTable());
     QString text = parser.helpText();
     text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: trunc32bench-batch [options]"));
     text += QStringLiteral(

@@ -8,25 +8,16 @@
 
 #include "results/Reporters.h"
 #include "routines/RoutineOptions.h"
+#include "validation/wide/WideModes.h"
 
 namespace trunc32 {
 
 // The batch runner's command line: selections and commands, run in the order given.
 struct BatchStep {
-    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear,
-        Exhaustive, Sample, Vectors };
+    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear, Wide };
     Kind kind;
     std::string value;   // the item, target or number the option names; empty for --clear
-};
-
-// What the wide validations take besides their own value.
-struct WideRunSettings {
-    std::uint64_t first = 0;               // --range, in single bit patterns
-    std::uint64_t last = 0xFFFFFFFF;
-    unsigned threads = 0;                  // 0: one per processor
-    std::uint64_t maxDisagreements = 1000; // --max-disagreements; 0: all
-    std::optional<std::uint64_t> seed;     // none: drawn from the clock, and printed
-    std::optional<std::string> vectorType; // --type: "extended", "double" or "single"
+    const WideMode* mode = nullptr;   // a wide step's
 };
 
 struct BatchOptions {
@@ -51,7 +42,7 @@ struct BatchOptions {
     std::optional<double> threshold;     // percent slower that fails a comparison
     bool relative = false;               // compare each run's time over its reference's, round by round
     bool allowMissing = false;           // a run of the first file missing from a later one passes the gate
-    WideRunSettings wide;
+    WideRunSettings wide;                // what the wide steps take besides their values
     RoutineOptions routines;             // loaded before any command runs
 };
 

@@ -79,6 +79,10 @@ void ProgressPrinter::operator()(const ProgressEvent& event)
         if (terminal_)
             line_.Show(where + name + ": " + event.detail.toStdString());
         break;
+    case ProgressEvent::Kind::WideStarted:
+    case ProgressEvent::Kind::WideNote:
+    case ProgressEvent::Kind::InputsChecked:   // the wide runs' lines are WidePrinter's
+        break;
     case ProgressEvent::Kind::CandidateEnded:
         PrintEnd(event, where);
         break;

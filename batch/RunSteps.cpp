@@ -5,17 +5,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <ostream>
 
 #include "batch/CpuPinning.h"
-#include "batch/ExhaustiveCommands.h"
 #include "batch/ProgressPrinter.h"
 #include "batch/RunOutput.h"
 #include "batch/RunStatus.h"
+#include "batch/WidePrinter.h"
 #include "candidates/CandidateRegistry.h"
-#include "fpcontrol/ControlWord.h"
+#include "candidates/ShownBytes.h"
 #include "session/CommandErrors.h"
 #include "session/Session.h"
 #include "validation/suite/Pause.h"
@@ -54,25 +57,12 @@ void RunCommand(Session& session, Kind kind, const std::string& target)
 
 bool Timing(Kind kind) { return kind == Kind::Benchmark || kind == Kind::BenchRtl; }
 
-// The setting the session's two selections name; a group without a selection names the field
-// the word holds.
-Setting CurrentSetting(const Session& session)
-{
-    const std::uint16_t word = Default8087CW;
-    int precision = session.ItemIndex(SelectionGroup::Precision);
-    for (int i = 0; precision < 0 && i < static_cast<int>(PrecisionItems.size()); ++i)
-        if (PrecisionItems[static_cast<std::size_t>(i)].value == ((word >> 8) & 3))
-            precision = i;
-    const int rounding = session.ItemIndex(SelectionGroup::Rounding);
-    return {precision, rounding < 0 ? (word >> 10) & 3 : rounding};
-}
-
 // The settings a run goes through: one pass that selects nothing, or with --precision all and
 // --round all each precision, each rounding, or each of the twelve, in the twelve's order.
 std::vector<Setting> SettingsToRun(const BatchOptions& options, const Session& session)
 {
     std::vector<Setting> settings;
-    const Setting selected = CurrentSetting(session);
+    const Setting selected = session.SettingToRun();
     for (const Setting& setting : TwelveSettings)
         if ((options.everyPrecision || setting.precision == 0) && (options.everyRounding || setting.rounding == 0))
             settings.push_back({options.everyPrecision ? setting.precision : selected.precision,
@@ -119,6 +109,23 @@ void Restore(Session& session, const WarmUpState& state)
         session.Select(SelectionGroups[i], state.selected[i]);
 }
 
+// A wide step, run by the session over the active candidates. Running out of threads or memory
+// ends it with an error, not the program: the error prints to err and goes into the record.
+void RunWide(Session& session, const WideMode& mode, WideRequest request, std::ostream& err, RunRecord& record)
+{
+    std::string error;
+    try {
+        session.RunWide(mode, request);
+        return;
+    } catch (const std::bad_alloc&) {
+        error = std::string("out of memory: ") + std::strerror(ENOMEM);
+    } catch (const std::exception& raised) {
+        error = ShownBytes(raised.what());
+    }
+    err << Program << error << '\n';
+    record.errors.push_back(error);
+}
+
 } // namespace
 
 void RunSteps(Session& session, const BatchOptions& options, std::ostream& human, std::ostream& err, RunRecord& record, ValidationGrid& grid)
@@ -142,11 +149,17 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
     // goes into the grid, under the pass's setting (a failing check may leave another selected).
     // A warm-up round's timings go nowhere.
     const bool overSettings = options.everyPrecision || options.everyRounding;
+    // The wide checks run in the first timed round only: their lines name no round.
+    WidePrinter widePrinter(human, err, options.quiet, options.terminal, 1);
+    const WideRunSettings wideSettings = WithThreadsCut(options.wide, err);
     int round = 0;
     bool warmingUp = false;
     Setting passSetting{};
     ResultSinks sinks;
-    sinks.progress = [&](const ProgressEvent& event) { printer(event); };
+    sinks.progress = [&](const ProgressEvent& event) {
+        if (!widePrinter.Print(event, round))
+            printer(event);
+    };
     sinks.benchmark = [&](const BenchmarkResult& r) {
         if (!warmingUp)
             record.runs.push_back({round, r});
@@ -157,23 +170,29 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
     };
     sinks.validation = [&](const ValidationResult& r) {
         record.validations.push_back({round, r});
-        if (overSettings)
+        if (r.mode != ValidationMode::Suite)
+            widePrinter.Print(r);
+        else if (overSettings)
             grid.Record(QString::fromStdString(r.candidate), passSetting, r.outcome);
     };
     session.SetSinks(std::move(sinks));
     // The sinks hold this run's locals.
     const auto unhooked = qScopeGuard([&session] { session.SetSinks({}); });
 
-    WideCommands wide(options.wide, human, err, options.quiet, options.terminal, session.Cells(), record);
+    bool everySingle = false;   // --single all: --exhaustive over every Single candidate
     // One round of the steps: the first timed round runs them all, a warm-up round and a later
     // timed round only the selections (which steer the timings) and the timings.
     const auto runRound = [&](bool everyStep) {
         for (const BatchStep& step : options.steps) {
+            if (step.kind == Kind::Single)
+                everySingle = step.value == "all";
             if (!everyStep && !Timing(step.kind) && !GroupFor(step.kind))
                 continue;
             const CpuPin pin(options.cpu && Timing(step.kind) ? *options.cpu : -1);
-            if (wide.Takes(step, CurrentSetting(session))) {
-                // run by the engine, its results printed
+            if (step.kind == Kind::Wide) {
+                RunWide(session, *step.mode, {step.value, wideSettings, everySingle ? std::optional(InputType::Single) : std::nullopt}, err, record);
+            } else if (everySingle && step.kind == Kind::Single) {
+                // not a selection: the wide steps take it
             } else if (const std::optional<SelectionGroup> group = GroupFor(step.kind)) {
                 // The options accept only the items' texts.
                 const int index = static_cast<int>(session.ItemTexts(*group).indexOf(QString::fromStdString(step.value)));
@@ -214,7 +233,6 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
             guarded([&] { Restore(session, before); });
         }
         for (round = 0; round < options.repeat; ++round) {
-            wide.SetRound(round, options.repeat);
             printer.TimedRound(round);
             runRound(round == 0);
         }

@@ -16,12 +16,7 @@ constexpr Promise Wrap{PromiseRule::Wrap, 0};
 constexpr Promise Any{PromiseRule::Any, 0};
 constexpr Promise ValueOf(std::int32_t value) { return {PromiseRule::Value, value}; }
 
-struct Preset {
-    std::string_view name;
-    Promise positive, negative, nan;
-};
-
-constexpr std::array<Preset, 5> Presets{{
+constexpr std::array<ContractPreset, 5> Presets{{
     {"raise", Raise, Raise, Raise},
     {"indefinite", ValueOf(Minimum32), ValueOf(Minimum32), ValueOf(Minimum32)},
     {"saturate", ValueOf(Maximum32), ValueOf(Minimum32), ValueOf(0)},
@@ -91,6 +86,16 @@ bool Contract::RaisesOnAny() const
     return Raises(Refusal::PositiveOverflow) || Raises(Refusal::NegativeOverflow) || Raises(Refusal::NotANumber);
 }
 
+std::span<const ContractPreset> ShippedContractPresets() { return Presets; }
+
+Seam<std::span<const ContractPreset>()>& ContractPresetChoice()
+{
+    static Seam<std::span<const ContractPreset>()> choice(ShippedContractPresets);
+    return choice;
+}
+
+std::span<const ContractPreset> ContractPresets() { return ContractPresetChoice().Current()(); }
+
 Contract RaiseContract()
 {
     return {"raise", Raise, Raise, Raise};
@@ -98,7 +103,7 @@ Contract RaiseContract()
 
 std::optional<Contract> ParseContract(std::string_view text)
 {
-    for (const Preset& preset : Presets)
+    for (const ContractPreset& preset : ContractPresets())
         if (text == preset.name)
             return Contract{std::string(preset.name), preset.positive, preset.negative, preset.nan};
     const auto first = text.find('/');
@@ -116,7 +121,7 @@ std::optional<Contract> ParseContract(std::string_view text)
 std::string ContractPresetNames()
 {
     std::string names;
-    for (const Preset& preset : Presets)
+    for (const ContractPreset& preset : ContractPresets())
         names += (names.empty() ? "" : ", ") + std::string(preset.name);
     return names;
 }

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "fpcontrol/Seam.h"
 
 namespace trunc32 {
 
@@ -48,7 +51,22 @@ struct Contract {
 // The preset every built-in keeps.
 Contract RaiseContract();
 
-// A preset (raise, indefinite, saturate, wrap, any) or three outcomes separated by '/', for a
+// A contract by name: what a routine gives on each kind of refused input.
+struct ContractPreset {
+    std::string_view name;
+    Promise positive, negative, nan;
+};
+
+// The shipped presets: raise, indefinite, saturate, wrap, any.
+std::span<const ContractPreset> ShippedContractPresets();
+
+// The table in force: the shipped presets, unless a test puts other rows in their place for a while.
+Seam<std::span<const ContractPreset>()>& ContractPresetChoice();
+
+// The presets of the table in force, in its order.
+std::span<const ContractPreset> ContractPresets();
+
+// A preset of the table in force (raise, indefinite, saturate, wrap, any) or three outcomes separated by '/', for a
 // positive overflow, a negative overflow and a NaN: each "raise", "wrap", "any" or an integer
 // (decimal, or hex with 0x; -0x80000000 and 0x80000000 are both INT32_MIN). None when the text is
 // neither.

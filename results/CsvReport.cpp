@@ -4,6 +4,7 @@
 
 #include "report/ReportLines.h"
 #include "report/SettingNames.h"
+#include "validation/wide/WideModes.h"
 
 namespace trunc32 {
 
@@ -77,26 +78,27 @@ QByteArray CsvReport(const RunRecord& record)
         text += Row(fields << QString() << QString() << QString() << QString() << Origin(record, candidate));
     }
     // A wide check's row with its counts, then a row for each of its first disagreements.
-    static const char* const modes[] = {"suite", "exhaustive", "sample", "vectors"};
-    for (const RoundValidation& w : record.validations) {
-        const ValidationResult& r = w.result;
+    for (const RoundValidation& rv : record.validations) {
+        const ValidationResult& r = rv.result;
         if (r.mode == ValidationMode::Suite)
             continue;
+        const WideRunInfo& w = r.wide;
+        const WideMode& mode = *WideModeOf(r);
         const QString candidate = Text(r.candidate);
         const SettingNames& setting = r.settingNames;
-        const QString where = r.mode == ValidationMode::Exhaustive
+        const QString where = mode.place == WidePlace::Range
             ? QStringLiteral("0x%1:0x%2").arg(QString::number(w.first, 16).toUpper(), 8, u'0').arg(QString::number(w.last, 16).toUpper(), 8, u'0')
-            : r.mode == ValidationMode::Sample ? "seed " + QString::number(w.seed) : Text(w.file);
-        const QStringList lead{QString::number(w.round + 1), RunName(candidate, setting), candidate, TypeText(r.type), "false",
+            : mode.place == WidePlace::Seed ? "seed " + QString::number(w.seed) : Text(w.file);
+        const QStringList lead{QString::number(rv.round + 1), RunName(candidate, setting), candidate, TypeText(r.type), "false",
             setting.precision, setting.rounding, {}, {}, {}, {}, {}, {}};
-        text += Row(QStringList{modes[static_cast<int>(r.mode)]} + lead
+        text += Row(QStringList{QString::fromUtf8(mode.name.data(), static_cast<qsizetype>(mode.name.size()))} + lead
             + QStringList{OutcomeWord(r.outcome == Outcome::Passed), QString::number(r.valuesChecked), {}, {}, {}, {}, {},
                 {}, "false", QString::number(r.disagreements), where, {}, r.stoppedAtMaximum ? "true" : "false"}
             + Origin(record, candidate));
         for (const Diagnosis& d : r.first)
             text += Row(QStringList{"disagreement"} + lead
                 + QStringList{OutcomeWord(false), {}, {}, Text(d.inputBits), Text(d.input), Text(d.expected), Text(d.got), {}, "false", {}, where,
-                    r.mode == ValidationMode::Vectors ? QString::number(d.where) : QString(), {}}
+                    mode.where == WideWhere::Line ? QString::number(d.where) : QString(), {}}
                 + Origin(record, candidate));
     }
     for (const DevelopRecord& d : record.develops)

@@ -6,12 +6,14 @@
 
 #include "report/ReportLines.h"
 #include "report/SettingNames.h"
+#include "validation/wide/WideModes.h"
 
 namespace trunc32 {
 
 namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 
 QJsonObject ContextObject(const RunContext& c)
@@ -77,8 +79,7 @@ QJsonObject Entry(const RunRecord& record, const CandidateSummary& s, const QStr
 QJsonObject ValidationObject(const RunRecord& record, const RoundValidation& rv)
 {
     const ValidationResult& v = rv.result;
-    static const char* const modes[] = {"suite", "exhaustive", "sample", "vectors"};
-    QJsonObject object{{"mode", modes[static_cast<int>(v.mode)]}, {"round", rv.round + 1}, {"candidate", Text(v.candidate)},
+    QJsonObject object{{"mode", Text(ModeName(v))}, {"round", rv.round + 1}, {"candidate", Text(v.candidate)},
         {"type", TypeText(v.type)}, {"precision", v.settingNames.precision}, {"rounding", v.settingNames.rounding},
         {"outcome", OutcomeWord(v.outcome == Outcome::Passed)}, {"values_checked", static_cast<qint64>(v.valuesChecked)}};
     AddOrigin(object, record, Text(v.candidate));
@@ -104,10 +105,12 @@ QJsonObject SuiteObject(const RunRecord& record, const RoundValidation& rv)
 QString Hex32(std::uint64_t bits) { return QStringLiteral("0x%1").arg(QString::number(bits, 16).toUpper(), 8, u'0'); }
 
 // A wide check of one candidate under one setting, with its first disagreements.
-QJsonObject WideObject(const RunRecord& record, const RoundValidation& w)
+QJsonObject WideObject(const RunRecord& record, const RoundValidation& rv)
 {
-    const ValidationResult& r = w.result;
-    QJsonObject object = ValidationObject(record, w);
+    const ValidationResult& r = rv.result;
+    const WideRunInfo& w = r.wide;
+    const WideMode& mode = *WideModeOf(r);
+    QJsonObject object = ValidationObject(record, rv);
     object["refused"] = static_cast<qint64>(r.refused);
     object["refusals_by_design"] = static_cast<qint64>(r.refusalsByDesign);
     object["disagreements"] = static_cast<qint64>(r.disagreements);
@@ -115,17 +118,16 @@ QJsonObject WideObject(const RunRecord& record, const RoundValidation& w)
     object["max_disagreements"] = static_cast<qint64>(w.maxDisagreements);
     object["stopped_at_maximum"] = r.stoppedAtMaximum;
     object["answered_by_contract"] = static_cast<qint64>(r.answeredByContract);
-    switch (r.mode) {
-    case ValidationMode::Suite: break;
-    case ValidationMode::Exhaustive: object["range"] = QJsonObject{{"first", Hex32(w.first)}, {"last", Hex32(w.last)}}; break;
+    switch (mode.place) {
+    case WidePlace::Range: object["range"] = QJsonObject{{"first", Hex32(w.first)}, {"last", Hex32(w.last)}}; break;
     // As text: a seed from the clock has more digits than a JSON reader's double keeps.
-    case ValidationMode::Sample: object["seed"] = QString::number(w.seed); break;
-    case ValidationMode::Vectors: object["file"] = Text(w.file); break;
+    case WidePlace::Seed: object["seed"] = QString::number(w.seed); break;
+    case WidePlace::File: object["file"] = Text(w.file); break;
     }
     QJsonArray first;
     for (const Diagnosis& d : r.first) {
         QJsonObject entry{{"input_bits", Text(d.inputBits)}, {"input", Text(d.input)}, {"expected", Text(d.expected)}, {"got", Text(d.got)}};
-        if (r.mode == ValidationMode::Vectors)
+        if (mode.where == WideWhere::Line)
             entry["line"] = static_cast<qint64>(d.where);
         first.append(entry);
     }

@@ -21,12 +21,21 @@ const std::array<Reporter, 3> Table{{
 
 } // namespace
 
-std::span<const Reporter> Reporters() { return Table; }
+std::span<const Reporter> ShippedReporters() { return Table; }
+
+Seam<std::span<const Reporter>()>& ReporterTableChoice()
+{
+    static Seam<std::span<const Reporter>()> choice(ShippedReporters);
+    return choice;
+}
+
+std::span<const Reporter> Reporters() { return ReporterTableChoice().Current()(); }
 
 const Reporter* ReporterNamed(std::string_view name)
 {
-    const auto row = std::find_if(Table.begin(), Table.end(), [&](const Reporter& r) { return r.name == name; });
-    return row == Table.end() ? nullptr : &*row;
+    const std::span<const Reporter> table = Reporters();
+    const auto row = std::find_if(table.begin(), table.end(), [&](const Reporter& r) { return r.name == name; });
+    return row == table.end() ? nullptr : &*row;
 }
 
 } // namespace trunc32

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "fpcontrol/Seam.h"
 #include "results/RunRecord.h"
 
 namespace trunc32 {
@@ -19,7 +20,13 @@ struct Reporter {
                                    // standard output; else these bytes are the whole output
 };
 
-// The formats, the default first.
+// The shipped formats: text, json, csv.
+std::span<const Reporter> ShippedReporters();
+
+// The table in force: the shipped formats, unless a test puts other rows in their place for a while.
+Seam<std::span<const Reporter>()>& ReporterTableChoice();
+
+// The formats of the table in force, the default first.
 std::span<const Reporter> Reporters();
 
 // The format of that name, or none.

@@ -11,16 +11,10 @@
 
 namespace trunc32 {
 
-// A validation and the round it ran in, counted from 0; a wide one with what it ran over.
+// A validation and the round it ran in, counted from 0.
 struct RoundValidation {
     int round = 0;
     ValidationResult result;
-    std::uint64_t first = 0;   // Exhaustive: the range of bit patterns
-    std::uint64_t last = 0;
-    std::uint64_t seed = 0;    // Sample
-    std::string file = {};     // Vectors: the file's name as given
-    unsigned threads = 0;      // the worker threads it ran on
-    std::uint64_t maxDisagreements = 0;   // where it stops (--max-disagreements); 0: never
 };
 
 // A candidate's kernel run that ended in an error, and the round it ran in.

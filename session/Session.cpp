@@ -1,10 +1,14 @@
 #include "session/Session.h"
 
+#include <xmmintrin.h>
+
 #include "benchmark/KernelTable.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Invokers.h"
+#include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
 #include "report/LocaleNumbers.h"
+#include "report/Processors.h"
 #include "report/ReportOrdering.h"
 #include "session/ItemTexts.h"
 #include "validation/suite/ValidationChecks.h"
@@ -100,6 +104,17 @@ void Session::Apply(SelectionGroup group)
 
 Setting Session::SelectedSetting() const { return {ItemIndex(SelectionGroup::Precision), ItemIndex(SelectionGroup::Rounding)}; }
 
+Setting Session::SettingToRun() const
+{
+    const std::uint16_t word = Default8087CW;
+    int precision = ItemIndex(SelectionGroup::Precision);
+    for (int i = 0; precision < 0 && i < static_cast<int>(PrecisionItems.size()); ++i)
+        if (PrecisionItems[static_cast<std::size_t>(i)].value == ((word >> 8) & 3))
+            precision = i;
+    const int rounding = ItemIndex(SelectionGroup::Rounding);
+    return {precision, rounding < 0 ? (word >> 10) & 3 : rounding};
+}
+
 CheckContext Session::Checks()
 {
     CheckContext context;
@@ -182,6 +197,61 @@ std::int32_t Session::Develop(const QString& text)
     const std::int32_t result = Invoke(*cells_.extended, x);
     Call(view_.showResult, QString::number(result));
     return result;
+}
+
+namespace {
+
+// The routine in the type's cell, named by its registry entry.
+NamedRoutine ActiveRoutine(const RoutineCells& cells, InputType type)
+{
+    return WithValueType(type, [&cells]<class T>() -> NamedRoutine {
+        const RoutineOf<T> routine = *cells.Of<T>();
+        for (const Candidate& candidate : Candidates().Of(InputTypeRow<T>::Type))
+            if (std::get<RoutineOf<T>>(candidate.routine) == routine)
+                return {candidate.name, routine, candidate.contract};
+        return {"the active " + std::string(InputTypeRow<T>::Word) + " candidate", routine};
+    });
+}
+
+} // namespace
+
+void Session::RunWide(const WideMode& mode, const WideRequest& request)
+{
+    const WideRunSettings& settings = request.settings;
+    WideOptions options;
+    options.settings = {SettingToRun()};
+    options.threads = settings.threads != 0 ? settings.threads : UsableProcessors();
+    options.maxDisagreements = settings.maxDisagreements;
+    options.baseWord = Default8087CW;
+    options.mxcsr = _mm_getcsr();
+    const ProgressSink& progress = sinks_.progress;
+    if (progress)
+        options.progress = [&progress](const NamedRoutine& candidate, const Setting& setting, const WideProgress& p) {
+            progress({ProgressEvent::Kind::InputsChecked, QString::fromStdString(candidate.name), QString::fromStdString(SettingName(setting)),
+                {}, p.done, p.total, p.seconds});
+        };
+    const auto say = [&progress](ProgressEvent::Kind kind) {
+        return [&progress, kind](const std::string& text) { ReportProgress(progress, kind, {}, QString::fromStdString(text)); };
+    };
+    const auto active = [this](InputType type) { return ActiveRoutine(cells_, type); };
+    const auto candidates = [&](InputType type) {
+        if (request.everyCandidateOf != type)
+            return std::vector<NamedRoutine>{active(type)};
+        std::vector<NamedRoutine> every;
+        for (const Candidate& candidate : Candidates().Of(type))
+            every.push_back({candidate.name, candidate.routine, candidate.contract});
+        return every;
+    };
+    WideRunInfo info;
+    std::vector<ValidationResult> results =
+        mode.run({request, active, candidates, options, say(ProgressEvent::Kind::WideStarted), say(ProgressEvent::Kind::WideNote)}, info);
+    info.mode = &mode;
+    info.threads = options.threads;
+    info.maxDisagreements = settings.maxDisagreements;
+    for (ValidationResult& result : results) {
+        result.wide = info;
+        Call(sinks_.validation, result);
+    }
 }
 
 void Session::Clear() { report_.Clear(); }

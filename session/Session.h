@@ -14,6 +14,7 @@
 #include "session/ReportModel.h"
 #include "session/ResultSinks.h"
 #include "validation/suite/ValidationCommands.h"
+#include "validation/wide/WideModes.h"
 
 namespace trunc32 {
 
@@ -72,6 +73,9 @@ public:
 
     // The precision and rounding items selected now.
     Setting SelectedSetting() const;
+    // The setting a wide run goes under: the items selected, and for a group without a selection
+    // the field the start-up word holds.
+    Setting SettingToRun() const;
 
     RoutineCells Cells() const { return cells_; }
     ReportModel& Report() { return report_; }
@@ -87,6 +91,11 @@ public:
     void Benchmark(InputType type);
     void BenchmarkReference(InputType type);
     void BenchmarkAll();
+    // Runs a wide mode under the setting in force over the active candidate of each type it
+    // asks for (every one of a type where the request says so): each result goes to the
+    // validation sink, what the run checks, its notes and how far it is to the progress sink.
+    // An error that ends the run is raised.
+    void RunWide(const WideMode& mode, const WideRequest& request);
     // Truncates the number the text gives with the active Extended candidate; the view shows it.
     std::int32_t Develop(const QString& text);
     void Clear();

@@ -22,6 +22,19 @@ enum class ValidationMode { Suite, Exhaustive, Sample, Vectors };
 
 inline constexpr std::size_t ReportedDisagreements = 10;
 
+struct WideMode;   // validation/wide/WideModes.h
+
+// What a wide run ran over and with, as its documents name it.
+struct WideRunInfo {
+    const WideMode* mode = nullptr;   // the row that ran it; none: its mode's shipped row
+    std::uint64_t first = 0;          // a range of single bit patterns
+    std::uint64_t last = 0;
+    std::uint64_t seed = 0;           // a sample's
+    std::string file = {};            // a vector file's name as given
+    unsigned threads = 0;             // the worker threads it ran on
+    std::uint64_t maxDisagreements = 0;   // where it stops (--max-disagreements); 0: never
+};
+
 struct ValidationResult {
     ValidationMode mode = ValidationMode::Suite;
     std::string candidate;
@@ -46,6 +59,7 @@ struct ValidationResult {
     std::vector<Diagnosis> first;           // the first ReportedDisagreements, in order of where
     bool stoppedAtMaximum = false;          // disagreements reached the maximum: at least that many, the rest unchecked
     std::string error;                      // non-empty: the run itself went wrong
+    WideRunInfo wide = {};
 };
 
 // A suite's outcome: a failure is by design when its diagnosis says why every correct routine

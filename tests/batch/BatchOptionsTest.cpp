@@ -207,8 +207,9 @@ TEST(BatchOptions, WideCommandsTakeTheirValuesAndSampleItsCountAsASecondWord)
     const BatchOptions& options = std::get<BatchOptions>(parsed);
     ASSERT_EQ(options.steps.size(), 4u);
     EXPECT_EQ(options.steps[0].value, "all");
-    EXPECT_EQ(options.steps[1].kind, BatchStep::Kind::Exhaustive);
-    EXPECT_EQ(options.steps[2].kind, BatchStep::Kind::Sample);
+    EXPECT_EQ(options.steps[1].kind, BatchStep::Kind::Wide);
+    EXPECT_EQ(options.steps[1].mode->name, "exhaustive");
+    EXPECT_EQ(options.steps[2].mode->name, "sample");
     EXPECT_EQ(options.steps[2].value, "extended 25");
     EXPECT_EQ(options.steps[3].value, "f.txt");
     EXPECT_EQ(options.wide.first, 0xCEFFFF00u);

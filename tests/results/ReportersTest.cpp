@@ -292,8 +292,8 @@ TEST(LoadedRoutineResults, EveryEntryOfItCarriesItsOriginAndTheComparisonAndTheP
     const SettingNames setting{"Extended", "rmNearest"};
     RoundValidation vectors;
     vectors.result.mode = ValidationMode::Vectors;
-    vectors.file = "f64_to_i32.txt";
-    vectors.threads = 1;
+    vectors.result.wide.file = "f64_to_i32.txt";
+    vectors.result.wide.threads = 1;
     vectors.result.candidate = "my_cast";
     vectors.result.type = InputType::Double;
     vectors.result.settingNames = setting;
