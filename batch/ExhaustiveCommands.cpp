@@ -254,7 +254,7 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
     const SampleRequest request = *ParseSample(value);
     const std::uint64_t seed = settings_.seed.value_or(static_cast<std::uint64_t>(
         std::chrono::system_clock::now().time_since_epoch().count()));
-    out_ << "Sample of " << request.count << ' ' << WordOf(request.type) << " inputs and " << EdgeInputCount()
+    out_ << "Sample of " << request.count << ' ' << WordOf(request.type) << " inputs and " << EdgeInputCount(request.type)
          << " edge values, seed " << seed << '\n';
     const NamedRoutine candidate = ActiveRoutineOf(cells_, request.type);
     const auto results = ValidateSample(request.type, std::span(&candidate, 1), request.count, seed,

@@ -165,7 +165,7 @@ std::vector<ValidationResult> ValidateSample(InputType type, std::span<const Nam
         if constexpr (std::is_same_v<T, float>) {
             return std::vector<ValidationResult>{};   // a single is checked whole, never sampled
         } else {
-            return RunOnWorkers(ValidationMode::Sample, type, candidates, count + EdgeInputCount(), ChunkSize, options,
+            return RunOnWorkers(ValidationMode::Sample, type, candidates, count + EdgeInputCount(type), ChunkSize, options,
                 [count, seed](const NamedRoutine& candidate) -> ChunkWork {
                     using Routine = RoutineOf<T>;
                     const auto routine = std::get<Routine>(candidate.routine);

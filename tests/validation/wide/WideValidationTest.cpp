@@ -160,7 +160,7 @@ TEST_F(WideValidationTest, AFixedSeedGivesTheSameCountsAndDiagnosesAsEver)
             "  16 0x929A93D0A21D1A8D -4.7056074490883418e-219 0 -1\n"
             "  17 0xC1AEAB639645594E -2.5727431513544697e+08 -257274315 -257274316\n"},
         // Every input, its refusals of -2^31 by design, each confirmed faulting path.
-        {InputType::Double, "thrower", Trunc32DoubleRVNSSE2_2, "thrower Extended/rmNearest 9074037 72870 65537 12 0 []\n"},
+        {InputType::Double, "thrower", Trunc32DoubleRVNSSE2_2, "thrower Extended/rmNearest 9074052 72882 65537 16 0 []\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Whole(ValidateSample(c.type, Only(c.name, c.routine), 30000, 20260501, Under({ExtendedNearest}, 3))), c.expected);
