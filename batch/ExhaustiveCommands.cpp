@@ -48,7 +48,8 @@ std::optional<SampleRequest> ParseSample(const std::string& value)
     const auto space = value.find(' ');
     std::uint64_t count = 0;
     const std::optional<InputType> type = InputTypeNamed(value.substr(0, space));
-    if (space == std::string::npos || !type || *type == InputType::Single || !WholeNumber(value.substr(space + 1), 10, count) || count == 0)
+    if (space == std::string::npos || !type || *type == InputType::Single || !WholeNumber(value.substr(space + 1), 10, count) || count == 0
+        || count > MaxSampleCount)
         return std::nullopt;
     return SampleRequest{*type, count};
 }
@@ -162,7 +163,8 @@ std::optional<std::string> TakeWideOption(const std::string& name, const std::st
 std::optional<std::string> CheckWideStep(const BatchStep& step)
 {
     if (step.kind == Kind::Sample && !ParseSample(step.value))
-        return "bad value '" + step.value + "' for --sample; accepted: double N or extended N, N a whole number from 1";
+        return "bad value '" + step.value + "' for --sample; accepted: double N or extended N, N a whole number from 1 to "
+            + std::to_string(MaxSampleCount);
     return std::nullopt;
 }
 

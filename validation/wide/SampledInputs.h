@@ -15,6 +15,10 @@ namespace trunc32 {
 
 inline constexpr int EdgeReach = 1 << 16;
 
+// The most inputs a sample draws: a run's bookkeeping grows with its chunks (2^20 of them here),
+// and at some 10^8 inputs a second this many take minutes per setting already.
+inline constexpr std::uint64_t MaxSampleCount = std::uint64_t{1} << 36;
+
 // How many values lie near the edges, and how many edge values follow the drawn ones in all.
 std::uint64_t NearEdgeInputCount();
 std::uint64_t EdgeInputCount(InputType type);

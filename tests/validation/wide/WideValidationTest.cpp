@@ -5,12 +5,14 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "fpcontrol/Exception.h"
 #include "tests/validation/SelectedSetting.h"
 #include "tests/validation/ValidationFixture.h"
 #include "validation/wide/InputChecks.h"
+#include "validation/wide/SampledInputs.h"
 #include "validation/wide/VectorFiles.h"
 #include "validation/wide/WideValidation.h"
 
@@ -385,3 +387,22 @@ TEST(WideMaximum, TheRunStopsAtTheChunkThatReachesTheMaximumWithTheSameResultOnA
     EXPECT_EQ(all[0].valuesChecked, std::uint64_t{1} << 22);
     EXPECT_GT(all[0].disagreements, one[0].disagreements);
 }
+
+namespace {
+
+// A run that checked nothing, or could not finish, is never a pass.
+TEST(WideNothingUnchecked, ARunOverNoInputIsAnErrorAndASampleTooLargeToFinishIsRefused)
+{
+    const std::vector<NamedRoutine> candidate = Only("gyb", Trunc32DoubleGYBSSE3);
+    const std::vector<ValidationResult> none = RunOnWorkers(ValidationMode::Sample, InputType::Double, candidate, 0, 1 << 16,
+        Under({ExtendedNearest}, 2), [](const NamedRoutine&) -> ChunkWork {
+            return [](std::uint64_t, std::uint64_t, const WorkerControl&) { return ChunkFindings{}; };
+        });
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].error, "no input was checked");
+    EXPECT_EQ(none[0].outcome, Outcome::Failed);
+
+    EXPECT_THROW(ValidateSample(InputType::Double, candidate, MaxSampleCount + 1, 1, Under({ExtendedNearest}, 2)), std::length_error);
+}
+
+} // namespace
