@@ -9,6 +9,7 @@
 
 #include "batch/ArgumentText.h"
 #include "batch/ExhaustiveCommands.h"
+#include "batch/ProbeCommand.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Contract.h"
 #include "fpcontrol/Selections.h"
@@ -82,6 +83,10 @@ const std::vector<OptionRow>& OptionTable()
         {"bench-rtl", Role::Step, "type", Targets(false), "Times the type's reference.", Kind::BenchRtl},
         {"develop", Role::Step, "value", {}, "Converts value with the active Extended candidate and prints the result.", Kind::Develop},
         {"clear", Role::Step, {}, {}, "Empties the report.", Kind::Clear},
+        {"probe", Role::Step, "type value", {},
+            "Converts value (a decimal, or the input's bits as 0x and 20, 16 or 8 hex digits) with the type's active candidate "
+            "and the reference under the setting in force, and prints both results, the flags raised and the verdict.",
+            Kind::Probe},
         // The wide validations, and what they take.
         {"exhaustive", Role::Step, "type", {QStringLiteral("single")},
             "Checks the active Single candidate (every one after --single all) against the reference on every bit pattern.", Kind::Exhaustive},
@@ -203,7 +208,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     if (arguments.empty())
         return UsageError{BatchUsage(), true};
     QStringList words{QStringLiteral("trunc32bench-batch")};
-    for (const std::string& argument : JoinSampleCount(arguments))
+    for (const std::string& argument : JoinSampleCount(JoinProbeValue(arguments)))
         words.append(ArgumentToText(argument));
     QCommandLineParser parser;
     AddOptions(parser);

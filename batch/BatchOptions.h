@@ -14,7 +14,7 @@ namespace trunc32 {
 // The batch runner's command line: selections and commands, run in the order given.
 struct BatchStep {
     enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear,
-        Exhaustive, Sample, Vectors };
+        Exhaustive, Sample, Vectors, Probe };
     Kind kind;
     std::string value;   // the item, target or number the option names; empty for --clear
 };
