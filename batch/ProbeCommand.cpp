@@ -46,21 +46,21 @@ template <class T> std::optional<T> Decimal(const std::string& text)
     return value;
 }
 
+// A single's or a double's bits, or its decimal.
+template <class T, class Bits> std::optional<ProbeValue> BitsOrDecimal(const std::string& text)
+{
+    if (const auto bits = HexBits(text, 2 * sizeof(Bits)))
+        return std::bit_cast<T>(static_cast<Bits>(*bits));
+    if (const auto value = Decimal<T>(text))
+        return *value;
+    return std::nullopt;
+}
+
 std::optional<ProbeValue> ValueOf(InputType type, const std::string& text)
 {
     switch (type) {
-    case InputType::Single:
-        if (const auto bits = HexBits(text, 8))
-            return std::bit_cast<float>(static_cast<std::uint32_t>(*bits));
-        if (const auto value = Decimal<float>(text))
-            return *value;
-        return std::nullopt;
-    case InputType::Double:
-        if (const auto bits = HexBits(text, 16))
-            return std::bit_cast<double>(static_cast<std::uint64_t>(*bits));
-        if (const auto value = Decimal<double>(text))
-            return *value;
-        return std::nullopt;
+    case InputType::Single: return BitsOrDecimal<float, std::uint32_t>(text);
+    case InputType::Double: return BitsOrDecimal<double, std::uint64_t>(text);
     case InputType::Extended: break;
     }
     if (const auto bits = HexBits(text, 20))
