@@ -8,6 +8,7 @@
 #include <map>
 
 #include "batch/ArgumentText.h"
+#include "batch/ProbeCommand.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Contract.h"
 #include "candidates/ShownBytes.h"
@@ -115,6 +116,10 @@ std::vector<OptionRow> OptionTable()
         {"bench-rtl", Role::Step, "type", Targets(false), "Times the type's reference.", Kind::BenchRtl},
         {"develop", Role::Step, "value", {}, "Converts value with the active Extended candidate and prints the result.", Kind::Develop},
         {"clear", Role::Step, {}, {}, "Empties the report.", Kind::Clear},
+        {"probe", Role::Step, "type value", {},
+            "Converts value (a decimal, or the input's bits as 0x and 20, 16 or 8 hex digits) with the type's active candidate "
+            "and the reference under the setting in force, and prints both results, the flags raised and the verdict.",
+            Kind::Probe},
     };
     const std::vector<OptionRow> wide = WideRows();
     table.insert(table.end(), wide.begin(), wide.end());
@@ -289,7 +294,7 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     if (arguments.empty())
         return UsageError{BatchUsage(), true};
     QStringList words{QStringLiteral("trunc32bench-batch")};
-    for (const std::string& argument : JoinValueWords(arguments))
+    for (const std::string& argument : JoinValueWords(JoinProbeValue(arguments)))
         words.append(ArgumentToText(argument));
     const std::vector<OptionRow> table = OptionTable();
     QCommandLineParser parser;

@@ -14,7 +14,7 @@ namespace trunc32 {
 
 // The batch runner's command line: selections and commands, run in the order given.
 struct BatchStep {
-    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear, Wide };
+    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear, Wide, Probe };
     Kind kind;
     std::string value;   // the item, target or number the option names; empty for --clear
     const WideMode* mode = nullptr;   // a wide step's

@@ -9,6 +9,7 @@
 #include "batch/ArgumentText.h"
 #include "batch/CompareCommand.h"
 #include "batch/CpuPinning.h"
+#include "batch/ProbeCommand.h"
 #include "batch/RunOutput.h"
 #include "batch/RunStatus.h"
 #include "batch/RunSteps.h"
@@ -75,6 +76,12 @@ namespace {
 std::optional<ExitStatus> Preflight(const BatchOptions& options, std::ostream& err)
 {
     for (const BatchStep& step : options.steps) {
+        if (step.kind == BatchStep::Kind::Probe) {
+            if (const std::optional<std::string> bad = ProbeValueError(step.value)) {
+                err << Program << *bad << "\nTry 'trunc32bench-batch --help'.\n";
+                return ExitUsage;
+            }
+        }
         if (step.kind != BatchStep::Kind::Develop)
             continue;
         try {

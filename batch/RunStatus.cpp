@@ -13,7 +13,8 @@ ExitStatus ExitStatusOf(const RunRecord& record, bool strict)
     const bool failed = std::ranges::any_of(validations, [strict](const RoundValidation& v) {
         return v.result.outcome == Outcome::Failed || (strict && v.result.outcome == Outcome::FailedByDesign);
     });
-    return failed || !record.failedRuns.empty() ? ExitFailed : ExitPassed;
+    const bool probeDisagreed = std::ranges::any_of(record.probes, [](const ProbeRecord& p) { return p.disagrees; });
+    return failed || probeDisagreed || !record.failedRuns.empty() ? ExitFailed : ExitPassed;
 }
 
 } // namespace trunc32

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "batch/CpuPinning.h"
+#include "batch/ProbeCommand.h"
 #include "batch/ProgressPrinter.h"
 #include "batch/RunOutput.h"
 #include "batch/RunStatus.h"
@@ -207,6 +208,8 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
                     human << result << '\n';
                 }
                 record.develops.push_back(std::move(develop));
+            } else if (step.kind == Kind::Probe) {
+                guarded([&] { record.probes.push_back(RunProbe(session.Cells(), step.value, round, human)); });
             } else {
                 guarded([&] { RunCommand(session, step.kind, step.value); });
                 printer.Finish();

@@ -159,7 +159,7 @@ template <class T> T Sampled(std::uint64_t count, std::uint64_t i)
 template <class T> Tally BareSample(RoutineOf<T> candidate, std::uint64_t count)
 {
     return UnderMaskedWord([&](Bare& bare) {
-        const std::uint64_t total = count + EdgeInputCount();
+        const std::uint64_t total = count + EdgeInputCount(InputTypeRow<T>::Type);
         for (std::uint64_t i = 0; i < total; ++i) {
             const T x = Sampled<T>(count, i);
             std::uint16_t status;
@@ -175,7 +175,7 @@ template <class T> double GeneratorAlone(std::uint64_t count)
 {
     const auto start = Clock::now();
     std::uint64_t sum = 0;
-    for (std::uint64_t i = 0; i < count + EdgeInputCount(); ++i) {
+    for (std::uint64_t i = 0; i < count + EdgeInputCount(InputTypeRow<T>::Type); ++i) {
         const T x = Sampled<T>(count, i);
         if constexpr (std::is_same_v<T, Extended>)
             sum += x.significand ^ x.signExponent;
@@ -299,7 +299,7 @@ void Report(const char* mode, const std::string& candidate, double inputs, const
 template <class T> void SampleFigures(const NamedRoutine& candidate, std::uint64_t count, int runs)
 {
     const auto routine = std::get<RoutineOf<T>>(candidate.routine);
-    const double inputs = static_cast<double>(count + EdgeInputCount());
+    const double inputs = static_cast<double>(count + EdgeInputCount(InputTypeRow<T>::Type));
     std::vector<double> engine, bare, ratios, generator;
     for (int run = 0; run < runs; ++run) {
         auto start = Clock::now();
@@ -419,8 +419,9 @@ int main(int argc, char** argv)
         return chosen;
     };
     std::printf("Processor: %s\n", ProcessorText().c_str());
-    std::printf("One thread, medians of %d alternating runs; samples of %llu inputs and %llu edge values, vector files of %llu lines:\n", runs,
-        static_cast<unsigned long long>(inputs), static_cast<unsigned long long>(EdgeInputCount()), static_cast<unsigned long long>(inputs));
+    std::printf("One thread, medians of %d alternating runs; samples of %llu inputs and %llu (double) or %llu (extended) edge values, vector files of %llu lines:\n",
+        runs, static_cast<unsigned long long>(inputs), static_cast<unsigned long long>(EdgeInputCount(InputType::Double)),
+        static_cast<unsigned long long>(EdgeInputCount(InputType::Extended)), static_cast<unsigned long long>(inputs));
     TypeFigures<Extended>(of(InputType::Extended), inputs, runs, folder);
     TypeFigures<double>(of(InputType::Double), inputs, runs, folder);
     TypeFigures<float>(of(InputType::Single), inputs, runs, folder);

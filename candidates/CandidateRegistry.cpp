@@ -41,12 +41,18 @@ CandidateRegistry& Candidates()
     return registry;
 }
 
-Contract RegisteredContract(const AnyRoutine& routine)
+const Candidate* RegisteredCandidate(const AnyRoutine& routine)
 {
     for (const Candidate& candidate : Candidates().Of(TypeOf(routine)))
         if (candidate.routine == routine)
-            return candidate.contract;
-    return RaiseContract();
+            return &candidate;
+    return nullptr;
+}
+
+Contract RegisteredContract(const AnyRoutine& routine)
+{
+    const Candidate* candidate = RegisteredCandidate(routine);
+    return candidate ? candidate->contract : RaiseContract();
 }
 
 } // namespace trunc32

@@ -67,6 +67,9 @@ CandidateRegistry& Candidates();
 // The input type a routine takes.
 inline InputType TypeOf(const AnyRoutine& routine) { return static_cast<InputType>(routine.index()); }
 
+// The registry's candidate that holds this routine, or none.
+const Candidate* RegisteredCandidate(const AnyRoutine& routine);
+
 // The contract of the registry's candidate that holds this routine; raise for one it does not hold.
 Contract RegisteredContract(const AnyRoutine& routine);
 

@@ -145,6 +145,14 @@ QJsonObject DevelopObject(const DevelopRecord& d)
     return object;
 }
 
+QJsonObject ProbeObject(const ProbeRecord& p)
+{
+    return {{"round", p.round + 1}, {"type", TypeText(p.type)}, {"candidate", Text(p.candidate)}, {"contract", Text(p.contract)},
+        {"precision", p.setting.precision}, {"rounding", p.setting.rounding}, {"input", Text(p.input)}, {"bits", Text(p.inputBits)},
+        {"expected", Text(p.expected)}, {"result", Text(p.got)}, {"flags", p.flags ? QJsonValue(Text(*p.flags)) : QJsonValue()},
+        {"verdict", Text(p.verdict)}, {"agrees", !p.disagrees}};
+}
+
 } // namespace
 
 QByteArray JsonReport(const RunRecord& record)
@@ -196,8 +204,11 @@ QByteArray JsonReport(const RunRecord& record)
     QJsonArray develops;
     for (const DevelopRecord& d : record.develops)
         develops.append(DevelopObject(d));
+    QJsonArray probes;
+    for (const ProbeRecord& p : record.probes)
+        probes.append(ProbeObject(p));
     const QJsonObject root{{"context", ContextObject(record.context)}, {"benchmarks", benchmarks}, {"validations", validations},
-        {"develop", develops}, {"warnings", QJsonArray::fromStringList(RunWarnings(summaries))}};
+        {"develop", develops}, {"probes", probes}, {"warnings", QJsonArray::fromStringList(RunWarnings(summaries))}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -31,6 +31,22 @@ struct DevelopRecord {
     std::string error;
 };
 
+// A --probe: one input through the active candidate and the reference under the setting in force.
+struct ProbeRecord {
+    int round = 0;
+    InputType type = InputType::Extended;
+    std::string candidate;
+    std::string contract;
+    SettingNames setting;
+    std::string inputBits;   // "0x3FF8000000000000"
+    std::string input;       // its decimal, or its class's name
+    std::string expected;    // what the reference and the contract ask
+    std::string got;         // what came back
+    std::optional<std::string> flags;   // the exception flags the call raised; none: it raised an error
+    std::string verdict;
+    bool disagrees = false;
+};
+
 // Where a loaded routine came from, for the documents: its file as given (bytes), its symbol as
 // the object exports it, and its contract's name.
 struct RoutineOrigin {
@@ -46,6 +62,7 @@ struct RunRecord {
     std::vector<RoundResult> runs;
     std::vector<RoundValidation> validations;   // the suites' and the wide runs', as they ran
     std::vector<DevelopRecord> develops;
+    std::vector<ProbeRecord> probes;
     std::vector<RoundFailedRun> failedRuns;
     // What the error box would show for the commands, and the errors of the wide commands and of
     // the writes, in order; any of them makes the run an error.

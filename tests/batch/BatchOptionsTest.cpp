@@ -75,6 +75,10 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--sample", "single", "10"}, {"'single 10'", "double N"}},
         {{"--sample", "double", "-3"}, {"'-3'"}},
         {{"--sample", "double"}, {"'double'", "extended N"}},
+        // Counts whose run could not finish, or whose sum with the edge values would wrap.
+        {{"--sample", "double", "68719476737"}, {"'double 68719476737'", "from 1 to 68719476736"}},
+        {{"--sample", "extended", "9223372036854775807"}, {"'extended 9223372036854775807'", "68719476736"}},
+        {{"--sample", "double", "18446744073700507579"}, {"'double 18446744073700507579'", "68719476736"}},
         {{"--seed", "x1"}, {"'x1'", "--seed"}},
         {{"--type", "quad"}, {"'quad'", "extended"}},
         {{"--output="}, {"'--output'", "file name"}},

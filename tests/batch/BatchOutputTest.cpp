@@ -167,6 +167,7 @@ struct DocumentCase {
     int status;
     std::vector<std::string> modes;   // the validations' modes, in order
     int develops;
+    int probes = 0;
 };
 
 std::string Words(const std::vector<std::string>& arguments)
@@ -197,6 +198,8 @@ TEST(BatchDocument, EveryCommandsJsonIsTheWholeStandardOutputAndValidatesAgainst
         {{"--vectors", vectors, "--repeat", "2"}, 0, {"vectors"}, 0},   // validations run once
         {{"--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single", "--quiet"}, 0, {}, 0},
         {{"--develop", "3", "--output", "-"}, 0, {}, 1},
+        {{"--probe", "double", "0x7FF8000000000001", "--probe", "extended", "-2.5", "--single", "Trunc32SingleRVNSSE_2", "--probe",
+             "single", "-2147483648", "--quiet"}, 0, {}, 0, 3},
     };
     for (const DocumentCase& c : cases) {
         std::vector<std::string> arguments{Batch};
@@ -222,6 +225,7 @@ TEST(BatchDocument, EveryCommandsJsonIsTheWholeStandardOutputAndValidatesAgainst
             modes.push_back(entry["mode"].toString().toStdString());
         EXPECT_EQ(modes, c.modes) << words;
         EXPECT_EQ(root["develop"].toArray().size(), c.develops) << words;
+        EXPECT_EQ(root["probes"].toArray().size(), c.probes) << words;
     }
 }
 

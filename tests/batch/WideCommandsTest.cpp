@@ -91,8 +91,8 @@ TEST(WideCommands, ASampleNamesItsSeedAndGivesTheSameLinesOnAnyNumberOfThreads)
     const WideRun two = RunBatchOn({"--double", "Trunc32DoubleRVNSSE2_2", "--sample", "double", "3000", "--seed", "11", "--threads", "2", "--quiet"});
     const WideRun five = RunBatchOn({"--double", "Trunc32DoubleRVNSSE2_2", "--sample", "double", "3000", "--seed", "11", "--threads", "5", "--quiet"});
     EXPECT_EQ(two.status, ExitPassed) << two.out;
-    EXPECT_TRUE(Holds(two.out, "Sample of 3000 Double inputs and 9044037 edge values, seed 11\n")) << two.out;
-    EXPECT_TRUE(Holds(two.out, "Trunc32DoubleRVNSSE2_2 Extended/rmNearest: 9047037 inputs checked")) << two.out;
+    EXPECT_TRUE(Holds(two.out, "Sample of 3000 Double inputs and 9044052 edge values, seed 11\n")) << two.out;
+    EXPECT_TRUE(Holds(two.out, "Trunc32DoubleRVNSSE2_2 Extended/rmNearest: 9047052 inputs checked")) << two.out;
     EXPECT_TRUE(Holds(two.out, "at -2147483648 by the SSE routines' design, 0 disagreements")) << two.out;
     EXPECT_EQ(five.out, two.out);
 }

@@ -29,16 +29,17 @@ struct PlantedCase {
 inline void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
 
 inline const QStringList ExtendedChecks = {"CheckExtendedGeometric", "CheckExtendedSteps", "CheckExtendedOverflowHigh",
-    "CheckExtendedOverflowLow", "CheckExtendedKeepsControlWord", "CheckExtendedAllModes"};
+    "CheckExtendedOverflowLow", "CheckExtendedKeepsControlWord", "CheckExtendedAllModes", "CheckExtendedSpecialValues"};
 inline const QStringList DoubleChecks = {"CheckDoubleGeometric", "CheckDoubleSteps", "CheckDoubleOverflowHigh",
-    "CheckDoubleOverflowLow", "CheckDoubleKeepsControlWord", "CheckDoubleAllModes"};
+    "CheckDoubleOverflowLow", "CheckDoubleKeepsControlWord", "CheckDoubleAllModes", "CheckDoubleSpecialValues"};
 inline const QStringList SingleChecks = {"CheckSingleGeometric", "CheckSingleSteps", "CheckSingleWideSteps",
-    "CheckSingleOverflowHigh", "CheckSingleOverflowLow", "CheckSingleKeepsControlWord", "CheckSingleAllModes"};
+    "CheckSingleOverflowHigh", "CheckSingleOverflowLow", "CheckSingleKeepsControlWord", "CheckSingleAllModes",
+    "CheckSingleSpecialValues"};
 
 inline const PlantedCase plantedCases[] = {
     {"RoundsByControlWord", [] { Trunc32ExtendedFunction = PlantedExtendedRoundsByControlWord; },
         InputType::Extended, "Trunc32ExtendedRVN1", {"Extended", "rmTruncate"},
-        ExtendedChecks, {"Single", "rmNearest"}, "",
+        ExtendedChecks.mid(0, 6), {"Single", "rmNearest"}, "",
         "CheckExtendedAllModes under Single/rmNearest: input 5.00032424926757812500e-01 (0x3FFE8002200000000000), "
         "expected 0, got 1; 2933594 values passed before it"},
     {"Accepts2To31", [] { Trunc32ExtendedFunction = PlantedExtendedAccepts2To31; },

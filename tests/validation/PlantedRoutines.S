@@ -151,6 +151,50 @@ LEAF(PlantedSingleRefusesWithSeven)
     ret
 END_LEAF(PlantedSingleRefusesWithSeven)
 
+/* The WrongAtBits routines: FISTTP, but 7 where the argument's bits are PlantedWrongBits' (an
+ * extended's significand then its sign and exponent; a double's or single's bits in the low 8). */
+LEAF(PlantedExtendedWrongAtBits)
+    movq    8(%rsp), %rax
+    cmpq    PlantedWrongBits(%rip), %rax
+    jne     1f
+    movzwl  16(%rsp), %eax
+    cmpw    PlantedWrongBits+8(%rip), %ax
+    jne     1f
+    movl    $7, %eax
+    ret
+1:  FLD_EXTENDED_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedExtendedWrongAtBits)
+
+LEAF(PlantedDoubleWrongAtBits)
+    movq    %xmm0, %rax
+    cmpq    PlantedWrongBits(%rip), %rax
+    jne     1f
+    movl    $7, %eax
+    ret
+1:  FLD_DOUBLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedDoubleWrongAtBits)
+
+LEAF(PlantedSingleWrongAtBits)
+    movd    %xmm0, %eax
+    cmpl    PlantedWrongBits(%rip), %eax
+    jne     1f
+    movl    $7, %eax
+    ret
+1:  FLD_SINGLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+END_LEAF(PlantedSingleWrongAtBits)
+
 /* PlantedSingleSilentInRun: FISTTP, but at 0x4F000080, amid refusals that raise, the indefinite
  * comes back without the flag. */
 LEAF(PlantedSingleSilentInRun)
@@ -171,6 +215,10 @@ END_LEAF(PlantedSingleSilentInRun)
 #define RECORDED_FIRST 8
 
     .bss
+    .p2align 4
+    .globl PlantedWrongBits
+PlantedWrongBits:
+    .zero 16
     .p2align 4
     .globl RecordedCallCount, RecordedFirstArguments, RecordedLastArgument
 RecordedCallCount:

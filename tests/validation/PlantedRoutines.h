@@ -22,6 +22,10 @@ std::int32_t PlantedSingleSilentIndefinite(float x);              // returns 0x8
 std::int32_t PlantedSingleSilentIndefiniteOnNaN(float x);         // the same on a NaN alone, FISTTP otherwise
 std::int32_t PlantedSingleRefusesWithSeven(float x);              // refuses, returning 7
 std::int32_t PlantedSingleSilentInRun(float x);                   // refuses, but not at 0x4F000080
+// FISTTP, but 7 at the one input whose bits PlantedWrongBits holds (as RecordedArgument keeps them).
+std::int32_t PlantedExtendedWrongAtBits(long double x);
+std::int32_t PlantedDoubleWrongAtBits(double x);
+std::int32_t PlantedSingleWrongAtBits(float x);
 
 // Correct candidates (a GYB routine each) that first record their argument.
 std::int32_t RecordingExtended(long double x);
@@ -37,6 +41,7 @@ struct RecordedArgument {
 extern std::uint64_t RecordedCallCount;
 extern RecordedArgument RecordedFirstArguments[8];
 extern RecordedArgument RecordedLastArgument;
+extern RecordedArgument PlantedWrongBits;   // where the WrongAtBits routines return 7
 }
 
 } // namespace trunc32

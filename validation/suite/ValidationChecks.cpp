@@ -1,8 +1,11 @@
-// The nineteen validation checks: each names its kind of check and its operands.
+// The validation checks: each names its kind of check and its operands; a type's special values
+// come last.
 
 #include "validation/suite/ValidationChecks.h"
 
 #include <array>
+
+#include "validation/suite/SpecialValuesCheck.h"
 
 namespace trunc32 {
 
@@ -14,25 +17,27 @@ constexpr auto Whole = Agreement::Whole64Bits;
 template <class T> constexpr auto StepsBound = CheckedType<T>::Top;
 template <> constexpr auto StepsBound<float> = Single2To24;
 
-constexpr std::array<ValidationCheck, 6> ExtendedChecks{{
+constexpr std::array<ValidationCheck, 7> ExtendedChecks{{
     {"CheckExtendedGeometric", CheckGeometric<Extended>},
     {"CheckExtendedSteps", CheckSteps<Extended>},
     {"CheckExtendedOverflowHigh", CheckOverflowHigh<Extended>},
     {"CheckExtendedOverflowLow", CheckOverflowLow<Extended>},
     {"CheckExtendedKeepsControlWord", CheckKeepsControlWord<Extended>},
     {"CheckExtendedAllModes", CheckAllModes<Extended>},
+    {"CheckExtendedSpecialValues", SpecialValuesCheck<Extended>},
 }};
 
-constexpr std::array<ValidationCheck, 6> DoubleChecks{{
+constexpr std::array<ValidationCheck, 7> DoubleChecks{{
     {"CheckDoubleGeometric", CheckGeometric<double>},
     {"CheckDoubleSteps", CheckSteps<double>},
     {"CheckDoubleOverflowHigh", CheckOverflowHigh<double>},
     {"CheckDoubleOverflowLow", CheckOverflowLow<double>},
     {"CheckDoubleKeepsControlWord", CheckKeepsControlWord<double>},
     {"CheckDoubleAllModes", CheckAllModes<double>},
+    {"CheckDoubleSpecialValues", SpecialValuesCheck<double>},
 }};
 
-constexpr std::array<ValidationCheck, 7> SingleChecks{{
+constexpr std::array<ValidationCheck, 8> SingleChecks{{
     {"CheckSingleGeometric", CheckGeometric<float>},
     {"CheckSingleSteps", CheckSteps<float>},
     {"CheckSingleWideSteps", CheckSingleWideSteps},
@@ -40,6 +45,7 @@ constexpr std::array<ValidationCheck, 7> SingleChecks{{
     {"CheckSingleOverflowLow", CheckOverflowLow<float>},
     {"CheckSingleKeepsControlWord", CheckKeepsControlWord<float>},
     {"CheckSingleAllModes", CheckAllModes<float>},
+    {"CheckSingleSpecialValues", SpecialValuesCheck<float>},
 }};
 
 } // namespace

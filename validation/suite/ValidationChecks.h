@@ -8,7 +8,7 @@
 
 namespace trunc32 {
 
-// The nineteen checks, each a kind of check with its type's operands; true means passed.
+// The checks, each a kind of check with its type's operands; true means passed.
 template <class T> bool CheckGeometric(const CheckContext& context);
 template <class T> bool CheckSteps(const CheckContext& context);
 bool CheckSingleWideSteps(const CheckContext& context);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "fpcontrol/StackDepth.h"
@@ -164,8 +165,10 @@ std::vector<ValidationResult> ValidateSample(InputType type, std::span<const Nam
     return WithValueType(type, [&]<class T>() {
         if constexpr (std::is_same_v<T, float>) {
             return std::vector<ValidationResult>{};   // a single is checked whole, never sampled
+        } else if (count > MaxSampleCount) {
+            throw std::length_error("a sample of " + std::to_string(count) + " inputs is more than the largest, " + std::to_string(MaxSampleCount));
         } else {
-            return RunOnWorkers(ValidationMode::Sample, type, candidates, count + EdgeInputCount(), ChunkSize, options,
+            return RunOnWorkers(ValidationMode::Sample, type, candidates, count + EdgeInputCount(type), ChunkSize, options,
                 [count, seed](const NamedRoutine& candidate) -> ChunkWork {
                     using Routine = RoutineOf<T>;
                     const auto routine = std::get<Routine>(candidate.routine);

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <bit>
+#include <vector>
+
+#include "validation/SpecialValues.h"
 
 namespace trunc32 {
 
@@ -141,16 +144,73 @@ Extended RealAsExtended(const FixedPoint& real)
 
 constexpr std::uint64_t PerEdge = 2 * EdgeReach + 1;
 
+Ordinal EdgeOrdinal(double edge, double) { return OrdinalOf(edge); }
+Ordinal EdgeOrdinal(double edge, const Extended&) { return OrdinalOf(ExtendedFromDouble(edge)); }
+double FromOrdinal(Ordinal o, double) { return DoubleOf(o); }
+Extended FromOrdinal(Ordinal o, const Extended&) { return ExtendedOf(o); }
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameBits(const Extended& a, const Extended& b) { return a == b; }
+
+// Whether x is among the values near an edge: a number whose ordinal gives its bits back (not -0,
+// nor an encoding of its own), within the reach of an edge.
+template <class T> bool NearAnEdge(const T& x)
+{
+    const Ordinal o = OrdinalOf(x);
+    if (!SameBits(FromOrdinal(o, x), x))
+        return false;
+    for (const double edge : Edges()) {
+        const Ordinal distance = o - EdgeOrdinal(edge, x);
+        if (distance >= -EdgeReach && distance <= EdgeReach)
+            return true;
+    }
+    return false;
+}
+
+// The special values the near-edge ones leave out, in the table's order.
+template <class T> const std::vector<T>& SpecialEdges()
+{
+    static const std::vector<T> values = [] {
+        std::vector<T> v;
+        for (const SpecialValue<T>& special : SpecialValues<T>())
+            if (!NearAnEdge(special.value))
+                v.push_back(special.value);
+        return v;
+    }();
+    return values;
+}
+
+// Edge value e: near an edge, or special.
+template <class T> T EdgeValue(std::uint64_t e)
+{
+    if (e >= NearEdgeInputCount())
+        return SpecialEdges<T>()[e - NearEdgeInputCount()];
+    const T edge = [&] {
+        if constexpr (std::is_same_v<T, Extended>)
+            return ExtendedFromDouble(Edges()[e / PerEdge]);
+        else
+            return Edges()[e / PerEdge];
+    }();
+    return FromOrdinal(OrdinalOf(edge) + static_cast<int>(e % PerEdge) - EdgeReach, edge);
+}
+
 } // namespace
 
-std::uint64_t EdgeInputCount() { return Edges().size() * PerEdge; }
+std::uint64_t NearEdgeInputCount() { return Edges().size() * PerEdge; }
+
+std::uint64_t EdgeInputCount(InputType type)
+{
+    switch (type) {
+    case InputType::Double: return NearEdgeInputCount() + SpecialEdges<double>().size();
+    case InputType::Extended: return NearEdgeInputCount() + SpecialEdges<Extended>().size();
+    case InputType::Single: break;
+    }
+    return 0;   // a single is checked whole, never sampled
+}
 
 double SampledDouble(std::uint64_t seed, std::uint64_t count, std::uint64_t i)
 {
-    if (i >= count) {
-        const std::uint64_t e = i - count;
-        return DoubleOf(OrdinalOf(Edges()[e / PerEdge]) + static_cast<int>(e % PerEdge) - EdgeReach);
-    }
+    if (i >= count)
+        return EdgeValue<double>(i - count);
     if (i % 2 == 0)
         return std::bit_cast<double>(Random(seed, i, 0));
     return RealAsDouble(UniformReal(seed, i));
@@ -158,10 +218,8 @@ double SampledDouble(std::uint64_t seed, std::uint64_t count, std::uint64_t i)
 
 Extended SampledExtended(std::uint64_t seed, std::uint64_t count, std::uint64_t i)
 {
-    if (i >= count) {
-        const std::uint64_t e = i - count;
-        return ExtendedOf(OrdinalOf(ExtendedFromDouble(Edges()[e / PerEdge])) + static_cast<int>(e % PerEdge) - EdgeReach);
-    }
+    if (i >= count)
+        return EdgeValue<Extended>(i - count);
     if (i % 2 == 0)
         return MakeExtended(static_cast<std::uint16_t>(Random(seed, i, 3)), Random(seed, i, 0));
     return RealAsExtended(UniformReal(seed, i));

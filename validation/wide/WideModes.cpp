@@ -73,7 +73,7 @@ std::optional<SampleRequest> ParseSample(const std::string& value)
     if (space == std::string::npos || !type || *type == InputType::Single)
         return std::nullopt;
     const std::uint64_t count = Decimal(value.substr(space + 1)).value_or(0);
-    if (count == 0)
+    if (count == 0 || count > MaxSampleCount)
         return std::nullopt;
     return SampleRequest{*type, count};
 }
@@ -81,7 +81,8 @@ std::optional<SampleRequest> ParseSample(const std::string& value)
 std::optional<std::string> CheckSample(const std::string& value)
 {
     if (!ParseSample(value))
-        return "bad value '" + value + "' for --sample; accepted: double N or extended N, N a whole number from 1";
+        return "bad value '" + value + "' for --sample; accepted: double N or extended N, N a whole number from 1 to "
+            + std::to_string(MaxSampleCount);
     return std::nullopt;
 }
 
@@ -100,7 +101,7 @@ std::vector<ValidationResult> RunSample(const WideRun& run, WideRunInfo& info)
     info.seed = run.request.settings.seed.value_or(static_cast<std::uint64_t>(
         std::chrono::system_clock::now().time_since_epoch().count()));
     run.announce("Sample of " + std::to_string(request.count) + ' ' + std::string(WordOf(request.type)) + " inputs and "
-        + std::to_string(EdgeInputCount()) + " edge values, seed " + std::to_string(info.seed));
+        + std::to_string(EdgeInputCount(request.type)) + " edge values, seed " + std::to_string(info.seed));
     const NamedRoutine candidate = run.active(request.type);
     return ValidateSample(request.type, std::span(&candidate, 1), request.count, info.seed, run.options);
 }

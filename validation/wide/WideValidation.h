@@ -68,7 +68,8 @@ Seam<SingleReference()>& SingleReferenceChoice();
 enum class SingleWalkMode { Oracle, OneByOne };
 Seam<SingleWalkMode()>& SingleWalkModeChoice();
 
-// The sample of count inputs of the type (plus the edge values) drawn from seed.
+// The sample of count inputs of the type (plus the edge values) drawn from seed; a count above
+// MaxSampleCount is refused (std::length_error).
 std::vector<ValidationResult> ValidateSample(InputType type, std::span<const NamedRoutine> candidates, std::uint64_t count,
     std::uint64_t seed, const WideOptions& options);
 

@@ -191,6 +191,9 @@ std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, 
             for (const std::string& error : workerErrors)
                 if (result.error.empty())
                     result.error = error;
+            // Nothing checked is no pass, whatever stopped it.
+            if (result.error.empty() && result.valuesChecked == 0)
+                result.error = "no input was checked";
             result.outcome = WideOutcome(result);
             results.push_back(std::move(result));
         }

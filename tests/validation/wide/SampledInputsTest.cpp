@@ -18,7 +18,7 @@ constexpr std::uint64_t Drawn = 4000;
 std::vector<std::uint64_t> EdgeDoubles()
 {
     std::vector<std::uint64_t> bits;
-    for (std::uint64_t i = Drawn; i < Drawn + EdgeInputCount(); ++i)
+    for (std::uint64_t i = Drawn; i < Drawn + EdgeInputCount(InputType::Double); ++i)
         bits.push_back(std::bit_cast<std::uint64_t>(SampledDouble(1, Drawn, i)));
     std::sort(bits.begin(), bits.end());
     bits.erase(std::unique(bits.begin(), bits.end()), bits.end());
@@ -28,7 +28,7 @@ std::vector<std::uint64_t> EdgeDoubles()
 TEST(SampledInputs, TheEdgeValuesReachExactly65536UnitsInTheLastPlaceOnEitherSideOfEachEdge)
 {
     const std::vector<std::uint64_t> edges = EdgeDoubles();
-    EXPECT_EQ(edges.size(), EdgeInputCount()) << "no value twice";
+    EXPECT_EQ(edges.size(), EdgeInputCount(InputType::Double)) << "no value twice";
     const std::pair<std::uint64_t, bool> table[] = {
         {0x41E0000000000000u, true},                 // 2^31
         {0x41E0000000010000u, true},                 // 2^31 + 65536 ulps
@@ -43,6 +43,13 @@ TEST(SampledInputs, TheEdgeValuesReachExactly65536UnitsInTheLastPlaceOnEitherSid
         {0xC1D0000000000000u - 0x10000, true},       // -2^30's neighbour toward zero
         {0x4010000000000001u, true},                 // just above 4
         {0x4008000000000000u, false},                // 3 is no edge
+        {0x8000000000000000u, true},                 // -0, apart from +0
+        {0x7FF0000000000000u, true},                 // +Inf
+        {0xFFF0000000000000u, true},                 // -Inf
+        {0xFFF8000000000001u, true},                 // a quiet NaN, negative, payload 1
+        {0x7FF0000000000001u, true},                 // a signalling NaN
+        {0x800FFFFFFFFFFFFFu, true},                 // the largest subnormal, negative
+        {0x7FF0000000000002u, false},                // a payload of no class
     };
     for (const auto& [bits, expected] : table)
         EXPECT_EQ(std::binary_search(edges.begin(), edges.end(), bits), expected) << std::hex << bits;
@@ -56,7 +63,7 @@ TEST(SampledInputs, ExtendedEdgesStepThroughTheSignificandAndAcrossZeroIntoDenor
     EXPECT_EQ(SampledExtended(1, Drawn, Drawn), MakeExtended(0x8000, 0x10000));
     EXPECT_EQ(SampledExtended(1, Drawn, Drawn + perEdge - 1), MakeExtended(0, 0x10000));
     // The last edge is -2^31; its last value lies 65536 ulps toward zero, in the binade below.
-    const std::uint64_t last = Drawn + EdgeInputCount() - 1;
+    const std::uint64_t last = Drawn + NearEdgeInputCount() - 1;
     EXPECT_EQ(SampledExtended(1, Drawn, last), MakeExtended(0xC01D, 0xFFFFFFFFFFFF0000u));
     EXPECT_EQ(SampledExtended(1, Drawn, last - EdgeReach), MakeExtended(0xC01E, 0x8000000000000000u));
 }
@@ -79,6 +86,18 @@ TEST(SampledInputs, HalfTheDrawIsAUniformRealBelow2To31InMagnitudeTheOtherHalfAn
     EXPECT_NE(SampledDouble(7, Drawn, 1), SampledDouble(8, Drawn, 1)) << "the seed changes the draw";
 }
 
+TEST(SampledInputs, TheExtendedEdgesEndWithTheEncodingsOfTheirOwnAndTheDrawnCountChangesNone)
+{
+    std::vector<Extended> specials;
+    for (std::uint64_t i = Drawn + NearEdgeInputCount(); i < Drawn + EdgeInputCount(InputType::Extended); ++i)
+        specials.push_back(SampledExtended(1, Drawn, i));
+    for (const Extended& x : {MakeExtended(0x8000, 0), MakeExtended(0xFFFF, 0x8000000000000000u), MakeExtended(0x7FFF, 0),
+             MakeExtended(0x0000, 0x8000000000000000u), MakeExtended(0x401E, 0x4000000000000000u), MakeExtended(0xFFFF, 0xC000000000000001u)})
+        EXPECT_EQ(std::count(specials.begin(), specials.end(), x), 1) << std::hex << x.signExponent << ' ' << x.significand;
+    EXPECT_EQ(std::count(specials.begin(), specials.end(), MakeExtended(0x401E, 0x8000000000000000u)), 0) << "2^31 is near an edge already";
+    EXPECT_EQ(SampledExtended(1, 10, 10 + NearEdgeInputCount()), specials.front()) << "the edges follow the draw, whatever its size";
+}
+
 // FNV-1a over the inputs' bytes.
 struct Digest {
     std::uint64_t value = 0xCBF29CE484222325u;
@@ -95,7 +114,7 @@ TEST(SampledInputs, AFixedSeedDrawsTheSameInputsAsEver)
     // was first written: a faster one must draw the same inputs.
     constexpr std::uint64_t count = 300000;
     Digest doubles, extendeds;
-    for (std::uint64_t i = 0; i < count + EdgeInputCount(); ++i) {
+    for (std::uint64_t i = 0; i < count + NearEdgeInputCount(); ++i) {
         doubles.Add(std::bit_cast<std::uint64_t>(SampledDouble(42, count, i)), 8);
         const Extended x = SampledExtended(42, count, i);
         extendeds.Add(x.significand, 8);

@@ -5,12 +5,14 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "fpcontrol/Exception.h"
 #include "tests/validation/SelectedSetting.h"
 #include "tests/validation/ValidationFixture.h"
 #include "validation/wide/InputChecks.h"
+#include "validation/wide/SampledInputs.h"
 #include "validation/wide/VectorFiles.h"
 #include "validation/wide/WideValidation.h"
 
@@ -160,7 +162,7 @@ TEST_F(WideValidationTest, AFixedSeedGivesTheSameCountsAndDiagnosesAsEver)
             "  16 0x929A93D0A21D1A8D -4.7056074490883418e-219 0 -1\n"
             "  17 0xC1AEAB639645594E -2.5727431513544697e+08 -257274315 -257274316\n"},
         // Every input, its refusals of -2^31 by design, each confirmed faulting path.
-        {InputType::Double, "thrower", Trunc32DoubleRVNSSE2_2, "thrower Extended/rmNearest 9074037 72870 65537 12 0 []\n"},
+        {InputType::Double, "thrower", Trunc32DoubleRVNSSE2_2, "thrower Extended/rmNearest 9074052 72882 65537 16 0 []\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Whole(ValidateSample(c.type, Only(c.name, c.routine), 30000, 20260501, Under({ExtendedNearest}, 3))), c.expected);
@@ -385,3 +387,22 @@ TEST(WideMaximum, TheRunStopsAtTheChunkThatReachesTheMaximumWithTheSameResultOnA
     EXPECT_EQ(all[0].valuesChecked, std::uint64_t{1} << 22);
     EXPECT_GT(all[0].disagreements, one[0].disagreements);
 }
+
+namespace {
+
+// A run that checked nothing, or could not finish, is never a pass.
+TEST(WideNothingUnchecked, ARunOverNoInputIsAnErrorAndASampleTooLargeToFinishIsRefused)
+{
+    const std::vector<NamedRoutine> candidate = Only("gyb", Trunc32DoubleGYBSSE3);
+    const std::vector<ValidationResult> none = RunOnWorkers(ValidationMode::Sample, InputType::Double, candidate, 0, 1 << 16,
+        Under({ExtendedNearest}, 2), [](const NamedRoutine&) -> ChunkWork {
+            return [](std::uint64_t, std::uint64_t, const WorkerControl&) { return ChunkFindings{}; };
+        });
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].error, "no input was checked");
+    EXPECT_EQ(none[0].outcome, Outcome::Failed);
+
+    EXPECT_THROW(ValidateSample(InputType::Double, candidate, MaxSampleCount + 1, 1, Under({ExtendedNearest}, 2)), std::length_error);
+}
+
+} // namespace
