@@ -263,6 +263,8 @@ void WideCommands::Sample(const std::string& value, const Setting& current)
     PrintResults(results, "input", out_, err_);
     RoundValidation made;
     made.seed = seed;
+    made.sampleSize = request.count;
+    made.edgeValues = EdgeInputCount();
     Keep(results, made);
 }
 

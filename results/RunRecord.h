@@ -17,7 +17,9 @@ struct RoundValidation {
     ValidationResult result;
     std::uint64_t first = 0;   // Exhaustive: the range of bit patterns
     std::uint64_t last = 0;
-    std::uint64_t seed = 0;    // Sample
+    std::uint64_t seed = 0;    // Sample: its seed, how many were drawn and how many edge values followed
+    std::uint64_t sampleSize = 0;
+    std::uint64_t edgeValues = 0;
     std::string file = {};     // Vectors: the file's name as given
     unsigned threads = 0;      // the worker threads it ran on
     std::uint64_t maxDisagreements = 0;   // where it stops (--max-disagreements); 0: never

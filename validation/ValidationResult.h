@@ -32,6 +32,7 @@ struct ValidationResult {
     Outcome outcome = Outcome::Passed;
     std::uint64_t valuesChecked = 0;
     std::optional<Diagnosis> failure = std::nullopt;   // why the suite failed
+    double seconds = 0;             // the wall time it took
 
     // The wide runs'.
     std::string contract;                   // the candidate's contract, as named

@@ -414,7 +414,7 @@ TEST(BatchDocument, RoundsAndFailuresByDesignAreMarkedInTheJsonAndTheCsv)
 
     const ChildResult csv = RunChild({Batch, "--round", "rmUp", "--validate", "single", "--repeat", "2", "--quiet", "--format", "csv"});
     EXPECT_EQ(csv.status, 0) << csv.err;
-    const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!context,|warning,)"));
     ASSERT_EQ(rows.size(), 3) << csv.out;
     const QStringList header = rows[0].split(u',');
     for (const int round : {1, 2}) {

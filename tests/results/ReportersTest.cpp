@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "benchmark/RunContext.h"
@@ -104,9 +105,9 @@ TEST(JsonReport, HasGoogleBenchmarksLayoutWithOurFieldsBesideAndValidationsApart
     EXPECT_DOUBLE_EQ(median["ratio_to_reference"].toDouble(), 1.55);   // rounds 6/4 and 8/5
 
     EXPECT_EQ(root.value("validations").toArray(), QJsonArray({QJsonObject{{"mode", "suite"}, {"round", 1}, {"candidate", "Trunc32DoubleRVN1"},
-        {"type", "Double"}, {"precision", "Double"}, {"rounding", "rmUp"}, {"outcome", "Passed"}, {"values_checked", 60'000'000}},
+        {"type", "Double"}, {"precision", "Double"}, {"rounding", "rmUp"}, {"outcome", "Passed"}, {"values_checked", 60'000'000}, {"seconds", 0}},
         QJsonObject{{"mode", "suite"}, {"round", 2}, {"candidate", "Trunc32DoubleMWT"}, {"type", "Double"}, {"precision", "Single"}, {"rounding", "rmNearest"},
-            {"outcome", "Failed"}, {"values_checked", 7}, {"check", "CheckDoubleOverflowLow"}, {"input_bits", "0xC1E0000000000000"},
+            {"outcome", "Failed"}, {"values_checked", 7}, {"seconds", 0}, {"check", "CheckDoubleOverflowLow"}, {"input_bits", "0xC1E0000000000000"},
             {"input", "-2.1474836480000000e+09"}, {"expected", "a refusal (the value is out of range)"}, {"got", "-2147483648"},
             {"passed_before", QJsonValue()}, {"by_design", "every correct routine fails here"}}}));
 }
@@ -115,7 +116,8 @@ TEST(CsvReport, OneRowPerRunAfterTheHeader)
 {
     RunRecord record = ScriptedRecord(TwoRounds);
     record.validations.push_back({1, DoubleSuite("Trunc32DoubleRVN1", {"Extended", "rmNearest"}, Outcome::Failed)});
-    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts);
+    // The results' rows; the context's and the warnings' follow them.
+    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!context,|warning,)"));
     ASSERT_EQ(rows.size(), 1 + 4 + 1);
     EXPECT_TRUE(rows[0].startsWith("kind,round,name,candidate,type,reference,precision,rounding,steps,score,seconds"));
     EXPECT_TRUE(rows[4].startsWith("benchmark,2,Trunc32DoubleRVN1/Extended/rmNearest,Trunc32DoubleRVN1,Double,false,Extended,rmNearest,"
@@ -321,14 +323,16 @@ TEST(LoadedRoutineResults, EveryEntryOfItCarriesItsOriginAndTheComparisonAndTheP
     EXPECT_EQ(root.value("validations").toArray().at(2).toObject().value("file"), QLatin1String("f64_to_i32.txt"))
         << "the vector file keeps its own field";
 
-    // The last three fields, in a row of every kind as wide as the header.
-    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts);
+    // The origin's three fields after the validation's, in a row of every kind as wide as the header.
+    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!context,|warning,)"));
     ASSERT_EQ(rows.size(), 1 + 12 + 2 + 1 + 1);
-    EXPECT_TRUE(rows[0].endsWith(",stopped_at_maximum,file,symbol,contract")) << rows[0].toStdString();
-    for (const QString& row : rows) {
+    EXPECT_TRUE(rows[0].contains(",stopped_at_maximum,file,symbol,contract,")) << rows[0].toStdString();
+    const qsizetype file = rows[0].split(u',').indexOf("file");
+    for (const QString& row : rows.mid(1)) {
         EXPECT_EQ(row.count(u','), rows[0].count(u',')) << row.toStdString();
         const bool loaded = row.section(u',', 3, 3) == QLatin1String("my_cast");
-        EXPECT_TRUE(row.endsWith(loaded ? ",examples/cast.c,my_cast,indefinite" : ",,,") || row == rows[0]) << row.toStdString();
+        EXPECT_EQ(row.split(u',').mid(file, 3), loaded ? QStringList({"examples/cast.c", "my_cast", "indefinite"}) : QStringList(3))
+            << row.toStdString();
     }
 
     // A later run where it is half as fast again: slower, by its run name alone.
