@@ -263,6 +263,27 @@ TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAg
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
 }
 
+// A failed benchmark, a sample with its size and a suite's duration are valid entries of the document.
+TEST(BatchDocument, EveryKindOfResultValidatesAgainstTheSchema)
+{
+    if (SchemaCheckerMissing()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "python3-jsonschema is missing";
+        GTEST_SKIP() << "python3-jsonschema is missing";
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile document(folder.filePath("run.json"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    RunRecord record = EveryKindOfResult();
+    record.context = GatherContext("/bin/trunc32bench-batch", std::nullopt, false);
+    const QByteArray bytes = JsonReport(record);
+    ASSERT_EQ(document.write(bytes), bytes.size());
+    document.close();
+    const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+}
+
 // --compare in JSON and CSV: one entry per run and file under the same names, the JSON valid
 // against its schema, by time and by ratio alike; with --output the file holds it, not standard output.
 TEST(BatchDocument, ACompareInJsonOrCsvIsOneEntryPerRunAndFileAndTheJsonValidatesAgainstItsSchema)
