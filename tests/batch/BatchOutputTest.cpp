@@ -222,6 +222,17 @@ TEST(BatchDocument, EveryCommandsJsonIsTheWholeStandardOutputAndValidatesAgainst
         EXPECT_EQ(modes, c.modes) << words;
         EXPECT_EQ(root["develop"].toArray().size(), c.develops) << words;
     }
+
+    // What no command here makes: a failed benchmark, beside a sample and a suite with their times.
+    RunRecord record = EveryKindOfResult();
+    record.context = GatherContext("/bin/trunc32bench-batch", std::nullopt, false);
+    const QByteArray bytes = JsonReport(record);
+    QFile document(folder.filePath("every-kind.json"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    ASSERT_EQ(document.write(bytes), bytes.size());
+    document.close();
+    const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
 }
 
 // A loaded routine beside a built-in, run in-process as the runner does after loading: each of
@@ -258,27 +269,6 @@ TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAg
     QFile document(folder.filePath("run.json"));
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     ASSERT_EQ(document.write(QByteArray::fromStdString(out.str())), static_cast<qint64>(out.str().size()));
-    document.close();
-    const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
-    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
-}
-
-// A failed benchmark, a sample with its size and a suite's duration are valid entries of the document.
-TEST(BatchDocument, EveryKindOfResultValidatesAgainstTheSchema)
-{
-    if (SchemaCheckerMissing()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "python3-jsonschema is missing";
-        GTEST_SKIP() << "python3-jsonschema is missing";
-    }
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile document(folder.filePath("run.json"));
-    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
-    RunRecord record = EveryKindOfResult();
-    record.context = GatherContext("/bin/trunc32bench-batch", std::nullopt, false);
-    const QByteArray bytes = JsonReport(record);
-    ASSERT_EQ(document.write(bytes), bytes.size());
     document.close();
     const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
