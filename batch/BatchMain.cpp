@@ -63,10 +63,8 @@ try {
     // The users' routines, all or none, before any command runs or a selection names one.
     if (const int status = LoadBatchRoutines(options, std::cerr); status != ExitPassed)
         return status;
-    if (options.info == BatchOptions::Info::List) {
-        PrintCatalogue(out);
-        return ExitPassed;
-    }
+    if (options.info == BatchOptions::Info::List)
+        return ListCatalogue(options, out, std::cerr);
     Session session;
     session.Start();
     return RunBatch(session, options, out, std::cerr);

@@ -468,11 +468,12 @@ std::string BatchUsage()
     QString text = parser.helpText();
     text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: trunc32bench-batch [options]"));
     text += QStringLiteral(
-        "\nWith --format json or csv, standard output holds the document alone (every\n"
-        "result is in it); progress, summaries and the grid go to standard error. A write\n"
-        "that fails, to standard output or to a file, is an error. --compare writes its\n"
-        "table, or with --format json or csv one entry per run and file; without\n"
-        "--threshold it only informs (status 0): a CI gate needs the threshold.\n"
+        "\nWith --format json, csv, junit or tap, standard output holds the document\n"
+        "alone (every result is in it); progress, summaries and the grid go to standard\n"
+        "error. A write that fails, to standard output or to a file, is an error. --list\n"
+        "and --compare write their table, or with --format json or csv one entry per\n"
+        "candidate, or per run and file; without --threshold --compare only informs\n"
+        "(status 0): a CI gate needs the threshold.\n"
         "\nExit status:\n"
         "  0  every candidate the run validated passed, and nothing went wrong; a failure\n"
         "     by the checks' design (Failed* in the grid: the probe value is in range under\n"

@@ -18,6 +18,7 @@
 #include "fpcontrol/Exception.h"
 #include "report/LocaleNumbers.h"
 #include "report/ReportFile.h"
+#include "results/CatalogueDocument.h"
 #include "session/CommandErrors.h"
 #include "routines/RoutineOptions.h"
 #include "session/Session.h"
@@ -67,6 +68,21 @@ void PrintCatalogue(std::ostream& out)
             out << '\n';
         }
     }
+}
+
+int ListCatalogue(const BatchOptions& options, std::ostream& out, std::ostream& err)
+{
+    if (options.reporter == &Reporters().front()) {
+        PrintCatalogue(out);
+        return ExitPassed;
+    }
+    const std::optional<QByteArray> document = CatalogueDocument(options.reporter->name);
+    if (!document) {
+        err << Program << "--list takes --format text, json or csv, not " << options.reporter->name << "\nTry 'trunc32bench-batch --help'.\n";
+        return ExitUsage;
+    }
+    out << document->toStdString();
+    return ExitPassed;
 }
 
 namespace {

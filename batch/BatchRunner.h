@@ -26,4 +26,8 @@ int LoadBatchRoutines(const BatchOptions& options, std::ostream& err);
 // The catalogue as --list prints it; a loaded routine with its file, symbol, contract and code.
 void PrintCatalogue(std::ostream& out);
 
+// --list in the options' format: the text above, or the catalogue's JSON or CSV document. Returns
+// ExitPassed, or ExitUsage for a format with no catalogue, the message on err.
+int ListCatalogue(const BatchOptions& options, std::ostream& out, std::ostream& err);
+
 } // namespace trunc32

@@ -1,9 +1,15 @@
 #include "results/CsvReport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
+
+#include <initializer_list>
+#include <utility>
 
 #include "report/ReportLines.h"
 #include "report/SettingNames.h"
+#include "results/JsonReport.h"
 #include "validation/wide/WideModes.h"
 
 namespace trunc32 {
@@ -45,6 +51,34 @@ QStringList Origin(const RunRecord& record, const QString& candidate)
     return QStringList(OriginFields.size());
 }
 
+// The fields after those, named as the JSON's keys: every count and reason the JSON has; a
+// context row's and a warning row's text in value.
+const QStringList LaterFields{"refused", "refusals_by_design", "answered_by_contract", "fault_paths_confirmed", "threads",
+    "max_disagreements", "index", "sample_size", "edge_values", "ratio_to_reference", "by_design_reason", "error", "value"};
+
+// Those fields, empty but for the ones given.
+QStringList Later(std::initializer_list<std::pair<const char*, QString>> given = {})
+{
+    QStringList fields(LaterFields.size());
+    for (const auto& [name, value] : given)
+        fields[LaterFields.indexOf(QLatin1String(name))] = value;
+    return fields;
+}
+
+QString Count(std::uint64_t n) { return QString::number(n); }
+
+// A context value as text: a list or an object as compact JSON, null as nothing.
+QString ContextValue(const QJsonValue& value)
+{
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isBool())
+        return value.toBool() ? "true" : "false";
+    if (value.isDouble())
+        return Number(value.toDouble());
+    return value.toString();
+}
+
 } // namespace
 
 QString CsvRow(const QStringList& fields) { return Row(fields); }
@@ -52,14 +86,26 @@ QString CsvRow(const QStringList& fields) { return Row(fields); }
 QByteArray CsvReport(const RunRecord& record)
 {
     QString text = Row(QStringList{"kind", "round", "name", "candidate", "type", "reference", "precision", "rounding", "steps", "score",
-        "seconds", "cpu_seconds", "real_time_ns", "cpu_time_ns", "outcome"} + ValidationFields + OriginFields);
+        "seconds", "cpu_seconds", "real_time_ns", "cpu_time_ns", "outcome"} + ValidationFields + OriginFields + LaterFields);
     const QStringList noValidation(ValidationFields.size());
+    const std::vector<CandidateSummary> summaries = Summarise(record.runs);
+    const auto ratioOf = [&](const BenchmarkResult& r) {
+        for (const CandidateSummary& s : summaries)
+            if (s.candidate == r.candidate && RunName(s.candidate, s.setting) == RunName(r.candidate, r.setting) && s.ratioToReference)
+                return Number(*s.ratioToReference);
+        return QString();
+    };
     for (const RoundResult& round : record.runs) {
         const BenchmarkResult& r = round.result;
         text += Row(QStringList{"benchmark", QString::number(round.round + 1), RunName(r.candidate, r.setting), r.candidate, TypeText(r.type),
             r.reference ? "true" : "false", r.setting.precision, r.setting.rounding, QString::number(r.steps), Number(r.score),
             Number(r.seconds), Number(r.cpuSeconds), Number(NsPerStep(r.seconds, r.steps)), Number(NsPerStep(r.cpuSeconds, r.steps)), {}}
-            + noValidation + Origin(record, r.candidate));
+            + noValidation + Origin(record, r.candidate) + Later({{"ratio_to_reference", ratioOf(r)}}));
+    }
+    for (const RoundFailedRun& failed : record.failedRuns) {
+        const FailedBenchmarkRun& r = failed.run;
+        text += Row(QStringList{"benchmark", QString::number(failed.round + 1), r.candidate, r.candidate, TypeText(r.type)} + QStringList(9)
+            + QStringList{"Error"} + noValidation + Origin(record, r.candidate) + Later({{"error", r.why}}));
     }
     // The suites first, then the wide checks.
     for (const RoundValidation& rv : record.validations) {
@@ -68,14 +114,16 @@ QByteArray CsvReport(const RunRecord& record)
             continue;
         const QString candidate = Text(v.candidate);
         QStringList fields{"validation", QString::number(rv.round + 1), RunName(candidate, v.settingNames), candidate, TypeText(v.type), "false",
-            v.settingNames.precision, v.settingNames.rounding, {}, {}, {}, {}, {}, {}, OutcomeWord(v.outcome == Outcome::Passed),
+            v.settingNames.precision, v.settingNames.rounding, {}, {}, Number(v.seconds), {}, {}, {}, OutcomeWord(v.outcome == Outcome::Passed),
             QString::number(v.valuesChecked)};
         if (const auto& d = v.failure)
             fields << Text(d->check) << Text(d->inputBits) << Text(d->input) << Text(d->expected) << Text(d->got)
                    << (d->passedBefore ? QString::number(*d->passedBefore) : QString()) << (d->byDesign ? "true" : "false");
         else
             fields << QString() << QString() << QString() << QString() << QString() << QString() << "false";
-        text += Row(fields << QString() << QString() << QString() << QString() << Origin(record, candidate));
+        const QString reason = v.failure && v.failure->byDesign ? Text(*v.failure->byDesign) : QString();
+        text += Row(fields << QString() << QString() << QString() << QString() << Origin(record, candidate)
+            + Later({{"by_design_reason", reason}}));
     }
     // A wide check's row with its counts, then a row for each of its first disagreements.
     for (const RoundValidation& rv : record.validations) {
@@ -91,20 +139,42 @@ QByteArray CsvReport(const RunRecord& record)
             : mode.place == WidePlace::Seed ? "seed " + QString::number(w.seed) : Text(w.file);
         const QStringList lead{QString::number(rv.round + 1), RunName(candidate, setting), candidate, TypeText(r.type), "false",
             setting.precision, setting.rounding, {}, {}, {}, {}, {}, {}};
-        text += Row(QStringList{QString::fromUtf8(mode.name.data(), static_cast<qsizetype>(mode.name.size()))} + lead
+        QStringList timed = lead;
+        timed[9] = Number(r.seconds);
+        const bool sample = mode.where == WideWhere::Input;
+        text += Row(QStringList{QString::fromUtf8(mode.name.data(), static_cast<qsizetype>(mode.name.size()))} + timed
             + QStringList{OutcomeWord(r.outcome == Outcome::Passed), QString::number(r.valuesChecked), {}, {}, {}, {}, {},
                 {}, "false", QString::number(r.disagreements), where, {}, r.stoppedAtMaximum ? "true" : "false"}
-            + Origin(record, candidate));
+            + Origin(record, candidate)
+            + Later({{"refused", Count(r.refused)}, {"refusals_by_design", Count(r.refusalsByDesign)},
+                {"answered_by_contract", Count(r.answeredByContract)}, {"fault_paths_confirmed", Count(r.faultPathsConfirmed)},
+                {"threads", Count(w.threads)}, {"max_disagreements", Count(w.maxDisagreements)},
+                {"sample_size", sample ? Count(w.sampleSize) : QString()}, {"edge_values", sample ? Count(w.edgeValues) : QString()},
+                {"error", Text(r.error)}}));
         for (const Diagnosis& d : r.first)
             text += Row(QStringList{"disagreement"} + lead
                 + QStringList{OutcomeWord(false), {}, {}, Text(d.inputBits), Text(d.input), Text(d.expected), Text(d.got), {}, "false", {}, where,
                     mode.where == WideWhere::Line ? QString::number(d.where) : QString(), {}}
-                + Origin(record, candidate));
+                + Origin(record, candidate) + Later({{"index", sample ? Count(d.where) : QString()}}));
     }
     for (const DevelopRecord& d : record.develops)
         text += Row(QStringList{"develop", QString::number(d.round + 1)} + QStringList(12) + QStringList{d.error.empty() ? "Passed" : "Error",
             {}, {}, {}, Text(d.input), {}, d.result ? QString::number(*d.result) : Text(d.error), {}, {}, {}, {}, {}, {}}
-            + QStringList(OriginFields.size()));
+            + QStringList(OriginFields.size()) + Later());
+    // The context, a row per key of the JSON's, and the statistics' warnings.
+    const QJsonObject context = ContextObject(record.context);
+    const QStringList blank(1 + 13 + 1 + ValidationFields.size() + OriginFields.size());
+    for (auto key = context.begin(); key != context.end(); ++key) {
+        QStringList fields = blank;
+        fields[0] = "context";
+        fields[2] = key.key();
+        text += Row(fields + Later({{"value", ContextValue(key.value())}}));
+    }
+    for (const QString& warning : RunWarnings(summaries)) {
+        QStringList fields = blank;
+        fields[0] = "warning";
+        text += Row(fields + Later({{"value", warning}}));
+    }
     return text.toUtf8();
 }
 

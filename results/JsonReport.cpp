@@ -15,6 +15,7 @@ namespace {
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+} // namespace
 
 QJsonObject ContextObject(const RunContext& c)
 {
@@ -45,6 +46,8 @@ QJsonObject ContextObject(const RunContext& c)
         {"pauses", c.pauses},
     };
 }
+
+namespace {
 
 // A loaded routine's file, symbol and contract, in every entry of it; a built-in has none. Its
 // file's bytes that are not UTF-8 show as U+FFFD.
@@ -81,7 +84,8 @@ QJsonObject ValidationObject(const RunRecord& record, const RoundValidation& rv)
     const ValidationResult& v = rv.result;
     QJsonObject object{{"mode", Text(ModeName(v))}, {"round", rv.round + 1}, {"candidate", Text(v.candidate)},
         {"type", TypeText(v.type)}, {"precision", v.settingNames.precision}, {"rounding", v.settingNames.rounding},
-        {"outcome", OutcomeWord(v.outcome == Outcome::Passed)}, {"values_checked", static_cast<qint64>(v.valuesChecked)}};
+        {"outcome", OutcomeWord(v.outcome == Outcome::Passed)}, {"values_checked", static_cast<qint64>(v.valuesChecked)},
+        {"seconds", v.seconds}};
     AddOrigin(object, record, Text(v.candidate));
     return object;
 }
@@ -118,10 +122,15 @@ QJsonObject WideObject(const RunRecord& record, const RoundValidation& rv)
     object["max_disagreements"] = static_cast<qint64>(w.maxDisagreements);
     object["stopped_at_maximum"] = r.stoppedAtMaximum;
     object["answered_by_contract"] = static_cast<qint64>(r.answeredByContract);
+    object["fault_paths_confirmed"] = static_cast<qint64>(r.faultPathsConfirmed);
     switch (mode.place) {
     case WidePlace::Range: object["range"] = QJsonObject{{"first", Hex32(w.first)}, {"last", Hex32(w.last)}}; break;
     // As text: a seed from the clock has more digits than a JSON reader's double keeps.
-    case WidePlace::Seed: object["seed"] = QString::number(w.seed); break;
+    case WidePlace::Seed:
+        object["seed"] = QString::number(w.seed);
+        object["sample_size"] = static_cast<qint64>(w.sampleSize);
+        object["edge_values"] = static_cast<qint64>(w.edgeValues);
+        break;
     case WidePlace::File: object["file"] = Text(w.file); break;
     }
     QJsonArray first;
@@ -129,12 +138,24 @@ QJsonObject WideObject(const RunRecord& record, const RoundValidation& rv)
         QJsonObject entry{{"input_bits", Text(d.inputBits)}, {"input", Text(d.input)}, {"expected", Text(d.expected)}, {"got", Text(d.got)}};
         if (mode.where == WideWhere::Line)
             entry["line"] = static_cast<qint64>(d.where);
+        if (mode.where == WideWhere::Input)
+            entry["index"] = static_cast<qint64>(d.where);
         first.append(entry);
     }
     object["first_disagreements"] = first;
     if (!r.error.empty())
         object["error"] = Text(r.error);
     return object;
+}
+
+// A kernel run that ended in an error, as Google Benchmark marks one.
+QJsonObject FailedRunObject(const RunRecord& record, const RoundFailedRun& failed)
+{
+    const FailedBenchmarkRun& run = failed.run;
+    QJsonObject entry{{"name", run.candidate}, {"run_name", run.candidate}, {"run_type", "iteration"}, {"round", failed.round + 1},
+        {"candidate", run.candidate}, {"type", TypeText(run.type)}, {"error_occurred", true}, {"error_message", run.why}};
+    AddOrigin(entry, record, run.candidate);
+    return entry;
 }
 
 QJsonObject DevelopObject(const DevelopRecord& d)
@@ -193,6 +214,8 @@ QByteArray JsonReport(const RunRecord& record)
             benchmarks.append(entry);
         }
     }
+    for (const RoundFailedRun& failed : record.failedRuns)
+        benchmarks.append(FailedRunObject(record, failed));
     QJsonArray validations;
     // The suites first, then the wide checks.
     for (const RoundValidation& v : record.validations)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 
 #include "results/RunRecord.h"
 
@@ -12,5 +13,8 @@ namespace trunc32 {
 // beside theirs; and apart, which compare.py never reads, a "validations" array (each suite, and
 // each wide check with its first disagreements, with their round) and a "develop" array.
 QByteArray JsonReport(const RunRecord& record);
+
+// The run's context as the document's "context" object; the CSV's context rows are its keys.
+QJsonObject ContextObject(const RunContext& context);
 
 } // namespace trunc32

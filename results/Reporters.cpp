@@ -5,6 +5,8 @@
 
 #include "results/CsvReport.h"
 #include "results/JsonReport.h"
+#include "results/JunitReport.h"
+#include "results/TapReport.h"
 #include "results/TextSummary.h"
 
 namespace trunc32 {
@@ -13,10 +15,12 @@ namespace {
 
 QByteArray TextSummaryBytes(const RunRecord& record) { return TextSummary(record).toUtf8(); }
 
-const std::array<Reporter, 3> Table{{
+const std::array<Reporter, 5> Table{{
     {"text", "the report, then the run's context and statistics", TextSummaryBytes, true},
     {"json", "Google Benchmark's layout, with a validations array", JsonReport, false},
     {"csv", "one row per run", CsvReport, false},
+    {"junit", "JUnit XML, a test case per validation and run", JunitReport, false},
+    {"tap", "TAP version 13, a test point per validation and run", TapReport, false},
 }};
 
 } // namespace

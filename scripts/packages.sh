@@ -3,7 +3,8 @@
 # and python3-scipy: Google Benchmark's compare.py, which must read the runner's JSON; acl and
 # attr: the save tests set an ACL and show attributes; locales: the runner's locale test compiles a German
 # locale with localedef; python3-jsonschema: the runner's JSON is
-# validated against its schema; script: the progress test runs the runner under a terminal.)
+# validated against its schema; script: the progress test runs the runner under a terminal; libxml2-utils: xmllint validates
+# the runner's JUnit XML against its XSD.)
 TRUNC32_PACKAGES=(
   cmake make g++ binutils
   libgtest-dev libbenchmark-dev
@@ -12,7 +13,7 @@ TRUNC32_PACKAGES=(
   xvfb x11-utils xdotool imagemagick
   cups cups-filters poppler-utils
   util-linux bsdutils acl attr locales
-  libbenchmark-tools python3-scipy python3-jsonschema
+  libbenchmark-tools python3-scipy python3-jsonschema libxml2-utils
 )
 
 trunc32_install_packages() {

@@ -29,7 +29,9 @@ struct WideRunInfo {
     const WideMode* mode = nullptr;   // the row that ran it; none: its mode's shipped row
     std::uint64_t first = 0;          // a range of single bit patterns
     std::uint64_t last = 0;
-    std::uint64_t seed = 0;           // a sample's
+    std::uint64_t seed = 0;           // a sample's, how many it drew and how many edge values followed
+    std::uint64_t sampleSize = 0;
+    std::uint64_t edgeValues = 0;
     std::string file = {};            // a vector file's name as given
     unsigned threads = 0;             // the worker threads it ran on
     std::uint64_t maxDisagreements = 0;   // where it stops (--max-disagreements); 0: never
@@ -45,6 +47,7 @@ struct ValidationResult {
     Outcome outcome = Outcome::Passed;
     std::uint64_t valuesChecked = 0;
     std::optional<Diagnosis> failure = std::nullopt;   // why the suite failed
+    double seconds = 0;             // the wall time it took
 
     // The wide runs'.
     std::string contract;                   // the candidate's contract, as named

@@ -227,6 +227,17 @@ TEST(BatchDocument, EveryCommandsJsonIsTheWholeStandardOutputAndValidatesAgainst
         EXPECT_EQ(root["develop"].toArray().size(), c.develops) << words;
         EXPECT_EQ(root["probes"].toArray().size(), c.probes) << words;
     }
+
+    // What no command here makes: a failed benchmark, beside a sample and a suite with their times.
+    RunRecord record = EveryKindOfResult();
+    record.context = GatherContext("/bin/trunc32bench-batch", std::nullopt, false);
+    const QByteArray bytes = JsonReport(record);
+    QFile document(folder.filePath("every-kind.json"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    ASSERT_EQ(document.write(bytes), bytes.size());
+    document.close();
+    const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
 }
 
 // A loaded routine beside a built-in, run in-process as the runner does after loading: each of
@@ -418,7 +429,7 @@ TEST(BatchDocument, RoundsAndFailuresByDesignAreMarkedInTheJsonAndTheCsv)
 
     const ChildResult csv = RunChild({Batch, "--round", "rmUp", "--validate", "single", "--repeat", "2", "--quiet", "--format", "csv"});
     EXPECT_EQ(csv.status, 0) << csv.err;
-    const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!context,|warning,)"));
     ASSERT_EQ(rows.size(), 2) << csv.out;
     const QStringList header = rows[0].split(u',');
     {

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <bit>
@@ -148,7 +149,7 @@ TEST(WideCommands, TheDisagreementsGoIntoTheJsonAndTheCsvAndTheSummariesToStanda
 
     const WideRun csv = RunBatchOn({"--double", "Trunc32DoubleGYBSSE3", "--vectors", altered, "--quiet", "--format", "csv"});
     EXPECT_EQ(csv.status, ExitFailed);
-    const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!context,|warning,)"));
     ASSERT_EQ(rows.size(), 3) << csv.out;
     const QStringList header = rows[0].split(u',');
     const QStringList summary = rows[1].split(u',');

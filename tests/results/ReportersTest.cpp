@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "benchmark/RunContext.h"
@@ -104,9 +106,9 @@ TEST(JsonReport, HasGoogleBenchmarksLayoutWithOurFieldsBesideAndValidationsApart
     EXPECT_DOUBLE_EQ(median["ratio_to_reference"].toDouble(), 1.55);   // rounds 6/4 and 8/5
 
     EXPECT_EQ(root.value("validations").toArray(), QJsonArray({QJsonObject{{"mode", "suite"}, {"round", 1}, {"candidate", "Trunc32DoubleRVN1"},
-        {"type", "Double"}, {"precision", "Double"}, {"rounding", "rmUp"}, {"outcome", "Passed"}, {"values_checked", 60'000'000}},
+        {"type", "Double"}, {"precision", "Double"}, {"rounding", "rmUp"}, {"outcome", "Passed"}, {"values_checked", 60'000'000}, {"seconds", 0}},
         QJsonObject{{"mode", "suite"}, {"round", 2}, {"candidate", "Trunc32DoubleMWT"}, {"type", "Double"}, {"precision", "Single"}, {"rounding", "rmNearest"},
-            {"outcome", "Failed"}, {"values_checked", 7}, {"check", "CheckDoubleOverflowLow"}, {"input_bits", "0xC1E0000000000000"},
+            {"outcome", "Failed"}, {"values_checked", 7}, {"seconds", 0}, {"check", "CheckDoubleOverflowLow"}, {"input_bits", "0xC1E0000000000000"},
             {"input", "-2.1474836480000000e+09"}, {"expected", "a refusal (the value is out of range)"}, {"got", "-2147483648"},
             {"passed_before", QJsonValue()}, {"by_design", "every correct routine fails here"}}}));
 }
@@ -115,7 +117,8 @@ TEST(CsvReport, OneRowPerRunAfterTheHeader)
 {
     RunRecord record = ScriptedRecord(TwoRounds);
     record.validations.push_back({1, DoubleSuite("Trunc32DoubleRVN1", {"Extended", "rmNearest"}, Outcome::Failed)});
-    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts);
+    // The results' rows; the context's and the warnings' follow them.
+    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!context,|warning,)"));
     ASSERT_EQ(rows.size(), 1 + 4 + 1);
     EXPECT_TRUE(rows[0].startsWith("kind,round,name,candidate,type,reference,precision,rounding,steps,score,seconds"));
     EXPECT_TRUE(rows[4].startsWith("benchmark,2,Trunc32DoubleRVN1/Extended/rmNearest,Trunc32DoubleRVN1,Double,false,Extended,rmNearest,"
@@ -123,6 +126,86 @@ TEST(CsvReport, OneRowPerRunAfterTheHeader)
     EXPECT_TRUE(rows[4].contains(",8,7.92,")) << "ns per step, real and cpu: " << rows[4].toStdString();
     EXPECT_TRUE(rows[5].startsWith("validation,2,Trunc32DoubleRVN1/Extended/rmNearest")) << rows[5].toStdString();
     EXPECT_TRUE(rows[5].contains(",Failed,")) << rows[5].toStdString();
+}
+
+// The CSV's rows of that kind, each as its header's names to its fields.
+std::vector<std::map<QString, QString>> CsvRowsOf(const RunRecord& record, const QString& kind)
+{
+    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList header = rows[0].split(u',');
+    std::vector<std::map<QString, QString>> kept;
+    for (const QString& row : rows.mid(1)) {
+        // Fields of these fixtures hold no comma, but a context row's may.
+        if (!row.startsWith(kind + u','))
+            continue;
+        const QStringList fields = row.split(u',');
+        EXPECT_EQ(fields.size(), header.size()) << row.toStdString();
+        std::map<QString, QString> named;
+        for (qsizetype i = 0; i < header.size() && i < fields.size(); ++i)
+            named[header[i]] = fields[i];
+        kept.push_back(named);
+    }
+    return kept;
+}
+
+TEST(Documents, EveryResultTheTextShowsIsInTheJsonAndTheCsvUnderOneName)
+{
+    const RunRecord record = EveryKindOfResult();
+    const QJsonObject root = JsonOf(record);
+    QJsonObject sample, suite;
+    for (const QJsonValue& v : root["validations"].toArray())
+        (v["mode"] == "sample" ? sample : suite) = v.toObject();
+    const auto csvSample = CsvRowsOf(record, "sample");
+    const auto csvSuite = CsvRowsOf(record, "validation");
+    ASSERT_EQ(csvSample.size(), 1u);
+    ASSERT_EQ(csvSuite.size(), 1u);
+    // The JSON's key, its value there, and the same in the CSV's field of that name.
+    const struct {
+        const char* key;
+        const QJsonObject& json;
+        const std::map<QString, QString>& csv;
+        QJsonValue value;
+    } cases[] = {
+        {"fault_paths_confirmed", sample, csvSample[0], 4},
+        {"refused", sample, csvSample[0], 9},
+        {"refusals_by_design", sample, csvSample[0], 1},
+        {"answered_by_contract", sample, csvSample[0], 3},
+        {"sample_size", sample, csvSample[0], 1000},
+        {"edge_values", sample, csvSample[0], 70},
+        {"threads", sample, csvSample[0], 3},
+        {"seconds", sample, csvSample[0], 2.5},
+        {"seconds", suite, csvSuite[0], 0.75},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.json.value(QLatin1String(c.key)), c.value) << c.key;
+        EXPECT_EQ(c.csv.at(QLatin1String(c.key)), QString::number(c.value.toDouble())) << c.key;
+    }
+    EXPECT_EQ(sample["first_disagreements"][0]["index"], 617) << "a sample's disagreement by its place in the sample";
+    EXPECT_EQ(CsvRowsOf(record, "disagreement").at(0).at("index"), "617");
+    EXPECT_EQ(csvSuite[0].at("by_design"), "true");
+    EXPECT_EQ(csvSuite[0].at("by_design_reason"), "every correct routine fails here");
+
+    const auto runs = CsvRowsOf(record, "benchmark");
+    ASSERT_EQ(runs.size(), 3u) << "two runs and the failed one";
+    EXPECT_EQ(runs[0].at("ratio_to_reference"), "1") << "the reference against itself";
+    EXPECT_EQ(runs[1].at("ratio_to_reference"), "1.5");
+    EXPECT_EQ(runs[2].at("candidate"), "Trunc32DoubleBroken");
+    EXPECT_EQ(runs[2].at("outcome"), "Error");
+    EXPECT_EQ(runs[2].at("error"), "the routine raised a segmentation fault");
+    const QJsonArray benchmarks = root["benchmarks"].toArray();
+    EXPECT_EQ(benchmarks.last().toObject(), (QJsonObject{{"name", "Trunc32DoubleBroken"}, {"run_name", "Trunc32DoubleBroken"},
+        {"run_type", "iteration"}, {"round", 1}, {"candidate", "Trunc32DoubleBroken"}, {"type", "Double"}, {"error_occurred", true},
+        {"error_message", "the routine raised a segmentation fault"}}));
+
+    // The context row by row under the JSON's keys, and the warnings.
+    std::map<QString, QString> context;
+    for (const QString& row : QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts))
+        if (row.startsWith("context,"))
+            context[row.section(u',', 2, 2)] = row.section(u',', -1);
+    EXPECT_EQ(context.size(), static_cast<std::size_t>(root["context"].toObject().size()));
+    EXPECT_EQ(context["host_name"], "scripted");
+    EXPECT_EQ(context["pauses"], "false");
+    EXPECT_EQ(CsvRowsOf(record, "warning").size(), static_cast<std::size_t>(root["warnings"].toArray().size()));
 }
 
 // The plot's bars by colour with their place, and its texts with theirs.
@@ -321,14 +404,16 @@ TEST(LoadedRoutineResults, EveryEntryOfItCarriesItsOriginAndTheComparisonAndTheP
     EXPECT_EQ(root.value("validations").toArray().at(2).toObject().value("file"), QLatin1String("f64_to_i32.txt"))
         << "the vector file keeps its own field";
 
-    // The last three fields, in a row of every kind as wide as the header.
-    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts);
+    // The origin's three fields after the validation's, in a row of every kind as wide as the header.
+    const QStringList rows = QString::fromUtf8(CsvReport(record)).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!context,|warning,)"));
     ASSERT_EQ(rows.size(), 1 + 12 + 2 + 1 + 1);
-    EXPECT_TRUE(rows[0].endsWith(",stopped_at_maximum,file,symbol,contract")) << rows[0].toStdString();
-    for (const QString& row : rows) {
+    EXPECT_TRUE(rows[0].contains(",stopped_at_maximum,file,symbol,contract,")) << rows[0].toStdString();
+    const qsizetype file = rows[0].split(u',').indexOf("file");
+    for (const QString& row : rows.mid(1)) {
         EXPECT_EQ(row.count(u','), rows[0].count(u',')) << row.toStdString();
         const bool loaded = row.section(u',', 3, 3) == QLatin1String("my_cast");
-        EXPECT_TRUE(row.endsWith(loaded ? ",examples/cast.c,my_cast,indefinite" : ",,,") || row == rows[0]) << row.toStdString();
+        EXPECT_EQ(row.split(u',').mid(file, 3), loaded ? QStringList({"examples/cast.c", "my_cast", "indefinite"}) : QStringList(3))
+            << row.toStdString();
     }
 
     // A later run where it is half as fast again: slower, by its run name alone.

@@ -92,6 +92,7 @@ void ReportEnded(const ValidationFrontEnd& frontEnd, InputType type, const QStri
     result.failure = passed ? std::nullopt : record.failure;
     result.outcome = SuiteOutcome(passed, result.failure);
     result.valuesChecked = record.valuesChecked;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - record.began).count();
     if (frontEnd.takeResult)
         frontEnd.takeResult(result);
     ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateEnded, candidate, OutcomeWord(passed),

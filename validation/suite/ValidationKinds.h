@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <exception>
@@ -40,6 +41,7 @@ enum class Agreement { Whole64Bits, Low32Bits };
 // What one candidate's suite went through: the values it handed the candidate, the checks that
 // ended early because their value no longer advanced, and the failure if there was one.
 struct SuiteRecord {
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();   // made as the suite starts
     std::uint64_t valuesChecked = 0;
     std::vector<std::string> notes;
     std::optional<Diagnosis> failure;

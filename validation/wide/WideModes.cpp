@@ -100,8 +100,10 @@ std::vector<ValidationResult> RunSample(const WideRun& run, WideRunInfo& info)
     const SampleRequest request = *ParseSample(run.request.value);
     info.seed = run.request.settings.seed.value_or(static_cast<std::uint64_t>(
         std::chrono::system_clock::now().time_since_epoch().count()));
+    info.sampleSize = request.count;
+    info.edgeValues = EdgeInputCount(request.type);
     run.announce("Sample of " + std::to_string(request.count) + ' ' + std::string(WordOf(request.type)) + " inputs and "
-        + std::to_string(EdgeInputCount(request.type)) + " edge values, seed " + std::to_string(info.seed));
+        + std::to_string(info.edgeValues) + " edge values, seed " + std::to_string(info.seed));
     const NamedRoutine candidate = run.active(request.type);
     return ValidateSample(request.type, std::span(&candidate, 1), request.count, info.seed, run.options);
 }

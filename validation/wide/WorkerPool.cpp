@@ -180,6 +180,7 @@ std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, 
             result.setting = setting;
             result.settingNames = SettingNamesOf(setting);
             result.error = startError;
+            result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             // Up to the chunk that reached the maximum: what lies beyond depends on the threads' pace.
             for (ChunkFindings& chunk : findings) {
                 Merge(result, chunk);
