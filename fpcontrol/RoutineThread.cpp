@@ -35,8 +35,8 @@ public:
         const std::lock_guard lock(mutex_);
         watched_.push_back({thread, checkpoint});
         if (!started_) {
+            Start();
             started_ = true;
-            std::thread([this] { Run(); }).detach();
         }
     }
 
@@ -47,6 +47,23 @@ public:
     }
 
 private:
+    // A small stack of its own: the default (8 MiB) would not fit a process under a tight
+    // address-space limit, where the tool must still start and say why it cannot do more.
+    void Start()
+    {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, WatchdogStackSize);
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        pthread_t thread;
+        const int error = pthread_create(&thread, &attributes, [](void* self) -> void* { static_cast<Watchdog*>(self)->Run(); }, this);
+        pthread_attr_destroy(&attributes);
+        if (error != 0)
+            throw std::system_error(error, std::generic_category(), "the watchdog thread cannot be started");
+    }
+
+    static constexpr std::size_t WatchdogStackSize = 256 * 1024;
+
     [[noreturn]] void Run()
     {
         for (;;) {

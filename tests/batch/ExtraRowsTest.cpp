@@ -148,7 +148,7 @@ TEST(ExtraRows, AnOutputFormatRowIsAcceptedByFormatAndWritesTheWholeOutput)
         std::vector<Reporter> rows(ShippedReporters().begin(), ShippedReporters().end());
         rows.push_back({"outcomes", "a line per validation", OutcomeLines, false});
         const auto table = ReporterTableChoice().Replace([&rows] { return std::span<const Reporter>(rows); });
-        EXPECT_TRUE(Holds(Usage(), "csv (one row per run) or outcomes (a line per validation).")) << Usage();
+        EXPECT_TRUE(Holds(Usage(), "tap (TAP version 13, a test point per validation and run) or outcomes (a line per validation).")) << Usage();
 
         const KeptState kept;
         const RunnerOutput run = RunBatchOn({"--single", "Trunc32SingleMWT", "--validate", "single", "--exhaustive", "single", "--range", "0:FF",
