@@ -6,6 +6,7 @@
 #include <xmmintrin.h>
 
 #include "examples/trunc32.h"
+#include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
 
 namespace trunc32 {
@@ -63,6 +64,14 @@ std::int32_t SlipSingle(float x) { return Refusing(x, true, TruncateSingle, trun
 std::int32_t ThrowSingle(float x) { return Refusing(x, false, TruncateSingle, Thrown); }
 std::int32_t SlipDouble(double x) { return Refusing(x, true, TruncateDouble, trunc32_raise_integer_overflow); }
 std::int32_t ThrowDouble(double x) { return Refusing(x, false, TruncateDouble, Thrown); }
+
+std::int32_t UnmaskInexactAndThrowSingle(float x)
+{
+    if (x < 0x1p31f && x >= -0x1p31f)
+        return TruncateSingle(x);
+    LoadThreadControl(static_cast<std::uint16_t>(Get8087CW() & ~0x0020), _mm_getcsr());
+    throw std::runtime_error(ThrownText);
+}
 
 std::int32_t CastSingle(float x) { return TruncateSingle(x); }
 std::int32_t SaturateSingle(float x) { return Saturated(x, TruncateSingle); }

@@ -21,6 +21,9 @@ std::int32_t ThrowSingle(float x);
 std::int32_t SlipDouble(double x);
 std::int32_t ThrowDouble(double x);
 inline constexpr const char* ThrownText = "out of range: no answer";
+// CVTTSS2SI in range; out of range clears PM in the control word, then throws past the invoker,
+// which puts no word back then.
+std::int32_t UnmaskInexactAndThrowSingle(float x);
 std::int32_t CastDouble(double x);
 std::int32_t SaturateDouble(double x);
 std::int32_t WrapDouble(double x);

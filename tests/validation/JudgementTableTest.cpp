@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct Row {
     const char* got = "";   // in the first failure's got text, of the probes or else the wide mode
     bool byDesign = false;  // the wide mode counts -2^31 refused by design
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name << " under " << (row.contract ? row.contract : "its own contract"); }
 
 const std::string Thrown = std::string("threw \"") + ThrownText + "\"";
 const std::string NotMinimum = std::string("its contract does not say ") + std::string(MinimumRefusalSuffix);

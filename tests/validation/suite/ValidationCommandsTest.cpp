@@ -2,6 +2,7 @@
 
 #include "tests/support/JoinedCandidate.h"
 #include "tests/support/X87State.h"
+#include "tests/validation/ContractRoutines.h"
 #include "tests/validation/PlantedCases.h"
 #include "tests/validation/ValidationFixture.h"
 
@@ -116,11 +117,12 @@ TEST_F(ValidationTest, AValidationCommandEndsWithTheExceptionMasksItStartedWith)
 }
 
 // The masks are back at a command's end, not only at the next one's start: a command after it
-// judges under the masks the user had. The candidate that clears PM is the last one each command
-// validates; the Extended candidate after it fails on a fraction if PM stays cleared.
+// judges under the masks the user had. The candidate that clears PM, and throws past the invoker
+// so that no frame puts the word back, is the last one each command validates; the Extended
+// candidate after it fails on a fraction if PM stays cleared.
 TEST_F(ValidationTest, TheCommandAfterAValidationFindsTheExceptionMasksItStartedWith)
 {
-    const JoinedCandidate last("UnmasksInexactLast", PlantedSingleUnmasksInexact);
+    const JoinedCandidate last("UnmasksInexactLast", UnmaskInexactAndThrowSingle);
     const struct {
         const char* name;
         std::function<void(Session&)> command;
