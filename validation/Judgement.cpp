@@ -14,29 +14,9 @@ namespace trunc32 {
 
 namespace {
 
-constexpr std::uint16_t InvalidFlag = 0x0001;
-constexpr std::int32_t Minimum32 = static_cast<std::int32_t>(0x80000000u);
+using judgement::InvalidFlag;
+using judgement::Minimum32;
 constexpr std::uint64_t IntegerBit = std::uint64_t{1} << 63;
-
-// A refusal by the integer-overflow error: noted by the thrower under the masked word, or raised.
-bool ByOverflowError(const Observation& got)
-{
-    return got.raised == Raised::IntegerOverflow || (got.raised == Raised::Nothing && got.outcome.noted != 0);
-}
-
-bool Refused(const Observation& got)
-{
-    return got.raised == Raised::Fault || ByOverflowError(got) || (got.raised == Raised::Nothing && (got.outcome.status & InvalidFlag) != 0);
-}
-
-// -2^31 refused where the contract lets the integer-overflow error refuse it.
-bool MinimumRefusedByDesign(const Expectation& expected, const Observation& got)
-{
-    return *expected.value == Minimum32 && ByOverflowError(got) && expected.contract && expected.contract->refusesMinimum;
-}
-
-// Depth from the TOP field: empty after a balanced call, TOP counts down as registers fill.
-int StackDepth(std::uint16_t status) { return (8 - ((status >> 11) & 7)) & 7; }
 
 // NaNs, pseudo-infinities and pseudo-NaNs, and unnormals: every encoding the x87 will not load as a number.
 bool NaNClass(const Extended& x)
@@ -169,8 +149,8 @@ std::string GotText(const Expectation& expected, const Observation& got, std::ui
     const CallOutcome& outcome = got.outcome;
     if (outcome.controlWord != word)
         return ControlWordChange(word, outcome.controlWord);
-    if (StackDepth(outcome.status) != 0)
-        return "x87 stack depth " + std::to_string(StackDepth(outcome.status));
+    if (judgement::StackDepth(outcome.status) != 0)
+        return "x87 stack depth " + std::to_string(judgement::StackDepth(outcome.status));
     if (outcome.noted != 0) {
         const std::string refused = std::string("refused (") + IntegerOverflowMessage + ")";
         if (expected.value && *expected.value == Minimum32)
@@ -180,34 +160,6 @@ std::string GotText(const Expectation& expected, const Observation& got, std::ui
     if ((outcome.status & InvalidFlag) != 0)
         return "refused (invalid operation), returning " + std::to_string(static_cast<std::int32_t>(outcome.value));
     return std::to_string(static_cast<std::int32_t>(outcome.value));
-}
-
-Verdict Judge(const Expectation& expected, const Observation& got, std::uint16_t word)
-{
-    switch (got.raised) {
-    case Raised::Nothing:
-        if (got.outcome.controlWord != word || StackDepth(got.outcome.status) != 0)
-            return Verdict::Disagrees;
-        break;
-    case Raised::IntegerOverflow:
-    case Raised::Fault: break;
-    case Raised::Crash:
-    case Raised::BrokenFrame:
-    case Raised::Foreign: return Verdict::Disagrees;
-    }
-    const bool refused = Refused(got);
-    if (!expected.value) {
-        switch (expected.rule) {
-        case PromiseRule::Raise: return refused ? Verdict::BothRefused : Verdict::Disagrees;
-        case PromiseRule::Any: return Verdict::AsContracted;
-        case PromiseRule::Value:
-        case PromiseRule::Wrap: break;
-        }
-        return !refused && static_cast<std::int32_t>(got.outcome.value) == expected.promised ? Verdict::AsContracted : Verdict::Disagrees;
-    }
-    if (refused)
-        return MinimumRefusedByDesign(expected, got) ? Verdict::RefusalByDesign : Verdict::Disagrees;
-    return static_cast<std::int32_t>(got.outcome.value) == *expected.value ? Verdict::Agrees : Verdict::Disagrees;
 }
 
 } // namespace trunc32

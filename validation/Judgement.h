@@ -80,7 +80,7 @@ enum class Verdict { Agrees, BothRefused, AsContracted, RefusalByDesign, Disagre
 // was called under. A call that raised the x87 invalid flag, or whose refusal the thrower noted,
 // or that raised a refusal, refused, whatever it returned (MXCSR's masked flags do not count). A
 // crash, a broken frame, a changed word or stack, or a foreign exception never keeps a promise.
-Verdict Judge(const Expectation& expected, const Observation& got, std::uint16_t word);
+inline Verdict Judge(const Expectation& expected, const Observation& got, std::uint16_t word);
 
 // The expectation as a diagnosis says it: the integer, the refusal, or the contract's value
 // ("0x80000000 (contract indefinite)").
@@ -93,5 +93,62 @@ std::string GotText(const Expectation& expected, const Observation& got, std::ui
 
 // The value a contract asks for, named with it.
 std::string ContractValueText(std::int32_t value, const Contract& contract);
+
+// ---- The judgement's rule, inline: the walk hands it every call on the refused kind.
+
+namespace judgement {
+
+constexpr std::uint16_t InvalidFlag = 0x0001;
+constexpr std::int32_t Minimum32 = static_cast<std::int32_t>(0x80000000u);
+
+// Depth from the TOP field: empty after a balanced call, TOP counts down as registers fill.
+constexpr int StackDepth(std::uint16_t status) { return (8 - ((status >> 11) & 7)) & 7; }
+
+// A refusal by the integer-overflow error: noted by the thrower under the masked word, or raised.
+inline bool ByOverflowError(const Observation& got)
+{
+    return got.raised == Raised::IntegerOverflow || (got.raised == Raised::Nothing && got.outcome.noted != 0);
+}
+
+inline bool Refused(const Observation& got)
+{
+    return got.raised == Raised::Fault || ByOverflowError(got) || (got.raised == Raised::Nothing && (got.outcome.status & InvalidFlag) != 0);
+}
+
+// -2^31 refused where the contract lets the integer-overflow error refuse it.
+inline bool MinimumRefusedByDesign(const Expectation& expected, const Observation& got)
+{
+    return *expected.value == Minimum32 && ByOverflowError(got) && expected.contract && expected.contract->refusesMinimum;
+}
+
+} // namespace judgement
+
+inline Verdict Judge(const Expectation& expected, const Observation& got, std::uint16_t word)
+{
+    switch (got.raised) {
+    case Raised::Nothing:
+        if (got.outcome.controlWord != word || judgement::StackDepth(got.outcome.status) != 0)
+            return Verdict::Disagrees;
+        break;
+    case Raised::IntegerOverflow:
+    case Raised::Fault: break;
+    case Raised::Crash:
+    case Raised::BrokenFrame:
+    case Raised::Foreign: return Verdict::Disagrees;
+    }
+    const bool refused = judgement::Refused(got);
+    if (!expected.value) {
+        switch (expected.rule) {
+        case PromiseRule::Raise: return refused ? Verdict::BothRefused : Verdict::Disagrees;
+        case PromiseRule::Any: return Verdict::AsContracted;
+        case PromiseRule::Value:
+        case PromiseRule::Wrap: break;
+        }
+        return !refused && static_cast<std::int32_t>(got.outcome.value) == expected.promised ? Verdict::AsContracted : Verdict::Disagrees;
+    }
+    if (refused)
+        return judgement::MinimumRefusedByDesign(expected, got) ? Verdict::RefusalByDesign : Verdict::Disagrees;
+    return static_cast<std::int32_t>(got.outcome.value) == *expected.value ? Verdict::Agrees : Verdict::Disagrees;
+}
 
 } // namespace trunc32

@@ -22,10 +22,19 @@ namespace trunc32 {
 
 inline constexpr std::size_t FaultPathsPerChunk = 4;
 
+// A disagreement among the first, kept with its texts.
+template <class T>
+[[gnu::noinline]] void KeepDisagreement(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected,
+    const Observation& got, std::uint16_t word)
+{
+    if (findings.first.size() < ReportedDisagreements)
+        findings.first.push_back(DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected), GotText(expected, got, word)));
+}
+
 // Counts the verdict; a disagreement among the first is kept with its texts, made only then.
 template <class T>
-void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const T& x, const Expectation& expected, const Observation& got,
-    std::uint16_t word)
+inline void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const T& x, const Expectation& expected,
+    const Observation& got, std::uint16_t word)
 {
     switch (verdict) {
     case Verdict::Agrees: break;
@@ -37,8 +46,7 @@ void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const
     case Verdict::RefusalByDesign: ++findings.refusalsByDesign; break;
     case Verdict::Disagrees:
         ++findings.disagreements;
-        if (findings.first.size() < ReportedDisagreements)
-            findings.first.push_back(DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected), GotText(expected, got, word)));
+        KeepDisagreement(findings, where, x, expected, got, word);
         break;
     }
 }

@@ -115,27 +115,58 @@ void CheckAlone(ChunkFindings& findings, const SingleRun& run, const WorkerContr
     CheckOne(findings, pattern, x, ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract), run.candidate, control);
 }
 
+// What the contract promises a refused pattern, by its kind: made once, as the judgement makes it.
+struct RefusedPromises {
+    std::array<Expectation, 3> byKind;
+
+    explicit RefusedPromises(const Contract& contract)
+    {
+        const float positive = std::bit_cast<float>(0x7F800000u), negative = std::bit_cast<float>(0xFF800000u);
+        const float nan = std::bit_cast<float>(0x7FC00000u);
+        for (const float x : {positive, negative, nan})
+            byKind[static_cast<std::size_t>(RefusalOf(x))] = OutOfRangeExpectation(x, &contract);
+    }
+    // A NaN by its exponent and fraction, an overflow by its sign.
+    const Expectation& Of(std::uint32_t pattern) const
+    {
+        const bool nan = (pattern & 0x7F800000u) == 0x7F800000u && (pattern & 0x7FFFFFu) != 0;
+        return byKind[static_cast<std::size_t>(nan ? Refusal::NotANumber : pattern >> 31 ? Refusal::NegativeOverflow : Refusal::PositiveOverflow)];
+    }
+};
+
 // The walk's calls on the refused kind, judged; a disagreement's expectation is said as the
 // reference says it (the reference and the oracle agree wherever the walk runs).
-void JudgeWalkedCalls(const SingleWalk& walk, ChunkFindings& findings, const SingleRun& run,
-    const OracleAnswers& oracle)
+void JudgeWalkedCalls(const SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const OracleAnswers& oracle,
+    const RefusedPromises& promises)
 {
+    Observation got{{0, 0, walk.controlWord, 0}};
+    Expectation wrapped;
     for (const WalkedCall& call : std::span(walk.calls, walk.called)) {
-        const float x = SingleAt(call.pattern);
-        const Expectation expected = oracle.Refused(call.pattern) ? OutOfRangeExpectation(x, &run.contract)
-                                                                  : InRange(oracle.Truncation(call.pattern), &run.contract);
+        const Expectation* expected = &wrapped;
+        if (!oracle.Refused(call.pattern)) {
+            wrapped = InRange(oracle.Truncation(call.pattern), &run.contract);
+        } else {
+            expected = &promises.Of(call.pattern);
+            if (expected->rule == PromiseRule::Wrap) {
+                wrapped = *expected;
+                wrapped.promised = WrappedTruncation(SingleAt(call.pattern));
+                expected = &wrapped;
+            }
+        }
         // TOP and the word: the walk held them as it found them.
-        const Observation got{{call.result, static_cast<std::uint16_t>(call.status & ~0x3800), walk.controlWord, call.noted}};
-        const Verdict verdict = Judge(expected, got, walk.controlWord);
+        got.outcome = {call.result, static_cast<std::uint16_t>(call.status & ~0x3800), walk.controlWord, call.noted};
+        const Verdict verdict = Judge(*expected, got, walk.controlWord);
+        const float x = SingleAt(call.pattern);
         if (verdict != Verdict::Disagrees)
-            Record(findings, verdict, call.pattern, x, expected, got, walk.controlWord);
+            Record(findings, verdict, call.pattern, x, *expected, got, walk.controlWord);
         else
             Record(findings, verdict, call.pattern, x, ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract), got, walk.controlWord);
     }
 }
 
 // The walk from walk.next to walk.end, each stop judged by itself.
-void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, const OracleAnswers& oracle)
+void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, const OracleAnswers& oracle,
+    const RefusedPromises& promises)
 {
     while (walk.next < walk.end) {
         std::optional<Observation> raised;
@@ -146,7 +177,7 @@ void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, con
             raised = Raising(std::current_exception());
         }
         if (!raised && walk.stop != SingleWalk::CheckOneByOne)
-            JudgeWalkedCalls(walk, findings, run, oracle);
+            JudgeWalkedCalls(walk, findings, run, oracle, promises);
         if (!raised && walk.stop == SingleWalk::AtEnd)
             break;
         if (!raised && walk.stop == SingleWalk::JudgeCalls)
@@ -181,6 +212,7 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
         walk.controlWord = control.maskedWord;
         walk.mxcsr = control.mxcsr;
         walk.calls = calls.data();
+        const RefusedPromises promises(run.contract);
         OracleAnswers oracle;
         auto miss = std::lower_bound(run.referenceMisses.begin(), run.referenceMisses.end(), begin);
         for (std::uint64_t from = begin; from < end; from = oracle.end) {
@@ -190,7 +222,7 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
                 // Where the reference disagrees with the oracle, the reference judges.
                 const bool stopsAtMiss = miss != run.referenceMisses.end() && *miss < oracle.end;
                 walk.end = stopsAtMiss ? *miss : oracle.end;
-                WalkTo(walk, findings, run, control, oracle);
+                WalkTo(walk, findings, run, control, oracle, promises);
                 if (stopsAtMiss) {
                     CheckAlone(findings, run, control, *miss);
                     walk.next = *miss + 1;
