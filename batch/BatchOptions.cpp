@@ -129,7 +129,8 @@ std::vector<OptionRow> OptionTable()
             "Adds a routine of the type (extended, double or single) from a shared object, an object file or archive, or a C, "
             "C++ or assembler source compiled for it; symbol: its function when the file exports several; c: what it gives "
             "where the reference refuses (" + QString::fromStdString(ContractPresetNames())
-                + ", or three outcomes positive/negative/nan, each raise, wrap, any or a value; raise by default). Repeatable. "
+                + ", or three outcomes positive/negative/nan, each raise, wrap, any or a value; raise by default; either followed by "
+                  "+refuses-min when the routine refuses -2147483648 too, through trunc32_raise_integer_overflow). Repeatable. "
                   "Loading runs the file's code, its constructors too."},
         {"routine-flags", Role::RoutineFlags, "flags", {},
             "The compiler's flags for --routine sources, split at blanks (by default TRUNC32_CFLAGS)."},

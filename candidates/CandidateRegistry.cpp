@@ -9,8 +9,12 @@ namespace trunc32 {
 
 CandidateRegistry::CandidateRegistry()
 {
-    for (const BuiltinCandidate& builtin : BuiltinCandidates)
-        Add({std::string(builtin.name), builtin.routine, std::string(BuiltinOrigin)});
+    for (const BuiltinCandidate& builtin : BuiltinCandidates) {
+        Contract contract = RaiseContract();
+        if (builtin.refusesMinimum)
+            contract = *ParseContract("raise" + std::string(MinimumRefusalSuffix));
+        Add({std::string(builtin.name), builtin.routine, std::string(BuiltinOrigin), contract});
+    }
 }
 
 const Candidate* CandidateRegistry::Find(std::string_view name) const

@@ -16,6 +16,9 @@ namespace trunc32 {
 struct BuiltinCandidate {
     std::string_view name;
     AnyRoutine routine;
+    // Refuses -2^31 through the integer-overflow error (an SSE conversion's one answer for it and
+    // for an overflow).
+    bool refusesMinimum = false;
 };
 
 inline constexpr std::array<BuiltinCandidate, 11> BuiltinCandidates{{
@@ -24,11 +27,11 @@ inline constexpr std::array<BuiltinCandidate, 11> BuiltinCandidates{{
     {"Trunc32ExtendedGYBSSE3_1", Trunc32ExtendedGYBSSE3_1},
     {"Trunc32DoubleRVN1", Trunc32DoubleRVN1},
     {"Trunc32DoubleMWT", Trunc32DoubleMWT},
-    {"Trunc32DoubleRVNSSE2_2", Trunc32DoubleRVNSSE2_2},
+    {"Trunc32DoubleRVNSSE2_2", Trunc32DoubleRVNSSE2_2, true},
     {"Trunc32DoubleGYBSSE3", Trunc32DoubleGYBSSE3},
     {"Trunc32SingleRVN1", Trunc32SingleRVN1},
     {"Trunc32SingleMWT", Trunc32SingleMWT},
-    {"Trunc32SingleRVNSSE_2", Trunc32SingleRVNSSE_2},
+    {"Trunc32SingleRVNSSE_2", Trunc32SingleRVNSSE_2, true},
     {"Trunc32SingleGYB1SSE3", Trunc32SingleGYB1SSE3},
 }};
 

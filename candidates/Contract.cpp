@@ -101,7 +101,9 @@ Contract RaiseContract()
     return {"raise", Raise, Raise, Raise};
 }
 
-std::optional<Contract> ParseContract(std::string_view text)
+namespace {
+
+std::optional<Contract> ParseOutcomes(std::string_view text)
 {
     for (const ContractPreset& preset : ContractPresets())
         if (text == preset.name)
@@ -116,6 +118,19 @@ std::optional<Contract> ParseContract(std::string_view text)
     if (!positive || !negative || !nan)
         return std::nullopt;
     return Contract{std::string(text), *positive, *negative, *nan};
+}
+
+} // namespace
+
+std::optional<Contract> ParseContract(std::string_view text)
+{
+    const bool refusesMinimum = text.ends_with(MinimumRefusalSuffix);
+    auto contract = ParseOutcomes(refusesMinimum ? text.substr(0, text.size() - MinimumRefusalSuffix.size()) : text);
+    if (contract && refusesMinimum) {
+        contract->name = std::string(text);
+        contract->refusesMinimum = true;
+    }
+    return contract;
 }
 
 std::string ContractPresetNames()

@@ -39,6 +39,9 @@ struct Contract {
     Promise positiveOverflow;
     Promise negativeOverflow;
     Promise notANumber;
+    // -2^31 may be refused through the integer-overflow error: the SSE routines cannot tell it
+    // from an overflow by the conversion alone. Written as the suffix "+refuses-min".
+    bool refusesMinimum = false;
 
     const Promise& For(Refusal refusal) const;
     // Whether the inputs of one kind, of every kind, or of any kind are to be refused by a raise.
@@ -68,9 +71,11 @@ std::span<const ContractPreset> ContractPresets();
 
 // A preset of the table in force (raise, indefinite, saturate, wrap, any) or three outcomes separated by '/', for a
 // positive overflow, a negative overflow and a NaN: each "raise", "wrap", "any" or an integer
-// (decimal, or hex with 0x; -0x80000000 and 0x80000000 are both INT32_MIN). None when the text is
-// neither.
+// (decimal, or hex with 0x; -0x80000000 and 0x80000000 are both INT32_MIN); either may end in
+// MinimumRefusalSuffix. None when the text is neither.
 std::optional<Contract> ParseContract(std::string_view text);
+
+inline constexpr std::string_view MinimumRefusalSuffix = "+refuses-min";
 
 // The presets' names, for messages and help: "raise, indefinite, saturate, wrap, any".
 std::string ContractPresetNames();

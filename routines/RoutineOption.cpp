@@ -100,7 +100,7 @@ RoutineRequest ParseRoutineOption(std::string_view text)
         const auto parsed = ParseContract(contractWord);
         if (!parsed)
             throw refuse("unknown contract \"" + ShownBytes(contractWord) + "\" (" + ContractPresetNames()
-                + ", or three outcomes POSITIVE/NEGATIVE/NAN)");
+                + ", or three outcomes POSITIVE/NEGATIVE/NAN, either may end in " + std::string(MinimumRefusalSuffix) + ")");
         contract = *parsed;
         rest = rest.substr(0, key);
     }

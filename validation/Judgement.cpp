@@ -3,21 +3,20 @@
 #include <bit>
 #include <cstdio>
 
+#include <new>
+
+#include "candidates/CallFrame.h"
 #include "candidates/Trunc32Types.h"
+#include "fpcontrol/FaultRecovery.h"
 #include "fpcontrol/MaskedConversions.h"
 
 namespace trunc32 {
 
 namespace {
 
-constexpr std::uint16_t InvalidFlag = 0x0001;
-constexpr std::int32_t Minimum32 = static_cast<std::int32_t>(0x80000000u);
+using judgement::InvalidFlag;
+using judgement::Minimum32;
 constexpr std::uint64_t IntegerBit = std::uint64_t{1} << 63;
-
-bool Refused(const CallOutcome& outcome) { return (outcome.status & InvalidFlag) != 0 || outcome.noted != 0; }
-
-// Depth from the TOP field: empty after a balanced call, TOP counts down as registers fill.
-int StackDepth(std::uint16_t status) { return (8 - ((status >> 11) & 7)) & 7; }
 
 // NaNs, pseudo-infinities and pseudo-NaNs, and unnormals: every encoding the x87 will not load as a number.
 bool NaNClass(const Extended& x)
@@ -69,19 +68,25 @@ template <class T> Expectation ExpectationOf(const CallOutcome& reference, const
         return Refusing(x, contract, RefusedBy::InvalidFlag, reference.value);
     if (reference.value != static_cast<std::int32_t>(reference.value))
         return Refusing(x, contract, RefusedBy::Beyond32Bits, reference.value);
-    return {static_cast<std::int32_t>(reference.value)};
+    return InRange(static_cast<std::int32_t>(reference.value), contract);
 }
 
 template <class T> Expectation ExpectationOf(std::uint32_t result, bool invalid, const T& x, const Contract* contract)
 {
     if (invalid)
         return Refusing(x, contract, RefusedBy::VectorFile, 0);
-    return {static_cast<std::int32_t>(result)};
+    return InRange(static_cast<std::int32_t>(result), contract);
+}
+
+template <class T> Expectation OutOfRangeExpectation(const T& x, const Contract* contract)
+{
+    return Refusing(x, contract, RefusedBy::OutOfRange, 0);
 }
 
 #define TRUNC32_INSTANTIATE_EXPECTATIONS(T)                                                     \
     template Expectation ExpectationOf<T>(const CallOutcome&, const T&, const Contract*);       \
-    template Expectation ExpectationOf<T>(std::uint32_t, bool, const T&, const Contract*);
+    template Expectation ExpectationOf<T>(std::uint32_t, bool, const T&, const Contract*);      \
+    template Expectation OutOfRangeExpectation<T>(const T&, const Contract*);
 TRUNC32_INSTANTIATE_EXPECTATIONS(Extended)
 TRUNC32_INSTANTIATE_EXPECTATIONS(double)
 TRUNC32_INSTANTIATE_EXPECTATIONS(float)
@@ -98,58 +103,63 @@ std::string ExpectedText(const Expectation& expected)
         return std::to_string(*expected.value);
     if (expected.rule == PromiseRule::Value || expected.rule == PromiseRule::Wrap)
         return ContractValueText(expected.promised, *expected.contract);
+    if (expected.rule == PromiseRule::Any)
+        return "a value or a refusal (contract " + expected.contract->name + ")";
     switch (expected.refusedBy) {
     case RefusedBy::InvalidFlag: return "refused (invalid operation)";
     case RefusedBy::Beyond32Bits: return "refused (beyond 32 bits: " + std::to_string(expected.reference) + ")";
+    case RefusedBy::OutOfRange: return "a refusal (the value is out of range)";
     case RefusedBy::VectorFile: break;
     }
     return "refused (invalid)";
 }
 
-std::string GotText(const CallOutcome& got, std::uint16_t word)
+Observation Raising(const std::exception_ptr& error)
 {
-    if (got.controlWord != word)
-        return ControlWordChange(word, got.controlWord);
-    if (StackDepth(got.status) != 0)
-        return "x87 stack depth " + std::to_string(StackDepth(got.status));
-    if (got.noted != 0)
-        return std::string("refused (") + IntegerOverflowMessage + ")";
-    if ((got.status & InvalidFlag) != 0)
-        return "refused (invalid operation), returning " + std::to_string(static_cast<std::int32_t>(got.value));
-    return std::to_string(static_cast<std::int32_t>(got.value));
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const CallFrameBroken& raised) {
+        return {{}, Raised::BrokenFrame, raised.Message()};
+    } catch (const RoutineCrashed& raised) {
+        return {{}, Raised::Crash, raised.Message()};
+    } catch (const EProcessorFault& raised) {
+        return {{}, Raised::Fault, raised.Message()};
+    } catch (const Exception& raised) {
+        if (raised.Message() == IntegerOverflowMessage)
+            return {{}, Raised::IntegerOverflow, raised.Message()};
+    } catch (...) {
+    }
+    // Thrown through the invoker by the routine itself, past the leaf that armed its checkpoint.
+    EndRoutineCall();
+    return {{}, Raised::Foreign, ErrorText(error)};
 }
 
-std::string RaisedText(const std::string& message) { return "raised \"" + message + "\""; }
-
-Verdict Judge(const Expectation& expected, const CallOutcome& got, std::uint16_t word)
+std::string GotText(const Expectation& expected, const Observation& got, std::uint16_t word)
 {
-    if (got.controlWord != word || StackDepth(got.status) != 0)
-        return Verdict::Disagrees;
-    if (!expected.value) {
-        switch (expected.rule) {
-        case PromiseRule::Raise: return Refused(got) ? Verdict::BothRefused : Verdict::Disagrees;
-        case PromiseRule::Any: return Verdict::AsContracted;
-        case PromiseRule::Value:
-        case PromiseRule::Wrap: break;
-        }
-        return !Refused(got) && static_cast<std::int32_t>(got.value) == expected.promised ? Verdict::AsContracted : Verdict::Disagrees;
+    switch (got.raised) {
+    case Raised::Nothing: break;
+    case Raised::Crash:
+    case Raised::BrokenFrame: return got.message;
+    case Raised::Foreign: return "threw \"" + got.message + "\", an exception that is no refusal";
+    case Raised::IntegerOverflow:
+    case Raised::Fault: return "raised \"" + got.message + "\"";
     }
-    if (Refused(got))
-        return *expected.value == Minimum32 && got.noted != 0 ? Verdict::RefusalByDesign : Verdict::Disagrees;
-    return static_cast<std::int32_t>(got.value) == *expected.value ? Verdict::Agrees : Verdict::Disagrees;
-}
-
-Verdict JudgeRaised(const Expectation& expected, bool crashed)
-{
-    if (expected.value || crashed)
-        return Verdict::Disagrees;
-    switch (expected.rule) {
-    case PromiseRule::Raise: return Verdict::BothRefused;
-    case PromiseRule::Any: return Verdict::AsContracted;
-    case PromiseRule::Value:
-    case PromiseRule::Wrap: break;
+    const CallOutcome& outcome = got.outcome;
+    if (outcome.controlWord != word)
+        return ControlWordChange(word, outcome.controlWord);
+    if (judgement::StackDepth(outcome.status) != 0)
+        return "x87 stack depth " + std::to_string(judgement::StackDepth(outcome.status));
+    if (outcome.noted != 0) {
+        const std::string refused = std::string("refused (") + IntegerOverflowMessage + ")";
+        if (expected.value && *expected.value == Minimum32)
+            return refused + ", which -2147483648 is not: its contract does not say " + std::string(MinimumRefusalSuffix);
+        return refused;
     }
-    return Verdict::Disagrees;
+    if ((outcome.status & InvalidFlag) != 0)
+        return "refused (invalid operation), returning " + std::to_string(static_cast<std::int32_t>(outcome.value));
+    return std::to_string(static_cast<std::int32_t>(outcome.value));
 }
 
 } // namespace trunc32

@@ -102,21 +102,20 @@ END_LEAF(ReadCallerState)
  * holds the calling-convention frame itself, once for the whole run: rbx, rbp and r12-r15 keep
  * the frame's values and the canary words sit at the call's stack pointer, every piece of the
  * walk's state in memory. After each call: the direction flag, the control word, TOP, the six
- * registers and the canaries, and this call's own invalid flag (the flags are clear before every
- * call). Patterns below 2^31 in magnitude must give the oracle's truncation without the flag, and
- * the oracle must not refuse them; patterns from 2^31 up, which the oracle must refuse, must
- * give what the contract says of their run (by the sign, or NaN): under raise, refused, each by
- * itself: noted by the thrower, or the indefinite with the flag; under a value or wrap, that value
- * without the flag or a noted refusal; under any, nothing but the frame. Flags
- * are cleared only when the candidate's invalid flag is up: FNCLEX costs three times as much
+ * registers and the canaries (the flags are clear before every call). Patterns below 2^31 in
+ * magnitude pass here only as a plain agreement: the oracle's truncation, the invalid flag down,
+ * the oracle not refusing; patterns from 2^31 up are judged by none of this code: each call's
+ * result, status word and noted refusals go into walk->calls, handed back when a segment ends.
+ * Flags are cleared only when the candidate's invalid flag is up: FNCLEX costs three times as much
  * after a raised flag as FNSTSW, and the other flags say nothing here. MXCSR's control bits and
  * the tag word are read once per segment of SEGMENT patterns.
- * Stops with stop 1 at a pattern to be judged alone (every pattern before it verified), or 2 when
- * a segment's MXCSR or tag word went wrong (unverified .. next-1 to be checked one by one). A
- * broken frame is reported through Trunc32CheckCallFrame, which throws with next at the pattern;
- * a fault escapes the same way. One checkpoint serves the whole run: the candidate is always
- * called at the same stack pointer, and the pattern it is handed lies in the walk's next. */
-#define SEGMENT 256
+ * Stops with stop 1 at a pattern to be judged alone (every pattern before it verified), 2 when
+ * a segment's MXCSR or tag word went wrong (unverified .. next-1 to be checked one by one), or 3
+ * at a verified segment's end with calls to be judged. A broken frame is reported through
+ * Trunc32CheckCallFrame, which throws with next at the pattern; a fault escapes the same way. One
+ * checkpoint serves the whole run: the candidate is always called at the same stack pointer, and
+ * the pattern it is handed lies in the walk's next. */
+#define SEGMENT 256            /* WalkSegment */
 #define WALK_NEXT 0
 #define WALK_END 8
 #define WALK_CANDIDATE 16
@@ -125,13 +124,11 @@ END_LEAF(ReadCallerState)
 #define WALK_STOP 40
 #define WALK_WORD 44
 #define WALK_MXCSR 48
-#define WALK_OUTCOMES 52       /* three of {rule, value}: positive overflow, negative, NaN */
-#define WALK_ORACLE_FIRST 80
-#define WALK_TRUNCATIONS 88
-#define WALK_REFUSED 96
-#define RULE_RAISE 0
-#define RULE_WRAP 2
-#define RULE_ANY 3
+#define WALK_CALLED 52         /* entries of WALK_CALLS filled */
+#define WALK_CALLS 56          /* WalkedCall entries of 16 bytes: pattern, result, noted, status */
+#define WALK_ORACLE_FIRST 64
+#define WALK_TRUNCATIONS 72
+#define WALK_REFUSED 80
 
 /* The frame: the canaries at the call's stack pointer, then the state. */
 #define W_CANARY0   0(%rsp)
@@ -150,8 +147,6 @@ END_LEAF(ReadCallerState)
 #define W_STATUS    92(%rsp)
 #define W_CW        94(%rsp)
 #define W_MXCSR     96(%rsp)
-#define W_PROMISED  100(%rsp)      /* the value the contract asks of this pattern */
-#define W_RULE      104(%rsp)
 #define W_ENV       112        /* FNSTENV's 28 bytes */
 #define W_TRUNC     144(%rsp)      /* the oracle's truncations and refusals, indexed by the pattern */
 #define W_REFUSED   152(%rsp)
@@ -238,31 +233,12 @@ END_LEAF(ReadCallerState)
     jb      \loop
     jmp     .Lnext
 1:  SEGMENT_KEPT
+    cmpl    $0, WALK_CALLED(%rdx)
+    jne     .Ljudge
     movq    W_NEXT, %rax
     cmpq    W_RUN_END, %rax
     jb      \loop
     jmp     .Lnext
-.endm
-
-/* W_PROMISED := the pattern's truncation modulo 2^32: the significand shifted left by the
- * exponent less 150, which from 32 on (2^55 up, infinities, NaNs) leaves nothing; negated by the sign. */
-.macro WRAPPED
-    movq    W_NEXT, %rax
-    movl    %eax, %ecx
-    shrl    $23, %ecx
-    andl    $0xFF, %ecx
-    subl    $150, %ecx
-    xorl    %edx, %edx
-    cmpl    $32, %ecx
-    jae     7f
-    movl    %eax, %edx
-    andl    $0x7FFFFF, %edx
-    orl     $0x800000, %edx
-    shll    %cl, %edx
-    testl   %eax, %eax
-    jns     7f
-    negl    %edx
-7:  movl    %edx, W_PROMISED
 .endm
 
 LEAF(WalkSingle)
@@ -314,7 +290,7 @@ LEAF(WalkSingle)
     shrl    $23, %eax
     andl    $0xFF, %eax
     cmpl    $158, %eax
-    jae     .Lrefused
+    jae     .Lrefusal
 
     /* In range: the oracle's value, the invalid flag down. A refusal through the thrower
      * comes back as the indefinite, which no input here expects. */
@@ -331,26 +307,32 @@ LEAF(WalkSingle)
     jne     .Lhere
     WALK_STEP .Lagree
 
+    /* From 2^31 up (and -2^31 itself): the outcome kept for the judgement, nothing judged. */
     .p2align 5
 .Lrefusal:
     movq    W_NOTED_AT, %rax
     movq    (%rax), %rax
     movq    %rax, W_NOTED
     WALK_CALL
-    testb   $1, W_STATUS
+    movzwl  W_STATUS, %eax
+    testb   $1, %al
     jz      4f
     fnclex
-4:  ORACLE_REFUSES
-    jnc     .Lhere                  /* in range after all: -2^31 */
-    movq    W_NOTED_AT, %rcx
-    movq    (%rcx), %rcx
-    cmpq    W_NOTED, %rcx
-    jne     5f                      /* refused through the thrower */
-    cmpl    $0x80000000, W_RESULT
-    jne     .Lhere
-    testb   $1, W_STATUS
-    jz      .Lhere                  /* the indefinite, but no invalid flag of its own */
-5:  WALK_STEP .Lrefusal
+4:  movq    W_WALK, %rdx
+    movl    WALK_CALLED(%rdx), %ecx
+    incl    WALK_CALLED(%rdx)
+    shlq    $4, %rcx
+    addq    WALK_CALLS(%rdx), %rcx
+    movw    %ax, 12(%rcx)
+    movl    W_NEXT, %eax
+    movl    %eax, (%rcx)
+    movl    W_RESULT, %eax
+    movl    %eax, 4(%rcx)
+    movq    W_NOTED_AT, %rax
+    movq    (%rax), %rax
+    subq    W_NOTED, %rax
+    movl    %eax, 8(%rcx)
+    WALK_STEP .Lrefusal
 
 .Lfinish:
     SEGMENT_KEPT
@@ -367,6 +349,9 @@ LEAF(WalkSingle)
     jmp     .Lout
 .Lblock:
     movl    $2, %eax
+    jmp     .Lout
+.Ljudge:
+    movl    $3, %eax
 .Lout:
     DISARM_CHECKPOINT
     movq    W_WALK, %rdx
@@ -431,67 +416,6 @@ LEAF(WalkSingle)
     call    Trunc32CheckCallFrame
     incq    W_NEXT
     jmp     .Lblock
-
-    /* From 2^31 up: the contract's outcome for the run, by the sign, or NaN at exponent 255 but for
-     * the infinity, its run's first pattern, which goes alone. Down here so that the loops above
-     * keep their places: moved, they made the FLDCW candidates' refusals 2.4 times slower. */
-.Lrefused:
-    movl    %eax, %edx
-    movq    W_NEXT, %rax
-    movl    %eax, %ecx
-    shrl    $31, %ecx
-    cmpl    $0xFF, %edx
-    jne     1f
-    testl   $0x7FFFFF, %eax
-    jnz     2f
-    incq    %rax
-    movq    %rax, W_RUN_END
-    jmp     1f
-2:  movl    $2, %ecx
-1:  movq    W_WALK, %rdx
-    movl    WALK_OUTCOMES+4(%rdx,%rcx,8), %eax
-    movl    %eax, W_PROMISED
-    movl    WALK_OUTCOMES(%rdx,%rcx,8), %eax
-    movl    %eax, W_RULE
-    cmpl    $RULE_RAISE, %eax
-    je      .Lrefusal
-    cmpl    $RULE_ANY, %eax
-    je      .Lany
-    jmp     .Lpromise
-
-    /* A value, or wrap: that value, neither the flag nor a noted refusal; the oracle refused. */
-    .p2align 5
-.Lpromise:
-    movq    W_NOTED_AT, %rax
-    movq    (%rax), %rax
-    movq    %rax, W_NOTED
-    cmpl    $RULE_WRAP, W_RULE
-    jne     1f
-    WRAPPED
-1:  WALK_CALL
-    ORACLE_REFUSES
-    jnc     .Lhere                  /* in range after all: -2^31 */
-    testb   $1, W_STATUS
-    jnz     .Lhere                  /* the candidate's own flag */
-    movq    W_NOTED_AT, %rcx
-    movq    (%rcx), %rcx
-    cmpq    W_NOTED, %rcx
-    jne     .Lhere                  /* refused through the thrower */
-    movl    W_RESULT, %ecx
-    cmpl    W_PROMISED, %ecx
-    jne     .Lhere
-    WALK_STEP .Lpromise
-
-    /* Any: the frame alone is judged; the oracle refused. */
-    .p2align 5
-.Lany:
-    WALK_CALL
-    testb   $1, W_STATUS
-    jz      4f
-    fnclex
-4:  ORACLE_REFUSES
-    jnc     .Lhere                  /* in range after all: -2^31 */
-    WALK_STEP .Lany
 
 END_LEAF(WalkSingle)
 

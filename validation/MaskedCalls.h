@@ -19,16 +19,21 @@ struct CallOutcome {
     std::uint32_t noted;         // refusals the SSE thrower noted during the call
 };
 
-// What the walk expects where the reference refuses: a contract's outcome, rule as PromiseRule
-// numbers it (raise, value, wrap, any).
-struct WalkOutcome {
-    std::uint32_t rule;
-    std::int32_t value;   // for a value
+// Patterns the walk calls between two checks of MXCSR and the tag word.
+inline constexpr std::size_t WalkSegment = 256;
+
+// One call of the walk on a pattern of the refused kind, raw: the walk judges none of them.
+struct WalkedCall {
+    std::uint32_t pattern;
+    std::int32_t result;
+    std::uint32_t noted;    // refusals the thrower noted during the call
+    std::uint16_t status;   // the status word after the call
+    std::uint16_t unused;
 };
 
 // The walk of a range of single bit patterns, in and out.
 struct SingleWalk {
-    enum Stop : std::uint32_t { AtEnd = 0, AtNext = 1, CheckOneByOne = 2 };
+    enum Stop : std::uint32_t { AtEnd = 0, AtNext = 1, CheckOneByOne = 2, JudgeCalls = 3 };
     std::uint64_t next;                  // the pattern being checked; where the walk stopped
     std::uint64_t end;                   // one past the last pattern
     TTrunc32SingleFunction candidate;
@@ -37,7 +42,8 @@ struct SingleWalk {
     std::uint32_t stop;
     std::uint16_t controlWord;           // the word every call must find and leave
     std::uint32_t mxcsr;                 // the MXCSR whose control bits every call must leave
-    WalkOutcome outcomes[3];             // for a positive overflow, a negative one, a NaN
+    std::uint32_t called;                // entries of calls filled, from 0 at each WalkSingle
+    WalkedCall* calls;                   // room for WalkSegment
     // The exact truncation of next .. end-1, from the oracle: truncations[p - oracleFirst] and bit
     // (p - oracleFirst) % 64 of refused[(p - oracleFirst) / 64]; oracleFirst a multiple of 64.
     std::uint64_t oracleFirst;
@@ -47,8 +53,9 @@ struct SingleWalk {
 
 static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) == 16 && offsetof(SingleWalk, noted) == 24
     && offsetof(SingleWalk, unverified) == 32 && offsetof(SingleWalk, stop) == 40 && offsetof(SingleWalk, controlWord) == 44
-    && offsetof(SingleWalk, mxcsr) == 48 && offsetof(SingleWalk, outcomes) == 52 && sizeof(WalkOutcome) == 8
-    && offsetof(SingleWalk, oracleFirst) == 80 && offsetof(SingleWalk, truncations) == 88 && offsetof(SingleWalk, refused) == 96);
+    && offsetof(SingleWalk, mxcsr) == 48 && offsetof(SingleWalk, called) == 52 && offsetof(SingleWalk, calls) == 56
+    && sizeof(WalkedCall) == 16 && offsetof(WalkedCall, noted) == 8 && offsetof(WalkedCall, status) == 12
+    && offsetof(SingleWalk, oracleFirst) == 64 && offsetof(SingleWalk, truncations) == 72 && offsetof(SingleWalk, refused) == 80);
 
 // A single's reference: its 64-bit truncation, refused by the invalid flag or a value beyond 32 bits.
 using SingleReference = std::int64_t (*)(float);
@@ -67,10 +74,6 @@ struct ReferenceWalk {
 static_assert(offsetof(ReferenceWalk, reference) == 16 && offsetof(ReferenceWalk, oracleFirst) == 24
     && offsetof(ReferenceWalk, truncations) == 32 && offsetof(ReferenceWalk, refused) == 40);
 
-// Patterns from 2^31 up in magnitude, infinities and NaNs: the walk expects what the contract
-// says of them.
-constexpr bool RefusedKind(std::uint64_t pattern) { return ((pattern >> 23) & 0xFF) >= 158; }
-
 extern "C" {
 // The reference on *x, the flags cleared first.
 void MaskedReferenceExtended(CallOutcome* out, const Extended* x);
@@ -85,12 +88,13 @@ void MaskedCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const do
 void MaskedCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted);
 
 // Checks walk->next up to walk->end against the oracle's chunk, calling the candidate alone, each
-// call inside the frame and each refused pattern judged by its own call against walk->outcomes,
-// the oracle's in-range patterns of the refused kind (-2^31) handed back; MXCSR and the tag word
-// once per segment; returns at the end
-// (AtEnd), at a pattern to be judged one by one (AtNext, every earlier one verified), or with
-// unverified .. next-1 to be checked one by one (CheckOneByOne). A fault or a broken frame
-// escapes with next at the pattern and unverified .. next-1 unverified.
+// call inside the frame: an in-range pattern passes only as a plain agreement (the oracle's value,
+// no flag), and a pattern from 2^31 up is only called, its raw outcome put in walk->calls; MXCSR
+// and the tag word once per segment. Returns at the end (AtEnd), at a pattern to be judged one by
+// one (AtNext, every earlier one verified), at a verified segment's end with calls to be judged
+// (JudgeCalls), or with unverified .. next-1 to be checked one by one (CheckOneByOne, the calls
+// among them unverified too). A fault or a broken frame escapes with next at the pattern and
+// unverified .. next-1 unverified.
 void WalkSingle(SingleWalk* walk);
 
 // Calls walk->reference on walk->next up to walk->end under the word in force and stops at the

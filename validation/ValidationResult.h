@@ -55,8 +55,7 @@ struct ValidationResult {
     std::uint64_t refused = 0;              // inputs the reference refused, answered as the contract says
                                             // (refused too, for raise)
     std::uint64_t answeredByContract = 0;   // of those refused, answered as the contract says, without a raise
-                                            // (the single walk counts only those it judges one by one)
-    std::uint64_t refusalsByDesign = 0;     // -2^31 refused by the SSE thrower, by design
+    std::uint64_t refusalsByDesign = 0;     // -2^31 refused by the integer-overflow error, as the contract allows
     std::uint64_t faultPathsConfirmed = 0;  // refused inputs that also raised under the unmasked word
     std::uint64_t disagreements = 0;
     std::vector<Diagnosis> first;           // the first ReportedDisagreements, in order of where

@@ -1,4 +1,5 @@
-/* The tests' Extended routine that keeps a contract: it classifies the argument by its bits, so
+/* The tests' Extended routine that keeps a contract, and a Single one that refuses -2^31 by the
+ * invalid flag. The Extended one: it classifies the argument by its bits, so
  * that no encoding the x87 refuses is ever loaded, and truncates in range by FISTTP. */
 #include "candidates/Trunc32Leaf.inc"
 
@@ -47,5 +48,22 @@ LEAF(ContractExtendedSaturates)
     movl    RZ_RESULT, %eax
     ret
 END_LEAF(ContractExtendedSaturates)
+
+/* ContractSingleFlagsMinimum: CVTTSS2SI below 2^31 in magnitude; from there (-2^31 included),
+ * infinities and NaNs, FISTTP of 2^31: the invalid flag and the indefinite, or the fault unmasked. */
+LEAF(ContractSingleFlagsMinimum)
+    movd    %xmm0, %eax
+    andl    $0x7FFFFFFF, %eax
+    cmpl    $0x4F000000, %eax
+    jae     1f
+    cvttss2si %xmm0, %eax
+    ret
+1:  movl    $0x4F000000, RZ_ARG
+    flds    RZ_ARG
+    fisttpl RZ_ARG
+    fwait
+    movl    RZ_ARG, %eax
+    ret
+END_LEAF(ContractSingleFlagsMinimum)
 
 END_OF_ASM_UNIT

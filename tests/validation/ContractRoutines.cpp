@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <emmintrin.h>
+#include <stdexcept>
 #include <xmmintrin.h>
 
+#include "examples/trunc32.h"
+#include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
 
 namespace trunc32 {
@@ -44,7 +47,31 @@ std::int64_t TruncateSingle64(float x) { return _mm_cvttss_si64(_mm_set_ss(x)); 
 std::int32_t TruncateDouble(double x) { return _mm_cvttsd_si32(_mm_set_sd(x)); }
 std::int64_t TruncateDouble64(double x) { return _mm_cvttsd_si64(_mm_set_sd(x)); }
 
+// The truncation in range; out of range (below -2^31 or, with slip, at it too) refuse().
+template <class T> std::int32_t Refusing(T x, bool slip, std::int32_t (*truncate)(T), std::int32_t (*refuse)())
+{
+    if (x >= T(0x1p31) || x < T(-0x1p31) || (slip && x <= T(-0x1p31)) || x != x)
+        return refuse();
+    return truncate(x);
+}
+
+std::int32_t Thrown() { throw std::runtime_error(ThrownText); }
+
 } // namespace
+
+std::int32_t RaiseSingle(float x) { return Refusing(x, false, TruncateSingle, trunc32_raise_integer_overflow); }
+std::int32_t SlipSingle(float x) { return Refusing(x, true, TruncateSingle, trunc32_raise_integer_overflow); }
+std::int32_t ThrowSingle(float x) { return Refusing(x, false, TruncateSingle, Thrown); }
+std::int32_t SlipDouble(double x) { return Refusing(x, true, TruncateDouble, trunc32_raise_integer_overflow); }
+std::int32_t ThrowDouble(double x) { return Refusing(x, false, TruncateDouble, Thrown); }
+
+std::int32_t UnmaskInexactAndThrowSingle(float x)
+{
+    if (x < 0x1p31f && x >= -0x1p31f)
+        return TruncateSingle(x);
+    LoadThreadControl(static_cast<std::uint16_t>(Get8087CW() & ~0x0020), _mm_getcsr());
+    throw std::runtime_error(ThrownText);
+}
 
 std::int32_t CastSingle(float x) { return TruncateSingle(x); }
 std::int32_t SaturateSingle(float x) { return Saturated(x, TruncateSingle); }

@@ -252,11 +252,12 @@ template <class T, class Bound> bool StepSweep(const CheckContext& context, cons
     }, [&] { DiagnosingSweep<Agreement::Whole64Bits>(context, zero, bound, advance); });
 }
 
-// Passes when the candidate gives what its contract says of the probe's value (by its sign): under
-// raise, a refusal by raising, whatever it raises, and a value it returns fails the probe; under a
-// value or wrap, that value without raising; under any, whatever it returns or raises. A crash or
-// a broken frame fails it. Where the value itself lies in range under the setting in force, every
-// correct routine returns its truncation: only that answer fails by design.
+// Passes when the candidate gives what its contract says of the probe's value, as the one
+// judgement of every mode says: under raise, a refusal (the integer-overflow error or a processor
+// fault; a value it returns fails the probe); under a value or wrap, that value without raising;
+// under any, whatever it returns or refuses. A crash, a broken frame or any other exception fails
+// it. Where the value itself lies in range under the setting in force, every correct routine
+// returns its truncation: only that answer fails by design.
 template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOperands<T>& operands)
 {
     T value;
@@ -264,35 +265,26 @@ template <class T> bool OverflowProbe(const CheckContext& context, const ProbeOp
     if (context.record)
         ++context.record->valuesChecked;
     const Contract contract = ContractIn(context, InputTypeRow<T>::Type);
-    const Promise& outcome = contract.For(RefusalOf(value));
-    const std::int32_t promised = outcome.rule == PromiseRule::Wrap ? WrappedTruncation(value) : outcome.value;
-    const auto expectedText = [&] {
-        return outcome.rule == PromiseRule::Raise ? std::string("a refusal (the value is out of range)") : ContractValueText(promised, contract);
-    };
-    std::int32_t result;
+    const Expectation expected = OutOfRangeExpectation(value, &contract);
+    const std::uint16_t word = Get8087CW();
+    Observation got;
     try {
-        result = Invoke(*context.cells.Of<T>(), value);
-    } catch (const CallFrameBroken& error) {
-        NoteFailure(context, value, expectedText(), error.Message());
-        return false;
-    } catch (const RoutineCrashed& error) {
-        NoteFailure(context, value, expectedText(), error.Message());
-        return false;
+        got = Returned(Invoke(*context.cells.Of<T>(), value), word);
+        context.showProbeResult(static_cast<std::int32_t>(got.outcome.value));
     } catch (...) {
-        if (outcome.rule == PromiseRule::Raise || outcome.rule == PromiseRule::Any)
-            return true;
-        NoteFailure(context, value, expectedText(), RaisedText(ErrorText(std::current_exception())));
-        return false;
+        got = Raising(std::current_exception());
+        if (got.raised == Raised::Fault || got.raised == Raised::IntegerOverflow)
+            got.message = ErrorText(std::current_exception());
     }
-    context.showProbeResult(result);
-    if (outcome.rule == PromiseRule::Any || (outcome.rule != PromiseRule::Raise && result == promised))
+    if (Judge(expected, got, word) != Verdict::Disagrees)
         return true;
     const std::int64_t reference = RtlTrunc(value);
     const bool inRange = reference >= INT32_MIN && reference <= INT32_MAX;
-    NoteFailure(context, value, expectedText(), std::to_string(result), std::nullopt,
-        inRange && result == reference ? std::optional<std::string>("the probe value is in range under this setting (it truncates to "
+    const bool truncated = got.raised == Raised::Nothing && inRange && got.outcome.value == reference;
+    NoteFailure(context, value, ExpectedText(expected), GotText(expected, got, word), std::nullopt,
+        truncated ? std::optional<std::string>("the probe value is in range under this setting (it truncates to "
                       + std::to_string(reference) + "); every correct routine fails here")
-                : std::nullopt);
+                  : std::nullopt);
     return false;
 }
 

@@ -22,10 +22,19 @@ namespace trunc32 {
 
 inline constexpr std::size_t FaultPathsPerChunk = 4;
 
-// Counts the verdict; a disagreement among the first is kept with its texts, made only then (got()
-// says what came back).
-template <class T, class Got>
-void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const T& x, const Expectation& expected, Got got)
+// A disagreement among the first, kept with its texts.
+template <class T>
+[[gnu::noinline]] void KeepDisagreement(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected,
+    const Observation& got, std::uint16_t word)
+{
+    if (findings.first.size() < ReportedDisagreements)
+        findings.first.push_back(DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected), GotText(expected, got, word)));
+}
+
+// Counts the verdict; a disagreement among the first is kept with its texts, made only then.
+template <class T>
+inline void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const T& x, const Expectation& expected,
+    const Observation& got, std::uint16_t word)
 {
     switch (verdict) {
     case Verdict::Agrees: break;
@@ -37,44 +46,50 @@ void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const
     case Verdict::RefusalByDesign: ++findings.refusalsByDesign; break;
     case Verdict::Disagrees:
         ++findings.disagreements;
-        if (findings.first.size() < ReportedDisagreements)
-            findings.first.push_back(DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected), got()));
+        KeepDisagreement(findings, where, x, expected, got, word);
         break;
     }
 }
 
-// The candidate on x under the masked word, judged; a call that broke the unit's state is
-// followed by a fresh unit under the word.
+// The candidate on x under the masked word, what it did; a broken frame kept by breaks is one.
+template <class Call>
+Observation Observe(const KeepCallFrameBreaks& breaks, Call call)
+{
+    Observation got;
+    try {
+        call(&got.outcome);
+    } catch (...) {
+        return Raising(std::current_exception());
+    }
+    if (!breaks.Broken().empty())
+        return {{}, Raised::BrokenFrame, breaks.Broken()};
+    return got;
+}
+
+// Judged and counted; a call that broke the unit's state is followed by a fresh unit under the word.
+template <class T>
+Verdict JudgeAndRecord(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected, const Observation& got,
+    const WorkerControl& control)
+{
+    const Verdict verdict = Judge(expected, got, control.maskedWord);
+    if (verdict == Verdict::Disagrees)
+        Reinit8087With(control.maskedWord);
+    ++findings.checked;
+    Record(findings, verdict, where, x, expected, got, control.maskedWord);
+    return verdict;
+}
+
+// The candidate on x under the masked word, judged.
 template <class T, class Routine>
 Verdict CheckOne(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected, Routine routine,
     const WorkerControl& control)
 {
-    Verdict verdict;
-    CallOutcome got;
-    std::string broken;
-    std::optional<std::string> raised;
-    bool crashed = false;
-    try {
+    Observation got;
+    {
         const KeepCallFrameBreaks breaks;
-        MaskedCall(&got, routine, x, RecordIntegerOverflows::Count());
-        if (breaks.Broken().empty()) {
-            verdict = Judge(expected, got, control.maskedWord);
-        } else {
-            broken = breaks.Broken();
-            verdict = Verdict::Disagrees;
-        }
-    } catch (const Exception& error) {
-        crashed = Crashed(error);
-        verdict = JudgeRaised(expected, crashed);
-        raised = error.Message();
+        got = Observe(breaks, [&](CallOutcome* out) { MaskedCall(out, routine, x, RecordIntegerOverflows::Count()); });
     }
-    if (verdict == Verdict::Disagrees)
-        Reinit8087With(control.maskedWord);
-    ++findings.checked;
-    Record(findings, verdict, where, x, expected, [&] {
-        return raised ? RaisedText(*raised, crashed) : !broken.empty() ? broken : GotText(got, control.maskedWord);
-    });
-    return verdict;
+    return JudgeAndRecord(findings, where, x, expected, got, control);
 }
 
 // Inputs the candidate refused under the masked word, with their index and expectation.
@@ -95,23 +110,21 @@ void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T
         const ThreadRecoveryWord recovery(control.unmaskedWord);
         LoadThreadControl(control.unmaskedWord, control.mxcsr);
         for (const RefusedInput<T>& input : inputs) {
+            Observation got;
             try {
-                const std::int32_t result = Invoke(routine, input.x);
-                // Kept whatever the chunk holds already: the pool sorts and cuts the list.
-                ++findings.disagreements;
-                findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
-                    std::to_string(result) + ", raising nothing under the unmasked word"));
-            } catch (const CallFrameBroken& error) {
-                ++findings.disagreements;
-                findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
-                    error.Message()));
-            } catch (const RoutineCrashed& error) {
-                ++findings.disagreements;
-                findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
-                    error.Message()));
-            } catch (const Exception&) {
-                ++findings.faultPathsConfirmed;
+                got = Returned(Invoke(routine, input.x), control.unmaskedWord);
+            } catch (...) {
+                got = Raising(std::current_exception());
             }
+            if (Judge(input.expected, got, control.unmaskedWord) != Verdict::Disagrees) {
+                ++findings.faultPathsConfirmed;
+                continue;
+            }
+            // Kept whatever the chunk holds already: the pool sorts and cuts the list.
+            ++findings.disagreements;
+            findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
+                GotText(input.expected, got, control.unmaskedWord)
+                    + (got.raised == Raised::Nothing ? ", raising nothing under the unmasked word" : "")));
         }
     }
     LoadThreadControl(control.maskedWord, control.mxcsr);

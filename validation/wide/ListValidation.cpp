@@ -43,38 +43,19 @@ template <class T, class Routine>
 Verdict CheckListed(ChunkFindings& findings, const KeepCallFrameBreaks& breaks, std::uint64_t where, const T& x,
     const Expectation& expected, Routine routine, const WorkerControl& control, CallerState& state)
 {
-    CallOutcome got;
-    Verdict verdict;
-    std::optional<std::string> raised, broken;
-    bool crashed = false;
-    try {
-        ListCall(&got, routine, x, RecordIntegerOverflows::Count(), &state);
-        // The common case here: the value expected, no refusal, the word and an empty stack kept.
-        if (expected.value && static_cast<std::int32_t>(got.value) == *expected.value && (got.status & 0x3801) == 0
-            && got.noted == 0 && got.controlWord == control.maskedWord && breaks.Broken().empty()) {
-            ++findings.checked;
-            return Verdict::Agrees;
-        }
-        if (breaks.Broken().empty()) {
-            verdict = Judge(expected, got, control.maskedWord);
-        } else {
-            broken = breaks.Broken();
-            verdict = Verdict::Disagrees;
-            const KeepCallFrameBreaks forget;   // the next call's break must be its own
-        }
-    } catch (const Exception& error) {
-        crashed = Crashed(error);
-        verdict = JudgeRaised(expected, crashed);
-        raised = error.Message();
-        ListClearFlags();   // the next call must find the invalid flag down
+    const Observation got = Observe(breaks, [&](CallOutcome* out) { ListCall(out, routine, x, RecordIntegerOverflows::Count(), &state); });
+    // The common case here: the value expected, no refusal, the word and an empty stack kept.
+    if (got.raised == Raised::Nothing && expected.value && static_cast<std::int32_t>(got.outcome.value) == *expected.value
+        && (got.outcome.status & 0x3801) == 0 && got.outcome.noted == 0 && got.outcome.controlWord == control.maskedWord) {
+        ++findings.checked;
+        return Verdict::Agrees;
     }
-    if (verdict == Verdict::Disagrees)
-        Reinit8087With(control.maskedWord);
+    if (got.raised == Raised::BrokenFrame)
+        const KeepCallFrameBreaks forget;   // the next call's break must be its own
+    else if (got.raised != Raised::Nothing)
+        ListClearFlags();   // the next call must find the invalid flag down
+    const Verdict verdict = JudgeAndRecord(findings, where, x, expected, got, control);
     ReadCallerState(&state);   // a fresh unit or a crash's recovery may have moved TOP
-    ++findings.checked;
-    Record(findings, verdict, where, x, expected, [&] {
-        return raised ? RaisedText(*raised, crashed) : broken ? *broken : GotText(got, control.maskedWord);
-    });
     return verdict;
 }
 
@@ -135,7 +116,7 @@ template <class T> Expectation ReferenceExpectation(const T& x, bool fresh, cons
         ListReference(&reference, x);
     // The common case here, the rest as the judgement's own rule says.
     if ((reference.status & 1) == 0 && reference.value == static_cast<std::int32_t>(reference.value))
-        return {static_cast<std::int32_t>(reference.value)};
+        return InRange(static_cast<std::int32_t>(reference.value), contract);
     return ExpectationOf(reference, x, contract);
 }
 
@@ -143,7 +124,7 @@ template <class T> Expectation ReferenceExpectation(const T& x, bool fresh, cons
 template <class T> Expectation VectorExpectation(const VectorCase& c, const T& x, const Contract* contract)
 {
     if (!c.invalid)
-        return {static_cast<std::int32_t>(c.result)};
+        return InRange(static_cast<std::int32_t>(c.result), contract);
     return ExpectationOf(c.result, c.invalid, x, contract);
 }
 

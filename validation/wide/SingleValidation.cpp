@@ -1,12 +1,15 @@
 // Every single bit pattern: the walk runs in an assembly leaf that calls only the candidate and
-// compares it with the exact truncation, block by block; it returns only where the two differ,
-// and here each stop is judged against the reference and the walk resumes after it. The
+// passes a plain agreement with the exact truncation, block by block; it returns where the two
+// differ, and with its raw calls on the patterns the reference refuses, and here each is judged
+// by the one judgement and the walk resumes after it. The
 // reference is walked against the exact truncation once per setting first.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <mutex>
 #include <optional>
+#include <span>
 
 #include "fpcontrol/RtlTrunc.h"
 #include "validation/wide/InputChecks.h"
@@ -92,112 +95,104 @@ std::vector<RefusedInput<float>> RefusedSample(const SingleRun& run, std::uint64
         const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &contract);
         if (expected.value)
             continue;
-        CallOutcome got;
+        Observation got;
         try {
-            MaskedCall(&got, run.candidate, x, RecordIntegerOverflows::Count());
-        } catch (const Exception&) {
-            continue;   // a broken frame or a crash: the walk has reported it
+            MaskedCall(&got.outcome, run.candidate, x, RecordIntegerOverflows::Count());
+        } catch (...) {
+            Raising(std::current_exception());
+            continue;   // a broken frame, a crash or a throw: the walk has reported it
         }
-        if (Judge(expected, got, got.controlWord) == Verdict::BothRefused)
+        if (Judge(expected, got, got.outcome.controlWord) == Verdict::BothRefused)
             sample.push_back({pattern, x, expected});
     }
     return sample;
 }
 
-// Which outcome of the contract a pattern of the refused kind asks for, from its bits.
-Refusal RefusalOfPattern(std::uint64_t pattern)
-{
-    if (((pattern >> 23) & 0xFF) == 0xFF && (pattern & 0x7FFFFF) != 0)
-        return Refusal::NotANumber;
-    return (pattern >> 31) & 1 ? Refusal::NegativeOverflow : Refusal::PositiveOverflow;
-}
-
-// Patterns of the refused kind: all of them, and those whose outcome the contract answers without
-// a raise.
-struct RefusedKindCount {
-    std::uint64_t refused = 0;
-    std::uint64_t answered = 0;
-};
-
-// The count over [begin, end), by whole exponent blocks (an infinity goes by its sign, the rest of
-// its block is NaN).
-RefusedKindCount RefusedKindIn(std::uint64_t begin, std::uint64_t end, const Contract& contract)
-{
-    constexpr std::uint64_t Block = std::uint64_t{1} << 23;
-    RefusedKindCount count;
-    for (std::uint64_t block = begin / Block; block * Block < end; ++block) {
-        const std::uint64_t first = block * Block;
-        if (!RefusedKind(first))
-            continue;
-        const std::uint64_t lo = std::max(begin, first), hi = std::min(end, first + Block);
-        count.refused += hi - lo;
-        const bool bySign = !contract.Raises(RefusalOfPattern(first));
-        if (((first >> 23) & 0xFF) != 0xFF) {
-            count.answered += bySign ? hi - lo : 0;
-            continue;
-        }
-        const std::uint64_t infinity = lo == first ? 1 : 0;
-        count.answered += (bySign ? infinity : 0) + (contract.Raises(Refusal::NotANumber) ? 0 : hi - lo - infinity);
-    }
-    return count;
-}
-
-// The patterns judged one by one, which the counts of the walk's bulk leave out.
-struct JudgedAlone {
-    RefusedKindCount count;
-
-    void Add(std::uint64_t pattern, const Contract& contract)
-    {
-        if (!RefusedKind(pattern))
-            return;
-        ++count.refused;
-        count.answered += !contract.Raises(RefusalOfPattern(pattern));
-    }
-};
-
 // One pattern checked by itself against the reference's own call, with clear flags before each call.
-void CheckAlone(ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, std::uint64_t pattern,
-    JudgedAlone& alone)
+void CheckAlone(ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, std::uint64_t pattern)
 {
     const float x = SingleAt(pattern);
     CheckOne(findings, pattern, x, ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract), run.candidate, control);
-    alone.Add(pattern, run.contract);
+}
+
+// What the contract promises a refused pattern, by its kind: made once, as the judgement makes it.
+struct RefusedPromises {
+    std::array<Expectation, 3> byKind;
+
+    explicit RefusedPromises(const Contract& contract)
+    {
+        const float positive = std::bit_cast<float>(0x7F800000u), negative = std::bit_cast<float>(0xFF800000u);
+        const float nan = std::bit_cast<float>(0x7FC00000u);
+        for (const float x : {positive, negative, nan})
+            byKind[static_cast<std::size_t>(RefusalOf(x))] = OutOfRangeExpectation(x, &contract);
+    }
+    // A NaN by its exponent and fraction, an overflow by its sign.
+    const Expectation& Of(std::uint32_t pattern) const
+    {
+        const bool nan = (pattern & 0x7F800000u) == 0x7F800000u && (pattern & 0x7FFFFFu) != 0;
+        return byKind[static_cast<std::size_t>(nan ? Refusal::NotANumber : pattern >> 31 ? Refusal::NegativeOverflow : Refusal::PositiveOverflow)];
+    }
+};
+
+// The walk's calls on the refused kind, judged; a disagreement's expectation is said as the
+// reference says it (the reference and the oracle agree wherever the walk runs).
+void JudgeWalkedCalls(const SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const OracleAnswers& oracle,
+    const RefusedPromises& promises)
+{
+    Observation got{{0, 0, walk.controlWord, 0}};
+    Expectation wrapped;
+    for (const WalkedCall& call : std::span(walk.calls, walk.called)) {
+        const Expectation* expected = &wrapped;
+        if (!oracle.Refused(call.pattern)) {
+            wrapped = InRange(oracle.Truncation(call.pattern), &run.contract);
+        } else {
+            expected = &promises.Of(call.pattern);
+            if (expected->rule == PromiseRule::Wrap) {
+                wrapped = *expected;
+                wrapped.promised = WrappedTruncation(SingleAt(call.pattern));
+                expected = &wrapped;
+            }
+        }
+        // TOP and the word: the walk held them as it found them.
+        got.outcome = {call.result, static_cast<std::uint16_t>(call.status & ~0x3800), walk.controlWord, call.noted};
+        const Verdict verdict = Judge(*expected, got, walk.controlWord);
+        const float x = SingleAt(call.pattern);
+        if (verdict != Verdict::Disagrees)
+            Record(findings, verdict, call.pattern, x, *expected, got, walk.controlWord);
+        else
+            Record(findings, verdict, call.pattern, x, ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract), got, walk.controlWord);
+    }
 }
 
 // The walk from walk.next to walk.end, each stop judged by itself.
-void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const WorkerControl& control,
-    JudgedAlone& alone)
+void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, const OracleAnswers& oracle,
+    const RefusedPromises& promises)
 {
     while (walk.next < walk.end) {
-        std::optional<std::string> raised;
-        bool broken = false;
-        bool crashed = false;
+        std::optional<Observation> raised;
+        walk.called = 0;
         try {
             WalkSingle(&walk);
-        } catch (const CallFrameBroken& error) {
-            raised = error.Message();
-            broken = true;
-        } catch (const Exception& error) {
-            raised = error.Message();
-            crashed = Crashed(error);
+        } catch (...) {
+            raised = Raising(std::current_exception());
         }
+        if (!raised && walk.stop != SingleWalk::CheckOneByOne)
+            JudgeWalkedCalls(walk, findings, run, oracle, promises);
         if (!raised && walk.stop == SingleWalk::AtEnd)
             break;
+        if (!raised && walk.stop == SingleWalk::JudgeCalls)
+            continue;
         // A routine may have left MXCSR's rounding or masks changed: the rest starts from the setting.
         LoadThreadControl(control.maskedWord, control.mxcsr);
         if (raised || walk.stop == SingleWalk::CheckOneByOne)
             for (std::uint64_t pattern = walk.unverified; pattern < walk.next; ++pattern)
-                CheckAlone(findings, run, control, pattern, alone);
+                CheckAlone(findings, run, control, pattern);
         if (raised) {
             const float x = SingleAt(walk.next);
-            const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract);
-            ++findings.checked;
-            Record(findings, broken ? Verdict::Disagrees : JudgeRaised(expected, crashed), walk.next, x, expected,
-                [&] { return broken ? *raised : RaisedText(*raised, crashed); });
-            alone.Add(walk.next, run.contract);
+            JudgeAndRecord(findings, walk.next, x, ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract), *raised, control);
             ++walk.next;
         } else if (walk.stop == SingleWalk::AtNext) {
-            CheckAlone(findings, run, control, walk.next, alone);
+            CheckAlone(findings, run, control, walk.next);
             ++walk.next;
         }
     }
@@ -206,20 +201,18 @@ void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, con
 ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std::uint64_t begin, std::uint64_t end, SingleWalkMode mode)
 {
     ChunkFindings findings;
-    JudgedAlone alone;
     if (mode == SingleWalkMode::OneByOne) {
         for (std::uint64_t pattern = begin; pattern < end; ++pattern)
-            CheckAlone(findings, run, control, pattern, alone);
+            CheckAlone(findings, run, control, pattern);
     } else {
+        std::array<WalkedCall, WalkSegment> calls;
         SingleWalk walk{};
         walk.candidate = run.candidate;
         walk.noted = RecordIntegerOverflows::Count();
         walk.controlWord = control.maskedWord;
         walk.mxcsr = control.mxcsr;
-        for (const Refusal refusal : Refusals) {
-            const Promise& outcome = run.contract.For(refusal);
-            walk.outcomes[static_cast<std::size_t>(refusal)] = {static_cast<std::uint32_t>(outcome.rule), outcome.value};
-        }
+        walk.calls = calls.data();
+        const RefusedPromises promises(run.contract);
         OracleAnswers oracle;
         auto miss = std::lower_bound(run.referenceMisses.begin(), run.referenceMisses.end(), begin);
         for (std::uint64_t from = begin; from < end; from = oracle.end) {
@@ -229,19 +222,15 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
                 // Where the reference disagrees with the oracle, the reference judges.
                 const bool stopsAtMiss = miss != run.referenceMisses.end() && *miss < oracle.end;
                 walk.end = stopsAtMiss ? *miss : oracle.end;
-                WalkTo(walk, findings, run, control, alone);
+                WalkTo(walk, findings, run, control, oracle, promises);
                 if (stopsAtMiss) {
-                    CheckAlone(findings, run, control, *miss, alone);
+                    CheckAlone(findings, run, control, *miss);
                     walk.next = *miss + 1;
                     ++miss;
                 }
             }
         }
     }
-    // The walk accepted every pattern of the refused kind it did not hand back as refused.
-    const RefusedKindCount bulk = RefusedKindIn(begin, end, run.contract);
-    findings.refused += bulk.refused - alone.count.refused;
-    findings.answeredByContract += bulk.answered - alone.count.answered;
     findings.checked = end - begin;
     ConfirmFaultPaths(findings, RefusedSample(run, begin, end), run.candidate, control);
     return findings;

@@ -1,6 +1,8 @@
 #include <functional>
 
+#include "tests/support/JoinedCandidate.h"
 #include "tests/support/X87State.h"
+#include "tests/validation/ContractRoutines.h"
 #include "tests/validation/PlantedCases.h"
 #include "tests/validation/ValidationFixture.h"
 
@@ -111,6 +113,35 @@ TEST_F(ValidationTest, AValidationCommandEndsWithTheExceptionMasksItStartedWith)
         EXPECT_EQ(session.Report().Lines().last(), "Trunc32DoubleRVN1\tFailed") << c.name;
         EXPECT_EQ(Default8087CW & 0x3F, before & 0x3F) << c.name;
         EXPECT_EQ(Get8087CW(), Default8087CW) << c.name;
+    }
+}
+
+// The masks are back at a command's end, not only at the next one's start: a command after it
+// judges under the masks the user had. The candidate that clears PM, and throws past the invoker
+// so that no frame puts the word back, is the last one each command validates; the Extended
+// candidate after it fails on a fraction if PM stays cleared.
+TEST_F(ValidationTest, TheCommandAfterAValidationFindsTheExceptionMasksItStartedWith)
+{
+    const JoinedCandidate last("UnmasksInexactLast", UnmaskInexactAndThrowSingle);
+    const struct {
+        const char* name;
+        std::function<void(Session&)> command;
+    } commands[] = {
+        {"Validate", [](Session& s) { s.Validate(InputType::Single); }},
+        {"Validate All", [](Session& s) { s.ValidateAll(); }},
+    };
+    for (const auto& c : commands) {
+        Select(StartUpSetting);
+        SelectText(SelectionGroup::Single, "UnmasksInexactLast");
+        const std::uint16_t before = Default8087CW;
+        c.command(session);
+        EXPECT_EQ(session.Report().Lines().last(), "UnmasksInexactLast\tFailed") << c.name;
+        session.Clear();
+        SelectText(SelectionGroup::Extended, "Trunc32ExtendedRVN1");
+        session.Validate(InputType::Extended);
+        EXPECT_EQ(session.Report().Lines(), QStringList{"Trunc32ExtendedRVN1\tPassed"}) << c.name;
+        EXPECT_EQ(Default8087CW & 0x3F, before & 0x3F) << c.name;
+        session.Clear();
     }
 }
 
