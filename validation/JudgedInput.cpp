@@ -23,38 +23,36 @@ template <class T> JudgedInput MaskedJudgement(RoutineOf<T> routine, const T& x,
 {
     JudgedInput judged;
     judged.expected = expected;
-    CallOutcome got;
-    try {
+    Observation got;
+    {
         const KeepCallFrameBreaks breaks;
-        MaskedCall(&got, routine, x, RecordIntegerOverflows::Count());
-        if (!breaks.Broken().empty()) {
-            judged.got = breaks.Broken();
-            return judged;
+        try {
+            MaskedCall(&got.outcome, routine, x, RecordIntegerOverflows::Count());
+        } catch (...) {
+            got = Raising(std::current_exception());
         }
-    } catch (const Exception& error) {
-        const bool crashed = Crashed(error);
-        judged.verdict = JudgeRaised(expected, crashed);
-        judged.got = RaisedText(error.Message(), crashed);
-        return judged;
+        if (got.raised == Raised::Nothing && !breaks.Broken().empty())
+            got = {{}, Raised::BrokenFrame, breaks.Broken()};
     }
     judged.verdict = Judge(expected, got, maskedWord);
-    judged.got = GotText(got, maskedWord);
-    judged.flags = static_cast<std::uint16_t>(got.status & 0x3F);
+    judged.got = GotText(expected, got, maskedWord);
+    if (got.raised == Raised::Nothing)
+        judged.flags = static_cast<std::uint16_t>(got.outcome.status & 0x3F);
     return judged;
 }
 
-// What a refusal gave under the unmasked word instead of raising; none: it raised.
-template <class T> std::optional<std::string> RaiseMissing(RoutineOf<T> routine, const T& x)
+// What a refusal gave under the unmasked word instead of raising a refusal; none: it raised one.
+template <class T> std::optional<std::string> RaiseMissing(RoutineOf<T> routine, const T& x, const Expectation& expected, std::uint16_t word)
 {
+    Observation got;
     try {
         return std::to_string(Invoke(routine, x)) + ", raising nothing under the unmasked word";
-    } catch (const CallFrameBroken& error) {
-        return error.Message();
-    } catch (const RoutineCrashed& error) {
-        return error.Message();
-    } catch (const Exception&) {
-        return std::nullopt;
+    } catch (...) {
+        got = Raising(std::current_exception());
     }
+    if (got.raised == Raised::IntegerOverflow || got.raised == Raised::Fault)
+        return std::nullopt;
+    return GotText(expected, got, word);
 }
 
 } // namespace
@@ -75,7 +73,7 @@ template <class T> JudgedInput JudgeInput(RoutineOf<T> routine, const T& x, cons
     }
     if (judged.verdict == Verdict::BothRefused) {
         LoadThreadControl(word, mxcsr);
-        if (const std::optional<std::string> missing = RaiseMissing<T>(routine, x)) {
+        if (const std::optional<std::string> missing = RaiseMissing<T>(routine, x, judged.expected, word)) {
             judged.verdict = Verdict::Disagrees;
             judged.got = *missing;
         }
