@@ -153,7 +153,7 @@ std::string GotText(const Expectation& expected, const Observation& got, std::ui
         return "x87 stack depth " + std::to_string(judgement::StackDepth(outcome.status));
     if (outcome.noted != 0) {
         const std::string refused = std::string("refused (") + IntegerOverflowMessage + ")";
-        if (expected.value && *expected.value == Minimum32)
+        if (expected.value && *expected.value == Minimum32 && !(expected.contract && expected.contract->refusesMinimum))
             return refused + ", which -2147483648 is not: its contract does not say " + std::string(MinimumRefusalSuffix);
         return refused;
     }

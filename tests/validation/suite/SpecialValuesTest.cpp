@@ -145,6 +145,8 @@ TEST(SpecialValuesCheck, PassesEveryBuiltInUnderEverySetting)
             context.selected = [setting] { return setting; };
             context.record = &record;
             context.cells = cells;
+            // The SSE pair's contract lets it refuse -2^31, as the registry says.
+            context.contract = [&candidate](InputType) { return RegisteredContract(candidate.routine); };
             const bool passed = WithValueType(candidate.type, [&]<class T>() {
                 EXPECT_EQ((SpecialValuesCheck<T>(context)), true) << candidate.name << " under " << SettingName(setting) << ": "
                     << (record.failure ? DiagnosisText(*record.failure) : "");
