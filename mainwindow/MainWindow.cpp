@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include "mainwindow/CappedText.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/RadioGroup.h"
 #include "mainwindow/ReportView.h"
@@ -134,7 +135,7 @@ void TMainForm::FormCreate(QObject* /*Sender*/)
 
 void TMainForm::DevelopButtonClick(QObject* /*Sender*/)
 {
-    session_.Develop(XEdit->text());
+    session_.Develop(WholeText(*XEdit));
 }
 
 void TMainForm::RepaintNow()
