@@ -93,6 +93,8 @@ void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, const KernelRow& kern
             frontEnd.orderReport();
             frontEnd.report.repaint();
             outcome = scoreText;
+        } catch (const CommandStopped&) {
+            throw;
         } catch (...) {
             why = AppendFailed(frontEnd, type, name, std::current_exception());
             frontEnd.report.repaint();

@@ -59,6 +59,7 @@ bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString&
     CheckContext context = frontEnd.checks;
     context.record = &record;
     for (const ValidationCheck& check : SuiteOf(type)) {
+        StopPoint(frontEnd.report);
         ReportProgress(frontEnd.progress, ProgressEvent::Kind::CheckReached, candidate,
             QString::fromLatin1(check.name.data(), static_cast<qsizetype>(check.name.size())));
         const auto named = qScopeGuard([&] {
@@ -114,6 +115,8 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
             ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
             frontEnd.report.repaint();
+        } catch (const CommandStopped&) {
+            throw;
         } catch (const std::bad_alloc&) {
             throw OutOfMemory(catalogue.selectedName(type));
         } catch (...) {
@@ -138,6 +141,9 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
         passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
         ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
         frontEnd.showOutcome(passed);
+    } catch (const CommandStopped&) {
+        Restore(frontEnd, start);
+        throw;
     } catch (const std::bad_alloc&) {
         throw OutOfMemory(catalogue.selectedName(type));
     } catch (...) {
@@ -152,8 +158,13 @@ void ValidateAll(const ValidationFrontEnd& frontEnd)
 {
     const StartingState start = StateNow(frontEnd);
     const auto masksBack = qScopeGuard([&start] { RestoreMasks(start); });
-    for (InputType type : InputTypes)
-        ValidateCatalogue(frontEnd, type, start);
+    try {
+        for (InputType type : InputTypes)
+            ValidateCatalogue(frontEnd, type, start);
+    } catch (const CommandStopped&) {
+        Restore(frontEnd, start);
+        throw;
+    }
 }
 
 } // namespace trunc32
