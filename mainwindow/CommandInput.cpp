@@ -82,18 +82,19 @@ bool TCommandInput::CloseRequested()
     return closeAsked_;
 }
 
-// A left click on the close button, seen at the window: pressed and released on the button.
+// A left click on the close button, seen at the window or at a widget of it: pressed and
+// released on the button.
 bool TCommandInput::IsCloseClick(QObject* watched, const QEvent& event)
 {
     if (watched == &closeButton_ && event.type() == QEvent::Shortcut)
         return true;   // its mnemonic, Alt+C
-    const auto* window = qobject_cast<QWindow*>(watched);
-    if (!window || window != window_.windowHandle())
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (watched != window_.windowHandle() && !(widget && widget->window() == &window_))
         return false;
     if (event.type() != QEvent::MouseButtonPress && event.type() != QEvent::MouseButtonRelease)
         return false;
     const auto& mouse = static_cast<const QMouseEvent&>(event);
-    const QPoint at = closeButton_.mapFrom(&window_, mouse.position().toPoint());
+    const QPoint at = closeButton_.mapFromGlobal(mouse.globalPosition().toPoint());
     const bool onClose = mouse.button() == Qt::LeftButton && closeButton_.isEnabled() && closeButton_.rect().contains(at);
     if (event.type() == QEvent::MouseButtonPress) {
         pressedOnClose_ = onClose;
