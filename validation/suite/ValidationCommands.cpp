@@ -107,6 +107,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
     const int count = catalogue.count(type);
     for (int i = 0; i < count; ++i) {
         bool passed = false;
+        bool reported = false;
         SuiteRecord record;
         try {
             Restore(frontEnd, start);
@@ -114,8 +115,12 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
             passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
             ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
+            reported = true;
             frontEnd.report.repaint();
         } catch (const CommandStopped&) {
+            // Stopped at the repaint after its line: the candidate has ended.
+            if (reported)
+                ReportEnded(frontEnd, type, catalogue.selectedName(type), start, passed, record);
             throw;
         } catch (const std::bad_alloc&) {
             throw OutOfMemory(catalogue.selectedName(type));
