@@ -2,11 +2,15 @@
 // reach the C library. The window must answer within 1 s. Per text: the conversion alone, the
 // whole click in an offscreen window (the text set, the click, the error box built but not
 // shown), and a plain pass over the same bytes, the yardstick that shows both are linear and
-// cheap. Each figure is the median of several alternating runs.
+// cheap. Each figure is the median of several alternating runs. Then the field shown and
+// focused: the paste, a keystroke (goal: below 50 ms) and an idle repaint, the cost of the
+// cursor's blink, while it holds what the paste left.
 //
 //   number_text_bench [--runs N] [--megabytes N]
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -84,6 +88,50 @@ double Seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// One keystroke into the focused field as the user types it: press and release, then the events
+// they cause and the field's paint.
+void TypeKey(QLineEdit& field, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&field, &press);
+    QCoreApplication::sendEvent(&field, &release);
+    QCoreApplication::processEvents();
+    field.repaint();
+}
+
+// The field shown and focused, holding the text as a paste leaves it: the seconds of the paste,
+// the median of a keystroke (typed at the end, then the cursor moved), and of a repaint with no
+// keystroke, what the cursor's blink costs an idle window.
+struct Keystrokes {
+    double paste, key, idlePaint;
+    qsizetype held;
+};
+
+Keystrokes TimeKeystrokes(TMainForm& form, const QString& text, int runs)
+{
+    QLineEdit& field = *form.XEdit;
+    field.setFocus(Qt::MouseFocusReason);
+    Keystrokes figures{};
+    figures.paste = Seconds([&] {
+        field.clear();
+        field.insert(text);
+        field.repaint();
+    });
+    figures.held = field.text().size();
+    std::vector<double> keys, paints;
+    for (int run = 0; run < runs; ++run) {
+        keys.push_back(Seconds([&] { TypeKey(field, Qt::Key_7, QStringLiteral("7")); }));
+        keys.push_back(Seconds([&] { TypeKey(field, Qt::Key_Left, QString()); }));
+        keys.push_back(Seconds([&] { TypeKey(field, Qt::Key_Backspace, QString()); }));
+        paints.push_back(Seconds([&] { field.repaint(); }));
+    }
+    field.clear();
+    figures.key = Median(keys);
+    figures.idlePaint = Median(paints);
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,5 +178,19 @@ int main(int argc, char** argv)
     }
     std::printf("\nratio: the click's seconds over the plain pass's; the goal is the click's\n%s\n",
         allInTime ? "every click within 1 s" : "NOT every click within 1 s");
-    return allInTime ? 0 : 1;
+
+    // The field itself, shown and focused: what a paste of the whole text costs, then each
+    // keystroke and each idle repaint while it holds what the paste left.
+    form.show();
+    std::printf("\nX field shown and focused, %zu MB pasted; goal: a keystroke below 50 ms\n\n", megabytes);
+    std::printf("%-26s %10s %10s %10s %10s\n", "text", "paste s", "key ms", "idle ms", "held");
+    bool keysInTime = true;
+    for (const Text& t : HostileTexts(megabytes * 1000 * 1000)) {
+        const Keystrokes figures = TimeKeystrokes(form, t.text, runs);
+        keysInTime = keysInTime && figures.key < 0.05;
+        std::printf("%-26s %10.4f %10.2f %10.2f %10lld\n", t.name, figures.paste, figures.key * 1000, figures.idlePaint * 1000,
+            static_cast<long long>(figures.held));
+    }
+    std::printf("\n%s\n", keysInTime ? "every keystroke within 50 ms" : "NOT every keystroke within 50 ms");
+    return allInTime && keysInTime ? 0 : 1;
 }

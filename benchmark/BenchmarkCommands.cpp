@@ -86,13 +86,18 @@ void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, const KernelRow& kern
         QString name = catalogue.entryName(type, i);
         QString outcome = FailedOutcome;
         QString why;
+        QString scoreText;
         try {
             catalogue.select(type, i);
             name = catalogue.selectedName(type);
-            const QString scoreText = TimeCandidate(frontEnd, kernel, name);
+            scoreText = TimeCandidate(frontEnd, kernel, name);
             frontEnd.orderReport();
             frontEnd.report.repaint();
             outcome = scoreText;
+        } catch (const CommandStopped&) {
+            // Stopped at the repaint after its line: the candidate has ended.
+            ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateEnded, name, scoreText);
+            throw;
         } catch (...) {
             why = AppendFailed(frontEnd, type, name, std::current_exception());
             frontEnd.report.repaint();

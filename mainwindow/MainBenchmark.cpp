@@ -17,9 +17,11 @@ void TMainForm::BenchSingleRTLButtonClick(QObject* /*Sender*/) { session_.Benchm
 
 void TMainForm::BenchmarkAllButtonClick(QObject* /*Sender*/)
 {
-    BenchmarkAllButton->setText(QStringLiteral("Running"));
-    session_.BenchmarkAll();
-    BenchmarkAllButton->setText(QStringLiteral("Benchmark All"));
+    RunStoppable([this] {
+        BenchmarkAllButton->setText(QStringLiteral("Running"));
+        session_.BenchmarkAll();
+        BenchmarkAllButton->setText(QStringLiteral("Benchmark All"));
+    });
 }
 
 } // namespace trunc32

@@ -15,11 +15,11 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <type_traits>
 
 #include "candidates/CandidateRegistry.h"
+#include "mainwindow/CappedText.h"
 #include "mainwindow/ErrorBox.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/RadioGroup.h"
@@ -239,10 +239,9 @@ void TMainForm::CreateControls()
         }
         if (qobject_cast<QLineEdit*>(widget) || qobject_cast<TReportView*>(widget))
             ApplyFieldLook(*widget, font());
-        // A line edit cuts what is typed or pasted at 32,767 characters by default, and "Develop"
-        // would convert the cut text: the fields take any length.
+        // "Develop" converts the whole text however long; the field shows a capped part of it.
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            edit->setMaxLength(std::numeric_limits<int>::max());
+            CapText(*edit);
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             button->setAutoDefault(false);
             button->setDefault(false);

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 #include "session/Session.h"
 
 class QFileDialog;
@@ -12,6 +15,7 @@ class QPushButton;
 class QToolButton;
 namespace trunc32 {
 
+class TCommandInput;
 class TRadioGroup;
 class TReportView;
 
@@ -93,6 +97,14 @@ public:
 
 private:
     Session session_;
+    // While a long command runs, from its first stop point: the input it holds.
+    std::unique_ptr<TCommandInput> commandInput_;
+    bool stoppable_ = false;   // a command with stop points runs
+
+    // Runs a command that has stop points: a close asked meanwhile stops it at the next one, and
+    // the window closes once it has; the rest of the input waits for its end.
+    void RunStoppable(const std::function<void()>& command);
+    bool CloseRequested();
 
     // The session's group a radio group shows, or none.
     TRadioGroup* GroupShowing(SelectionGroup group) const;

@@ -5,9 +5,9 @@
 
 namespace trunc32 {
 
-void TMainForm::ValidateExtendedButtonClick(QObject* /*Sender*/) { session_.Validate(InputType::Extended); }
-void TMainForm::ValidateDoubleButtonClick(QObject* /*Sender*/) { session_.Validate(InputType::Double); }
-void TMainForm::ValidateSingleButtonClick(QObject* /*Sender*/) { session_.Validate(InputType::Single); }
-void TMainForm::ValidateAllButtonClick(QObject* /*Sender*/) { session_.ValidateAll(); }
+void TMainForm::ValidateExtendedButtonClick(QObject* /*Sender*/) { RunStoppable([this] { session_.Validate(InputType::Extended); }); }
+void TMainForm::ValidateDoubleButtonClick(QObject* /*Sender*/) { RunStoppable([this] { session_.Validate(InputType::Double); }); }
+void TMainForm::ValidateSingleButtonClick(QObject* /*Sender*/) { RunStoppable([this] { session_.Validate(InputType::Single); }); }
+void TMainForm::ValidateAllButtonClick(QObject* /*Sender*/) { RunStoppable([this] { session_.ValidateAll(); }); }
 
 } // namespace trunc32

@@ -10,8 +10,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 
+#include "mainwindow/CappedText.h"
+#include "mainwindow/CommandInput.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/RadioGroup.h"
 #include "mainwindow/ReportView.h"
@@ -80,6 +83,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 
 TMainForm::~TMainForm()
 {
+    commandInput_.reset();
     // The view shows the session's document: it goes before the session does.
     delete ReportRichEdit;
     ReportRichEdit = nullptr;
@@ -110,6 +114,7 @@ void TMainForm::ShowSession()
         [this](const QString& score) { BenchEdit->setText(score); },
         [this](bool passed) { ColourErrorField(*ErrorEdit, passed); },
         [this](SelectionGroup group, int index) { GroupShowing(group)->LoadItemIndex(index); },
+        [this] { return CloseRequested(); },
     });
 }
 
@@ -134,12 +139,41 @@ void TMainForm::FormCreate(QObject* /*Sender*/)
 
 void TMainForm::DevelopButtonClick(QObject* /*Sender*/)
 {
-    session_.Develop(XEdit->text());
+    session_.Develop(WholeText(*XEdit));
 }
 
 void TMainForm::RepaintNow()
 {
     repaint();
+}
+
+bool TMainForm::CloseRequested()
+{
+    if (!stoppable_)
+        return false;
+    if (!commandInput_)
+        commandInput_ = std::make_unique<TCommandInput>(*this, *CloseBitBtn);
+    return commandInput_->CloseRequested();
+}
+
+void TMainForm::RunStoppable(const std::function<void()>& command)
+{
+    bool closing = false;
+    stoppable_ = true;
+    {
+        // On every way out, also an error's: the input is handed back before the error box opens.
+        const auto ended = qScopeGuard([&] {
+            closing = commandInput_ && commandInput_->CloseAsked();
+            commandInput_.reset();
+            stoppable_ = false;
+        });
+        try {
+            command();
+        } catch (const CommandStopped&) {
+        }
+    }
+    if (closing)
+        close();
 }
 
 } // namespace trunc32

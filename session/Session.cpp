@@ -28,6 +28,19 @@ template <class F> void Call(const F& f, auto&&... args)
         f(std::forward<decltype(args)>(args)...);
 }
 
+// A stop point: the command ends here when the view asks for it.
+void StopIfRequested(const Session::View& view)
+{
+    if (view.stopRequested && view.stopRequested())
+        throw CommandStopped{};
+}
+
+void RepaintAndStopIfRequested(const Session::View& view)
+{
+    Call(view.repaint);
+    StopIfRequested(view);
+}
+
 } // namespace
 
 SelectionGroup GroupOf(InputType type) { return static_cast<SelectionGroup>(At(SelectionGroup::Extended) + static_cast<std::size_t>(type)); }
@@ -123,7 +136,7 @@ CheckContext Session::Checks()
         Select(SelectionGroup::Precision, setting.precision);
         Select(SelectionGroup::Rounding, setting.rounding);
     };
-    context.repaint = [this] { Call(view_.repaint); };
+    context.repaint = [this] { RepaintAndStopIfRequested(view_); };
     context.showProbeResult = [this](std::int32_t result) { Call(view_.showResult, QString::number(result)); };
     context.cells = cells_;
     // The selected entry's, while the cell holds its routine; else the entry that holds the cell's.
@@ -144,7 +157,8 @@ namespace {
 
 ReportSink SinkOf(ReportModel& report, const Session::View& view)
 {
-    return {[&report](const QString& line) { report.Append(line); }, [&view] { Call(view.repaint); }};
+    return {[&report](const QString& line) { report.Append(line); }, [&view] { RepaintAndStopIfRequested(view); },
+        [&view] { StopIfRequested(view); }};
 }
 
 CatalogueSelection CatalogueOf(Session& session)

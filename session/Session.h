@@ -39,6 +39,9 @@ public:
         std::function<void(const QString&)> showScore;               // the last score
         std::function<void(bool passed)> showOutcome;                // a single-type validation's outcome
         std::function<void(SelectionGroup, int index)> showSelection;   // a selection the session made
+        // Whether the user asked the running command to stop, asked at each stop point of the
+        // long commands (each repaint, each check); a yes ends the command there (CommandStopped).
+        std::function<bool()> stopRequested = {};
     };
 
     // The selections as the window is loaded with them: Extended precision, rmNearest and each

@@ -98,19 +98,33 @@ gone "^${title}\$" || fail "Enter did not dismiss the error box"
 import -window root "$artefacts/window.png"
 xdotool windowfocus --sync "$main"
 # CloseBitBtn at 592, 520, 75 x 25.
-click_at "$main" 629 532
+click_close_and_expect_exit() {
+  local tenths=$1 what=$2
+  click_at "$main" 629 532
+  local status=""
+  for _ in $(seq "$tenths"); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid"
+      status=$?
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$status" ] || fail "the close button did not end the program $what"
+  app_pid=""
+  [ "$status" = 0 ] || { cat "$workdir/app.log"; fail "exit code $status $what, not 0"; }
+  echo "closed $what with exit code 0"
+}
+click_close_and_expect_exit 100 "at rest"
 
-status=""
-for _ in $(seq 100); do
-  if ! kill -0 "$app_pid" 2>/dev/null; then
-    wait "$app_pid"
-    status=$?
-    break
-  fi
-  sleep 0.1
-done
-app_pid_was=$app_pid
-app_pid=""
-[ -n "$status" ] || { app_pid=$app_pid_was; fail "the close button did not end the program"; }
-[ "$status" = 0 ] || { cat "$workdir/app.log"; fail "exit code $status, not 0"; }
-echo "closed with exit code 0"
+# Close during Validate All (two minutes of checks): the run stops at its next check and the
+# program ends within a few seconds of the click.
+env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$executable" >"$workdir/app.log" 2>&1 &
+app_pid=$!
+main=$(window_named "^${caption}\$") || fail "no window captioned \"$caption\" the second time"
+xdotool windowfocus --sync "$main"
+# ValidateAllButton at 480, 408, 89 x 33.
+click_at "$main" 524 424
+sleep 2
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended during Validate All"
+click_close_and_expect_exit 50 "during Validate All"

@@ -9,6 +9,7 @@
 #include "candidates/Catalogue.h"
 #include "candidates/Invokers.h"
 #include "fpcontrol/Exception.h"
+#include "mainwindow/CappedText.h"
 #include "report/NumberText.h"
 #include "tests/support/WindowFixture.h"
 
@@ -242,7 +243,7 @@ TEST_F(DevelopTest, ConvertsTheWholeTextHoweverLongTypedOrPasted)
         const QString one = LongOne(length);
         ASSERT_EQ(one.size(), length);
         Develop(one);
-        EXPECT_EQ(form.XEdit->text().size(), length);
+        EXPECT_EQ(form.XEdit->text(), one.left(TCappedText::Cap));
         EXPECT_EQ(form.IEdit->text(), "1") << length;
 
         form.IEdit->setText("untouched");
@@ -253,6 +254,24 @@ TEST_F(DevelopTest, ConvertsTheWholeTextHoweverLongTypedOrPasted)
         ASSERT_EQ(presented.size(), 1);
         EXPECT_EQ(presented.takeFirst(), "'" + LongInvalid(length) + "' is not a valid floating point value.");
     }
+}
+
+// The field holds the first part of a cut text; once the user edits it, Develop converts what the
+// field holds ("7" and blanks, once the "x" past the cut is gone).
+TEST_F(DevelopTest, AnEditAfterACutConvertsWhatTheFieldHolds)
+{
+    form.XEdit->clear();
+    form.XEdit->insert(LongInvalid(10'000));   // as a paste inserts it
+    form.DevelopButton->click();
+    ASSERT_EQ(presented.size(), 1);
+    EXPECT_EQ(presented.takeFirst(), "'" + LongInvalid(10'000) + "' is not a valid floating point value.");
+
+    form.XEdit->end(false);
+    form.XEdit->backspace();
+    ASSERT_EQ(form.XEdit->text().size(), TCappedText::Cap - 1);
+    form.DevelopButton->click();
+    EXPECT_TRUE(presented.isEmpty()) << presented.join('\n').left(200).toStdString();
+    EXPECT_EQ(form.IEdit->text(), "7");
 }
 
 // The user's locale writes and reads the separator; the grammar takes no other.

@@ -59,6 +59,7 @@ bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString&
     CheckContext context = frontEnd.checks;
     context.record = &record;
     for (const ValidationCheck& check : SuiteOf(type)) {
+        StopPoint(frontEnd.report);
         ReportProgress(frontEnd.progress, ProgressEvent::Kind::CheckReached, candidate,
             QString::fromLatin1(check.name.data(), static_cast<qsizetype>(check.name.size())));
         const auto named = qScopeGuard([&] {
@@ -107,6 +108,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
     const int count = catalogue.count(type);
     for (int i = 0; i < count; ++i) {
         bool passed = false;
+        bool reported = false;
         SuiteRecord record;
         try {
             Restore(frontEnd, start);
@@ -114,7 +116,13 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
             passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
             ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
+            reported = true;
             frontEnd.report.repaint();
+        } catch (const CommandStopped&) {
+            // Stopped at the repaint after its line: the candidate has ended.
+            if (reported)
+                ReportEnded(frontEnd, type, catalogue.selectedName(type), start, passed, record);
+            throw;
         } catch (const std::bad_alloc&) {
             throw OutOfMemory(catalogue.selectedName(type));
         } catch (...) {
@@ -139,6 +147,9 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
         passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
         ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
         frontEnd.showOutcome(passed);
+    } catch (const CommandStopped&) {
+        Restore(frontEnd, start);
+        throw;
     } catch (const std::bad_alloc&) {
         throw OutOfMemory(catalogue.selectedName(type));
     } catch (...) {
@@ -153,8 +164,13 @@ void ValidateAll(const ValidationFrontEnd& frontEnd)
 {
     const StartingState start = StateNow(frontEnd);
     const auto masksBack = qScopeGuard([&start] { RestoreMasks(start); });
-    for (InputType type : InputTypes)
-        ValidateCatalogue(frontEnd, type, start);
+    try {
+        for (InputType type : InputTypes)
+            ValidateCatalogue(frontEnd, type, start);
+    } catch (const CommandStopped&) {
+        Restore(frontEnd, start);
+        throw;
+    }
 }
 
 } // namespace trunc32

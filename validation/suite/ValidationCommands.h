@@ -27,13 +27,15 @@ struct ValidationFrontEnd {
 
 // Validates the routine in the type's slot under the setting in force: one report line, the
 // outcome shown. Any error around the candidate fails it. The exception masks of the control word
-// end as they were.
+// end as they were. Stopped at a stop point (CommandStopped), it reports nothing and puts back the
+// selection and the word it started with.
 void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type);
 
 // Selects each entry of the three catalogues in turn and validates it, with a repaint after each
 // passed or failed line; the last entry of each type stays selected. Each candidate starts from
 // the selection and the whole control word the command started with, and the exception masks end
-// as they were.
+// as they were. Stopped at a stop point (between checks, at a repaint), the candidate under way
+// reports nothing and the starting selection and word are put back.
 void ValidateAll(const ValidationFrontEnd& frontEnd);
 
 } // namespace trunc32
