@@ -35,11 +35,7 @@ const std::array<KernelRow, 6> Shipped{{
 
 std::span<const KernelRow> ShippedKernels() { return Shipped; }
 
-Seam<std::span<const KernelRow>()>& KernelTableChoice()
-{
-    static Seam<std::span<const KernelRow>()> choice(ShippedKernels);
-    return choice;
-}
+Seam<std::span<const KernelRow>()>& KernelTableChoice() { return TableChoiceOf<KernelRow, ShippedKernels>(); }
 
 std::span<const KernelRow> Kernels() { return KernelTableChoice().Current()(); }
 

@@ -88,11 +88,7 @@ bool Contract::RaisesOnAny() const
 
 std::span<const ContractPreset> ShippedContractPresets() { return Presets; }
 
-Seam<std::span<const ContractPreset>()>& ContractPresetChoice()
-{
-    static Seam<std::span<const ContractPreset>()> choice(ShippedContractPresets);
-    return choice;
-}
+Seam<std::span<const ContractPreset>()>& ContractPresetChoice() { return TableChoiceOf<ContractPreset, ShippedContractPresets>(); }
 
 std::span<const ContractPreset> ContractPresets() { return ContractPresetChoice().Current()(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <utility>
 
 namespace trunc32 {
@@ -36,5 +37,16 @@ public:
 private:
     Function current_;
 };
+
+// A table the program reads through one name (the kernels, the formats, the wide modes, the
+// contract presets): its shipped rows, unless a test's override of its choice is alive.
+template <class Row> using TableChoice = Seam<std::span<const Row>()>;
+
+// The one choice of the table whose shipped rows Shipped returns.
+template <class Row, std::span<const Row> (*Shipped)()> TableChoice<Row>& TableChoiceOf()
+{
+    static TableChoice<Row> choice(Shipped);
+    return choice;
+}
 
 } // namespace trunc32

@@ -27,11 +27,7 @@ const std::array<Reporter, 5> Table{{
 
 std::span<const Reporter> ShippedReporters() { return Table; }
 
-Seam<std::span<const Reporter>()>& ReporterTableChoice()
-{
-    static Seam<std::span<const Reporter>()> choice(ShippedReporters);
-    return choice;
-}
+Seam<std::span<const Reporter>()>& ReporterTableChoice() { return TableChoiceOf<Reporter, ShippedReporters>(); }
 
 std::span<const Reporter> Reporters() { return ReporterTableChoice().Current()(); }
 

@@ -184,11 +184,7 @@ const std::array<WideMode, 3> Shipped{{
 
 std::span<const WideMode> ShippedWideModes() { return Shipped; }
 
-Seam<std::span<const WideMode>()>& WideModeTableChoice()
-{
-    static Seam<std::span<const WideMode>()> choice(ShippedWideModes);
-    return choice;
-}
+Seam<std::span<const WideMode>()>& WideModeTableChoice() { return TableChoiceOf<WideMode, ShippedWideModes>(); }
 
 std::span<const WideMode> WideModes() { return WideModeTableChoice().Current()(); }
 
