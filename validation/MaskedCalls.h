@@ -43,12 +43,17 @@ struct SingleWalk {
     std::uint64_t oracleFirst;
     const std::int32_t* truncations;
     const std::uint64_t* refused;
+    // At AtNext, what the call on next gave: judged as it came, whatever a call again gives.
+    std::int32_t result;
+    std::uint16_t status;
+    std::uint32_t notedDuring;
 };
 
 static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) == 16 && offsetof(SingleWalk, noted) == 24
     && offsetof(SingleWalk, unverified) == 32 && offsetof(SingleWalk, stop) == 40 && offsetof(SingleWalk, controlWord) == 44
     && offsetof(SingleWalk, mxcsr) == 48 && offsetof(SingleWalk, outcomes) == 52 && sizeof(WalkOutcome) == 8
-    && offsetof(SingleWalk, oracleFirst) == 80 && offsetof(SingleWalk, truncations) == 88 && offsetof(SingleWalk, refused) == 96);
+    && offsetof(SingleWalk, oracleFirst) == 80 && offsetof(SingleWalk, truncations) == 88 && offsetof(SingleWalk, refused) == 96 && offsetof(SingleWalk, result) == 104
+    && offsetof(SingleWalk, status) == 108 && offsetof(SingleWalk, notedDuring) == 112);
 
 // A single's reference: its 64-bit truncation, refused by the invalid flag or a value beyond 32 bits.
 using SingleReference = std::int64_t (*)(float);
@@ -88,7 +93,7 @@ void MaskedCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const fl
 // call inside the frame and each refused pattern judged by its own call against walk->outcomes,
 // the oracle's in-range patterns of the refused kind (-2^31) handed back; MXCSR and the tag word
 // once per segment; returns at the end
-// (AtEnd), at a pattern to be judged one by one (AtNext, every earlier one verified), or with
+// (AtEnd), at a pattern to be judged by its call's outcome (AtNext, every earlier one verified), or with
 // unverified .. next-1 to be checked one by one (CheckOneByOne). A fault or a broken frame
 // escapes with next at the pattern and unverified .. next-1 unverified.
 void WalkSingle(SingleWalk* walk);

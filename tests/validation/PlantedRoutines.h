@@ -22,6 +22,11 @@ std::int32_t PlantedSingleSilentIndefinite(float x);              // returns 0x8
 std::int32_t PlantedSingleSilentIndefiniteOnNaN(float x);         // the same on a NaN alone, FISTTP otherwise
 std::int32_t PlantedSingleRefusesWithSeven(float x);              // refuses, returning 7
 std::int32_t PlantedSingleSilentInRun(float x);                   // refuses, but not at 0x4F000080
+// Right but on the call that brings PlantedCallsLeft from 1 to 0 (any thread's): one more there.
+std::int32_t PlantedSingleWrongOnce(float x);
+std::int32_t PlantedDoubleWrongOnce(double x);
+std::int32_t PlantedExtendedWrongOnce(long double x);
+extern std::int64_t PlantedCallsLeft;
 
 // Correct candidates (a GYB routine each) that first record their argument.
 std::int32_t RecordingExtended(long double x);

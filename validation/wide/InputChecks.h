@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
 #include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/StackDepth.h"
 #include "validation/Judgement.h"
 #include "validation/MaskedCalls.h"
 #include "validation/wide/WorkerPool.h"
@@ -21,6 +23,25 @@ namespace trunc32 {
 // faulting path; the single walk uses the same judgement on the inputs where it stops.
 
 inline constexpr std::size_t FaultPathsPerChunk = 4;
+
+// Said after what a disagreement's first call gave when a call again on the input agrees.
+inline constexpr const char* NotReproduced = ", not reproduced when called again";
+
+// What a run of calls left changed of MXCSR's control bits and the x87 registers; empty if nothing.
+inline std::string RunStateChanges(std::uint32_t mxcsr)
+{
+    constexpr std::uint32_t Control = 0xFFC0;
+    std::string text;
+    const std::uint32_t now = _mm_getcsr();
+    if (((now ^ mxcsr) & Control) != 0) {
+        char words[64];
+        std::snprintf(words, sizeof words, "MXCSR control bits changed from 0x%04X to 0x%04X", mxcsr & Control, now & Control);
+        text = words;
+    }
+    if (const int depth = X87StackDepth(); depth != 0)
+        text += (text.empty() ? "" : "; ") + std::string("x87 registers left in use (") + std::to_string(depth) + ")";
+    return text;
+}
 
 // Counts the verdict; a disagreement among the first is kept with its texts, made only then (got()
 // says what came back).

@@ -164,6 +164,35 @@ void CheckAlone(ChunkFindings& findings, const SingleRun& run, const WorkerContr
     alone.Add(pattern, run.contract);
 }
 
+// The pattern the walk stopped at, judged by the call the walk made; a disagreement is called
+// again only to say whether it shows again.
+void JudgeStop(ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, const SingleWalk& walk,
+    JudgedAlone& alone)
+{
+    const float x = SingleAt(walk.next);
+    const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract);
+    const CallOutcome first{walk.result, walk.status, control.maskedWord, walk.notedDuring};
+    const Verdict verdict = Judge(expected, first, control.maskedWord);
+    ++findings.checked;
+    Record(findings, verdict, walk.next, x, expected, [&] {
+        ChunkFindings again;
+        const bool shown = CheckOne(again, walk.next, x, expected, run.candidate, control) == Verdict::Disagrees;
+        return GotText(first, control.maskedWord) + (shown ? "" : NotReproduced);
+    });
+    alone.Add(walk.next, run.contract);
+}
+
+// A segment whose MXCSR or x87 registers came back changed where no call of it, called again one
+// by one, changes them: a disagreement at its first pattern that names the segment.
+void NoteUnreproduced(ChunkFindings& findings, const SingleRun& run, std::uint64_t first, std::uint64_t end, const std::string& left)
+{
+    const float x = SingleAt(first);
+    const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract);
+    Record(findings, Verdict::Disagrees, first, x, expected, [&] {
+        return left + " by a call on the patterns " + BitsText(x) + " to " + BitsText(SingleAt(end - 1)) + NotReproduced;
+    });
+}
+
 // The walk from walk.next to walk.end, each stop judged by itself.
 void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const WorkerControl& control,
     JudgedAlone& alone)
@@ -183,11 +212,18 @@ void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, con
         }
         if (!raised && walk.stop == SingleWalk::AtEnd)
             break;
+        // What the segment left, read before the setting is put back.
+        const std::string left = walk.stop == SingleWalk::CheckOneByOne && !raised ? RunStateChanges(control.mxcsr) : std::string();
         // A routine may have left MXCSR's rounding or masks changed: the rest starts from the setting.
         LoadThreadControl(control.maskedWord, control.mxcsr);
-        if (raised || walk.stop == SingleWalk::CheckOneByOne)
+        if (raised || walk.stop == SingleWalk::CheckOneByOne) {
+            const std::uint64_t before = findings.disagreements;
             for (std::uint64_t pattern = walk.unverified; pattern < walk.next; ++pattern)
                 CheckAlone(findings, run, control, pattern, alone);
+            // Seen once, it fails the routine even where no call again shows it.
+            if (!left.empty() && findings.disagreements == before)
+                NoteUnreproduced(findings, run, walk.unverified, walk.next, left);
+        }
         if (raised) {
             const float x = SingleAt(walk.next);
             const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract);
@@ -197,7 +233,7 @@ void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, con
             alone.Add(walk.next, run.contract);
             ++walk.next;
         } else if (walk.stop == SingleWalk::AtNext) {
-            CheckAlone(findings, run, control, walk.next, alone);
+            JudgeStop(findings, run, control, walk, alone);
             ++walk.next;
         }
     }
