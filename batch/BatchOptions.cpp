@@ -53,7 +53,7 @@ QString FormatDescription()
 // and where it goes.
 struct OptionRow {
     enum class Role { Step, Repeat, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
-        Wide, Routine, RoutineFlags,
+        Wide, Failures, Routine, RoutineFlags,
         RoutineCache };
     QString name;
     Role role;
@@ -95,6 +95,9 @@ const std::vector<OptionRow>& OptionTable()
         {"threads", Role::Wide, "n", {}, "Runs the wide checks on n threads (by default one per processor)."},
         {"max-disagreements", Role::Wide, "n", {},
             "Stops a candidate's wide check under a setting once its n lowest inputs disagree (1000 by default; 0: never)."},
+        {"failures", Role::Failures, "file", {},
+            "Writes every disagreement of the wide checks (up to --max-disagreements) and every failing input of --validate to the "
+            "file as vector lines, each setting's under a comment line, for --vectors to run again."},
         // Users' routines, loaded before any command runs.
         {"routine", Role::Routine, "type=file[:symbol][,contract=c]", {},
             "Adds a routine of the type (extended, double or single) from a shared object, an object file or archive, or a C, "
@@ -149,7 +152,7 @@ const OptionRow* RowNamed(const QString& name)
 bool RunOnly(OptionRow::Role role)
 {
     using Role = OptionRow::Role;
-    return role == Role::Step || role == Role::Wide || role == Role::Repeat || role == Role::Pause || role == Role::Strict
+    return role == Role::Step || role == Role::Wide || role == Role::Failures || role == Role::Repeat || role == Role::Pause || role == Role::Strict
         || role == Role::Cpu || role == Role::Plot || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache;
 }
 
@@ -237,6 +240,12 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         case OptionRow::Role::Wide:
             if (const auto bad = TakeWideOption(name.toStdString(), ShownText(value), options.wide))
                 return UsageError{*bad};
+            break;
+        case OptionRow::Role::Failures:
+            if (value.isEmpty())
+                return UsageError{"option '--failures' needs a file name, not an empty word"};
+            options.failures = TextToArgument(value).toStdString();
+            options.wide.keepEvery = true;
             break;
         case OptionRow::Role::Repeat: {
             bool whole = false;

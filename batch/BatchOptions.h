@@ -27,6 +27,7 @@ struct WideRunSettings {
     std::uint64_t maxDisagreements = 1000; // --max-disagreements; 0: all
     std::optional<std::uint64_t> seed;     // none: drawn from the clock, and printed
     std::optional<std::string> vectorType; // --type: "extended", "double" or "single"
+    bool keepEvery = false;                // --failures: every disagreement kept, not only the first
 };
 
 struct BatchOptions {
@@ -46,6 +47,7 @@ struct BatchOptions {
     const Reporter* reporter = &Reporters().front();   // what goes to the output (--format)
     std::optional<int> cpu;              // the processor the timing commands are pinned to
     std::optional<std::string> plot;     // the SVG file's name, as bytes; "-" is standard output
+    std::optional<std::string> failures; // --failures: the vector file of every failing input, as bytes
     std::vector<std::string> compare;    // JSON files to compare, instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
     bool relative = false;               // compare each run's time over its reference's, round by round

@@ -185,6 +185,7 @@ WideOptions WideCommands::OptionsFor(const Setting& current)
     options.settings = {current};
     options.threads = settings_.threads != 0 ? settings_.threads : static_cast<unsigned>(UsableProcessors());
     options.maxDisagreements = settings_.maxDisagreements;
+    options.keepEvery = settings_.keepEvery;
     options.baseWord = Default8087CW;
     options.mxcsr = _mm_getcsr();
     if (!quiet_)

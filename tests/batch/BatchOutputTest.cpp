@@ -263,6 +263,40 @@ TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAg
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
 }
 
+// A routine wrong on one call fails the checks with its diagnosis, whichever check made that call:
+// the entry has what the schema asks of a failure.
+TEST(BatchDocument, ARoutineWrongOnceFailsTheChecksWithADiagnosisAndTheDocumentValidatesAgainstTheSchema)
+{
+    if (SchemaCheckerMissing()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "python3-jsonschema is missing";
+        GTEST_SKIP() << "python3-jsonschema is missing";
+    }
+    const LoadedCandidate loaded("once", PlantedDoubleWrongOnce, "once.c", "raise");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const std::int64_t call : {3, 5000, 250000}) {
+        SCOPED_TRACE(call);
+        PlantedCallsLeft = call;
+        RecordedSession runner;
+        const auto parsed = ParseBatchOptions({"--double", "once", "--validate", "double", "--quiet", "--format", "json"});
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+        std::ostringstream out, err;
+        EXPECT_EQ(RunBatch(runner.session, std::get<BatchOptions>(parsed), out, err), ExitFailed) << err.str();
+        const QJsonArray validations = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object()["validations"].toArray();
+        ASSERT_EQ(validations.size(), 1) << out.str();
+        EXPECT_EQ(validations[0]["outcome"], "Failed");
+        EXPECT_TRUE(validations[0]["got"].toString().endsWith(", not reproduced when called again")) << out.str();
+
+        QFile document(folder.filePath("once.json"));
+        ASSERT_TRUE(document.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(document.write(QByteArray::fromStdString(out.str())), static_cast<qint64>(out.str().size()));
+        document.close();
+        const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    }
+}
+
 // --compare in JSON and CSV: one entry per run and file under the same names, the JSON valid
 // against its schema, by time and by ratio alike; with --output the file holds it, not standard output.
 TEST(BatchDocument, ACompareInJsonOrCsvIsOneEntryPerRunAndFileAndTheJsonValidatesAgainstItsSchema)

@@ -43,6 +43,12 @@ inline std::string RunStateChanges(std::uint32_t mxcsr)
     return text;
 }
 
+// A disagreement on x.
+template <class T> Diagnosis DisagreementAt(std::uint64_t where, const T& x, const Expectation& expected, std::string got)
+{
+    return DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected), std::move(got));
+}
+
 // Counts the verdict; a disagreement among the first is kept with its texts, made only then (got()
 // says what came back).
 template <class T, class Got>
@@ -58,8 +64,8 @@ void Record(ChunkFindings& findings, Verdict verdict, std::uint64_t where, const
     case Verdict::RefusalByDesign: ++findings.refusalsByDesign; break;
     case Verdict::Disagrees:
         ++findings.disagreements;
-        if (findings.first.size() < ReportedDisagreements)
-            findings.first.push_back(DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected), got()));
+        if (findings.first.size() < findings.keep)
+            findings.first.push_back(DisagreementAt(where, x, expected, got()));
         break;
     }
 }
@@ -120,16 +126,14 @@ void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T
                 const std::int32_t result = Invoke(routine, input.x);
                 // Kept whatever the chunk holds already: the pool sorts and cuts the list.
                 ++findings.disagreements;
-                findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
+                findings.first.push_back(DisagreementAt(input.where, input.x, input.expected,
                     std::to_string(result) + ", raising nothing under the unmasked word"));
             } catch (const CallFrameBroken& error) {
                 ++findings.disagreements;
-                findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
-                    error.Message()));
+                findings.first.push_back(DisagreementAt(input.where, input.x, input.expected, error.Message()));
             } catch (const RoutineCrashed& error) {
                 ++findings.disagreements;
-                findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
-                    error.Message()));
+                findings.first.push_back(DisagreementAt(input.where, input.x, input.expected, error.Message()));
             } catch (const Exception&) {
                 ++findings.faultPathsConfirmed;
             }

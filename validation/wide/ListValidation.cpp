@@ -32,7 +32,7 @@ void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
     findings.refusalsByDesign += segment.refusalsByDesign;
     findings.disagreements += segment.disagreements;
     for (Diagnosis& d : segment.first)
-        if (findings.first.size() < ReportedDisagreements)
+        if (findings.first.size() < findings.keep)
             findings.first.push_back(std::move(d));
 }
 
@@ -112,6 +112,7 @@ template <class T, class Routine, class Input>
 ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint64_t begin, std::uint64_t end, Input input)
 {
     ChunkFindings findings;
+    findings.keep = control.keep;
     std::vector<RefusedInput<T>> refused;
     std::array<Verdict, Segment> seen;
     ListClearFlags();   // the flags down once: each call puts the invalid one down again
@@ -119,6 +120,7 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
         const std::uint64_t last = std::min(end, first + Segment);
         const std::size_t refusedBefore = refused.size();
         ChunkFindings segment;
+        segment.keep = control.keep;
         {
             const KeepCallFrameBreaks breaks;
             CallerState state;
@@ -136,6 +138,7 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
             LoadThreadControl(control.maskedWord, control.mxcsr);
             refused.resize(refusedBefore);
             ChunkFindings again;
+            again.keep = control.keep;
             bool explained = false;   // a call before has disagreed again: what follows may be its doing
             for (std::uint64_t i = first; i < last; ++i) {
                 const auto [where, x, expected] = input(i, true);
@@ -146,7 +149,7 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
                 if (seen[i - first] == Verdict::Disagrees && verdict != Verdict::Disagrees && !explained) {
                     Uncount(again, verdict);
                     ++again.disagreements;
-                    if (Diagnosis* d = KeptAt(segment, where); d && again.first.size() < ReportedDisagreements) {
+                    if (Diagnosis* d = KeptAt(segment, where); d && again.first.size() < again.keep) {
                         d->got += NotReproduced;
                         again.first.push_back(std::move(*d));
                     }
@@ -158,7 +161,7 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
                 const auto [where, x, expected] = input(first, true);
                 const auto [lastWhere, lastX, lastExpected] = input(last - 1, true);
                 ++again.disagreements;
-                again.first.push_back(DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected),
+                again.first.push_back(DisagreementAt(where, x, expected,
                     left + " by one of the calls from " + std::to_string(where) + " to " + std::to_string(lastWhere) + NotReproduced));
             }
             segment = std::move(again);

@@ -242,6 +242,7 @@ void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, con
 ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std::uint64_t begin, std::uint64_t end, SingleWalkMode mode)
 {
     ChunkFindings findings;
+    findings.keep = control.keep;
     JudgedAlone alone;
     if (mode == SingleWalkMode::OneByOne) {
         for (std::uint64_t pattern = begin; pattern < end; ++pattern)
