@@ -64,6 +64,14 @@ TEST_F(ValidationTest, EverySweepFailsAtTheFirstWrongAnswerOnXOrOnMinusXAndCalls
         }
 }
 
+// The spoilt candidate of the type in its slot, counting from now to its spoilt call.
+void SpoilAtCall(InputType type, std::uint64_t call)
+{
+    PutSpoiltCandidateInSlot(type);
+    SpoiltCallCount = 0;
+    SpoiltCallNumber = call;
+}
+
 // A call wrong once is diagnosed by what that call gave, however a call again on its value goes.
 TEST_F(ValidationTest, EverySweepsDiagnosisSaysWhatTheWrongCallGaveAndThatACallAgainAgrees)
 {
@@ -71,9 +79,7 @@ TEST_F(ValidationTest, EverySweepsDiagnosisSaysWhatTheWrongCallGaveAndThatACallA
         for (std::uint64_t wrongCall : {1001u, 5002u}) {   // in the first batch, at x; in the second, at -x
             SCOPED_TRACE(std::string(c.check) + " wrong at call " + std::to_string(wrongCall));
             Select(StartUpSetting);
-            PutSpoiltCandidateInSlot(c.type);
-            SpoiltCallCount = 0;
-            SpoiltCallNumber = wrongCall;
+            SpoilAtCall(c.type, wrongCall);
             SuiteRecord record;
             CheckContext context = session.Checks();
             context.record = &record;
