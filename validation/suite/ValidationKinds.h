@@ -146,8 +146,8 @@ inline bool SameBits(const Extended& a, const Extended& b) { return a == b; }
 inline bool SameBits(const double& a, const double& b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 inline bool SameBits(const float& a, const float& b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
-// The sweep again in compiled code, value by value, to say where and why the assembly leaf's
-// sweep failed (it answers only whether): from start, while x lies below the bound, compare at x,
+// The sweep again in compiled code, value by value, to find the call that left MXCSR or the x87
+// registers changed, which the leaf reads only at its end: from start, while x lies below the bound, compare at x,
 // then at -x, then move x on by advance (next := f(x) by the x87 helpers, as the leaf does).
 template <Agreement agreement, class T, class Bound, class Advance>
 bool DiagnosingSweep(const CheckContext& context, const T& start, const Bound& bound, Advance advance)

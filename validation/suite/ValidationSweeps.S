@@ -21,10 +21,11 @@
 
 /* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the slot, rbp the
  * batch, r15 the entry in hand; while the candidate runs on a batch, the calling-convention
- * frame's values instead, and the six in the frame. The frame is a checking frame first, then the
- * count of values that agreed and where it goes, how the sweep ends, MXCSR before the batch's
- * calls, where the batch ends and the six; six pushes and the frame leave the stack aligned. An
- * entry of the batch holds a value at its type's width, then the reference's result. */
+ * frame's values instead, and the six in the frame. The frame is a checking frame first, then a
+ * spare word, where the count of values that agreed goes (counted there as they go), how the
+ * sweep ends, MXCSR before the batch's calls, where the batch ends and the six; six pushes and the
+ * frame leave the stack aligned. An entry of the batch holds a value at its type's width, then
+ * the reference's result, then, where it disagreed, the candidate's. */
 #define AGREED 176
 #define AGREED_TO 184
 #define ENDS 192
