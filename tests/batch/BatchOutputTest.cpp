@@ -156,6 +156,16 @@ sys.exit(1 if errors else 0)
     return RunChild({Python, "-c", script, TRUNC32_SOURCE_DIR "/docs/" + schema, documentFile});
 }
 
+// The same for a document's text, written to a file of the folder first.
+ChildResult ValidateTextAgainstSchema(const QTemporaryDir& folder, const std::string& text)
+{
+    QFile document(folder.filePath("document.json"));
+    if (!document.open(QIODevice::WriteOnly | QIODevice::Truncate) || document.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return {1, {}, "cannot write " + document.fileName().toStdString()};
+    document.close();
+    return ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
+}
+
 bool SchemaCheckerMissing()
 {
     return RunChild({Python, "-c", "import jsonschema"}).status != 0;
@@ -288,11 +298,7 @@ TEST(BatchDocument, ARoutineWrongOnceFailsTheChecksWithADiagnosisAndTheDocumentV
         EXPECT_EQ(validations[0]["outcome"], "Failed");
         EXPECT_TRUE(validations[0]["got"].toString().endsWith(", not reproduced when called again")) << out.str();
 
-        QFile document(folder.filePath("once.json"));
-        ASSERT_TRUE(document.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(document.write(QByteArray::fromStdString(out.str())), static_cast<qint64>(out.str().size()));
-        document.close();
-        const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
+        const ChildResult valid = ValidateTextAgainstSchema(folder, out.str());
         EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     }
 }
