@@ -55,7 +55,7 @@ QString FormatDescription()
 // and where it goes.
 struct OptionRow {
     enum class Role { Step, Repeat, WarmUp, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
-        Wide, Routine, RoutineFlags,
+        Wide, Failures, Routine, RoutineFlags,
         RoutineCache };
     QString name;
     Role role;
@@ -124,6 +124,9 @@ std::vector<OptionRow> OptionTable()
     const std::vector<OptionRow> wide = WideRows();
     table.insert(table.end(), wide.begin(), wide.end());
     table.insert(table.end(), {
+        {"failures", Role::Failures, "file", {},
+            "Writes every disagreement of the wide checks (up to --max-disagreements) and every failing input of --validate to the "
+            "file as vector lines, each setting's under a comment line, for --vectors to run again."},
         // Users' routines, loaded before any command runs.
         {"routine", Role::Routine, "type=file[:symbol][,contract=c]", {},
             "Adds a routine of the type (extended, double or single) from a shared object, an object file or archive, or a C, "
@@ -191,7 +194,8 @@ const OptionRow* RowNamed(const std::vector<OptionRow>& table, const QString& na
 bool RunOnly(OptionRow::Role role)
 {
     using Role = OptionRow::Role;
-    return role == Role::Step || role == Role::Wide || role == Role::Repeat || role == Role::WarmUp || role == Role::Pause || role == Role::Strict
+    return role == Role::Step || role == Role::Wide || role == Role::Failures || role == Role::Repeat || role == Role::WarmUp || role == Role::Pause
+        || role == Role::Strict
         || role == Role::Cpu || role == Role::Plot || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache;
 }
 
@@ -331,6 +335,12 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         case OptionRow::Role::Wide:
             if (const auto bad = row.setting->take(ShownText(value), options.wide))
                 return UsageError{*bad};
+            break;
+        case OptionRow::Role::Failures:
+            if (value.isEmpty())
+                return UsageError{"option '--failures' needs a file name, not an empty word"};
+            options.failures = TextToArgument(value).toStdString();
+            options.wide.keepEvery = true;
             break;
         case OptionRow::Role::Repeat: {
             const std::optional<int> repeat = WholeNumber(value, 1);

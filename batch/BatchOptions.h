@@ -38,6 +38,7 @@ struct BatchOptions {
     const Reporter* reporter = &Reporters().front();   // what goes to the output (--format)
     std::optional<int> cpu;              // the processor the timing commands are pinned to
     std::optional<std::string> plot;     // the picture file's name, as bytes (.png or .svg); "-" is standard output
+    std::optional<std::string> failures; // --failures: the vector file of every failing input, as bytes
     std::vector<std::string> compare;    // JSON files to compare, instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
     bool relative = false;               // compare each run's time over its reference's, round by round

@@ -6,8 +6,36 @@
 #include "report/ReportFile.h"
 #include "results/PlotReport.h"
 #include "results/Reporters.h"
+#include "validation/wide/VectorFiles.h"
 
 namespace trunc32 {
+
+namespace {
+
+// Every failing input of the run as a vector file: each candidate and setting under a comment line
+// that names them, then its inputs, one case a line.
+QByteArray FailuresFile(const RunRecord& record)
+{
+    std::string text = "# the failing inputs of trunc32bench-batch, for --vectors\n";
+    for (const RoundValidation& validation : record.validations) {
+        const ValidationResult& result = validation.result;
+        std::vector<const Diagnosis*> failing;
+        for (const Diagnosis& d : result.every.empty() ? result.first : result.every)
+            failing.push_back(&d);
+        if (result.failure)
+            failing.push_back(&*result.failure);
+        std::string lines;
+        for (const Diagnosis* d : failing)
+            if (const auto line = VectorLineOf(*d))
+                lines += *line + '\n';
+        if (!lines.empty())
+            text += "# " + result.candidate + " under " + result.settingNames.precision.toStdString() + '/'
+                + result.settingNames.rounding.toStdString() + '\n' + lines;
+    }
+    return QByteArray::fromStdString(text);
+}
+
+} // namespace
 
 std::ostream& HumanStream(const BatchOptions& options, std::ostream& out, std::ostream& err)
 {
@@ -56,6 +84,8 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
         if (!record.runs.empty())
             human << '\n' << options.reporter->format(record).toStdString();
     }
+    if (options.failures)
+        write(options.failures, [&](const QByteArray& name) { WriteFileBytes(name, FailuresFile(record), saveOptions); });
     if (!grid.IsEmpty()) {
         human << '\n';
         grid.Print(human);

@@ -236,6 +236,7 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
     options.settings = {SettingToRun()};
     options.threads = settings.threads != 0 ? settings.threads : UsableProcessors();
     options.maxDisagreements = settings.maxDisagreements;
+    options.keepEvery = settings.keepEvery;
     options.baseWord = Default8087CW;
     options.mxcsr = _mm_getcsr();
     const ProgressSink& progress = sinks_.progress;

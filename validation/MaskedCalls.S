@@ -109,7 +109,8 @@ END_LEAF(ReadCallerState)
  * Flags are cleared only when the candidate's invalid flag is up: FNCLEX costs three times as much
  * after a raised flag as FNSTSW, and the other flags say nothing here. MXCSR's control bits and
  * the tag word are read once per segment of SEGMENT patterns.
- * Stops with stop 1 at a pattern to be judged alone (every pattern before it verified), 2 when
+ * Stops with stop 1 at a pattern to be judged alone (every pattern before it verified), its
+ * call's result, status word and noted refusals kept in the walk for the judgement, 2 when
  * a segment's MXCSR or tag word went wrong (unverified .. next-1 to be checked one by one), or 3
  * at a verified segment's end with calls to be judged. A broken frame is reported through
  * Trunc32CheckCallFrame, which throws with next at the pattern; a fault escapes the same way. One
@@ -129,6 +130,9 @@ END_LEAF(ReadCallerState)
 #define WALK_ORACLE_FIRST 64
 #define WALK_TRUNCATIONS 72
 #define WALK_REFUSED 80
+#define WALK_RESULT 88         /* at a stop: the call's result, status word and noted refusals */
+#define WALK_STATUS 92
+#define WALK_NOTED_DURING 96
 
 /* The frame: the canaries at the call's stack pointer, then the state. */
 #define W_CANARY0   0(%rsp)
@@ -280,6 +284,10 @@ LEAF(WalkSingle)
     movq    W_NEXT, %rax
     cmpq    W_END, %rax
     jae     .Lfinish
+    /* The count the run's stop is told against: a refusal noted in range stops the walk at once. */
+    movq    W_NOTED_AT, %rcx
+    movq    (%rcx), %rcx
+    movq    %rcx, W_NOTED
     /* The run: up to the end of this exponent's patterns. */
     movq    %rax, %rcx
     orq     $0x7FFFFF, %rcx
@@ -339,8 +347,17 @@ LEAF(WalkSingle)
     movl    $0, %eax
     jmp     .Lout
 .Lhere:
-    /* The patterns before this one count as verified only if the segment's state says so. */
+    /* What this call gave, to be judged as it came; then the patterns before this one count as
+     * verified only if the segment's state says so. */
     movq    W_WALK, %rdx
+    movl    W_RESULT, %eax
+    movl    %eax, WALK_RESULT(%rdx)
+    movzwl  W_STATUS, %eax
+    movw    %ax, WALK_STATUS(%rdx)
+    movq    W_NOTED_AT, %rcx
+    movq    (%rcx), %rax
+    subq    W_NOTED, %rax
+    movl    %eax, WALK_NOTED_DURING(%rdx)
     movq    W_NEXT, %rax
     cmpq    WALK_UNVERIFIED(%rdx), %rax
     je      6f

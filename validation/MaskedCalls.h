@@ -49,13 +49,18 @@ struct SingleWalk {
     std::uint64_t oracleFirst;
     const std::int32_t* truncations;
     const std::uint64_t* refused;
+    // At AtNext, what the call on next gave: judged as it came, whatever a call again gives.
+    std::int32_t result;
+    std::uint16_t status;
+    std::uint32_t notedDuring;
 };
 
 static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) == 16 && offsetof(SingleWalk, noted) == 24
     && offsetof(SingleWalk, unverified) == 32 && offsetof(SingleWalk, stop) == 40 && offsetof(SingleWalk, controlWord) == 44
     && offsetof(SingleWalk, mxcsr) == 48 && offsetof(SingleWalk, called) == 52 && offsetof(SingleWalk, calls) == 56
     && sizeof(WalkedCall) == 16 && offsetof(WalkedCall, noted) == 8 && offsetof(WalkedCall, status) == 12
-    && offsetof(SingleWalk, oracleFirst) == 64 && offsetof(SingleWalk, truncations) == 72 && offsetof(SingleWalk, refused) == 80);
+    && offsetof(SingleWalk, oracleFirst) == 64 && offsetof(SingleWalk, truncations) == 72 && offsetof(SingleWalk, refused) == 80
+    && offsetof(SingleWalk, result) == 88 && offsetof(SingleWalk, status) == 92 && offsetof(SingleWalk, notedDuring) == 96);
 
 // A single's reference: its 64-bit truncation, refused by the invalid flag or a value beyond 32 bits.
 using SingleReference = std::int64_t (*)(float);
@@ -90,8 +95,8 @@ void MaskedCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const fl
 // Checks walk->next up to walk->end against the oracle's chunk, calling the candidate alone, each
 // call inside the frame: an in-range pattern passes only as a plain agreement (the oracle's value,
 // no flag), and a pattern from 2^31 up is only called, its raw outcome put in walk->calls; MXCSR
-// and the tag word once per segment. Returns at the end (AtEnd), at a pattern to be judged one by
-// one (AtNext, every earlier one verified), at a verified segment's end with calls to be judged
+// and the tag word once per segment. Returns at the end (AtEnd), at a pattern to be judged by its
+// call's outcome (AtNext, every earlier one verified), at a verified segment's end with calls to be judged
 // (JudgeCalls), or with unverified .. next-1 to be checked one by one (CheckOneByOne, the calls
 // among them unverified too). A fault or a broken frame escapes with next at the pattern and
 // unverified .. next-1 unverified.

@@ -59,6 +59,7 @@ struct ValidationResult {
     std::uint64_t faultPathsConfirmed = 0;  // refused inputs that also raised under the unmasked word
     std::uint64_t disagreements = 0;
     std::vector<Diagnosis> first;           // the first ReportedDisagreements, in order of where
+    std::vector<Diagnosis> every;           // when asked: every disagreement, up to the maximum, in order of where
     bool stoppedAtMaximum = false;          // disagreements reached the maximum: at least that many, the rest unchecked
     std::string error;                      // non-empty: the run itself went wrong
     WideRunInfo wide = {};

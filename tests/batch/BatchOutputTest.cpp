@@ -157,6 +157,16 @@ sys.exit(1 if errors else 0)
     return RunChild({Python, "-c", script, TRUNC32_SOURCE_DIR "/docs/" + schema, documentFile});
 }
 
+// The same for a document's text, written to a file of the folder first.
+ChildResult ValidateTextAgainstSchema(const QTemporaryDir& folder, const std::string& text)
+{
+    QFile document(folder.filePath("document.json"));
+    if (!document.open(QIODevice::WriteOnly | QIODevice::Truncate) || document.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return {1, {}, "cannot write " + document.fileName().toStdString()};
+    document.close();
+    return ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
+}
+
 bool SchemaCheckerMissing()
 {
     return RunChild({Python, "-c", "import jsonschema"}).status != 0;
@@ -277,6 +287,36 @@ TEST(BatchDocument, ALoadedRoutinesEntriesNameItsOriginAndTheDocumentValidatesAg
     document.close();
     const ChildResult valid = ValidateAgainstSchema(QFile::encodeName(document.fileName()).toStdString());
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+}
+
+// A routine wrong on one call fails the checks with its diagnosis, whichever check made that call:
+// the entry has what the schema asks of a failure.
+TEST(BatchDocument, ARoutineWrongOnceFailsTheChecksWithADiagnosisAndTheDocumentValidatesAgainstTheSchema)
+{
+    if (SchemaCheckerMissing()) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "python3-jsonschema is missing";
+        GTEST_SKIP() << "python3-jsonschema is missing";
+    }
+    const LoadedCandidate loaded("once", PlantedDoubleWrongOnce, "once.c", "raise");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const std::int64_t call : {3, 5000, 250000}) {
+        SCOPED_TRACE(call);
+        PlantedCallsLeft = call;
+        RecordedSession runner;
+        const auto parsed = ParseBatchOptions({"--double", "once", "--validate", "double", "--quiet", "--format", "json"});
+        ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed));
+        std::ostringstream out, err;
+        EXPECT_EQ(RunBatch(runner.session, std::get<BatchOptions>(parsed), out, err), ExitFailed) << err.str();
+        const QJsonArray validations = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object()["validations"].toArray();
+        ASSERT_EQ(validations.size(), 1) << out.str();
+        EXPECT_EQ(validations[0]["outcome"], "Failed");
+        EXPECT_TRUE(validations[0]["got"].toString().endsWith(", not reproduced when called again")) << out.str();
+
+        const ChildResult valid = ValidateTextAgainstSchema(folder, out.str());
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    }
 }
 
 // --compare in JSON and CSV: one entry per run and file under the same names, the JSON valid

@@ -7,9 +7,11 @@
 #include <QStringList>
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "batch/BatchRunner.h"
 #include "fpcontrol/ControlWord.h"
@@ -18,6 +20,7 @@
 #include "tests/support/LoadedCandidate.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/validation/PlantedRoutines.h"
+#include "validation/wide/VectorFiles.h"
 #include "validation/wide/WideValidation.h"
 
 using namespace trunc32;
@@ -114,6 +117,67 @@ TEST(WideCommands, AVectorFileWithAnAlteredLineExitsWithOneAndNamesThatLine)
     EXPECT_TRUE(Holds(run.out, ", 1 disagreement\n  line 77: 0x")) << run.out;
     EXPECT_TRUE(Holds(run.out, "expected 5, got ")) << run.out;
     std::remove(altered.c_str());
+}
+
+// The inputs of a run's disagreements, in order, as its text names them.
+std::vector<std::string> DisagreeingInputs(const std::string& out)
+{
+    std::vector<std::string> inputs;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto at = line.find("0x"); line.starts_with("  ") && at != std::string::npos)
+            inputs.push_back(line.substr(at, line.find(' ', at) - at));
+    return inputs;
+}
+
+// Every disagreement goes into the file, not only the ten the text names, and --vectors on the
+// file finds the same ones again under the setting its comment names.
+TEST(WideCommands, FailuresWritesEveryDisagreementAsAVectorFileThatVectorsRunsAgain)
+{
+    const std::string failures = testing::TempDir() + "wide_failures_" + std::to_string(::getpid()) + ".txt";
+    const LoadedCandidate loaded("floors", PlantedSingleRoundsUnderSingleDown, "floors.c");
+    // -1 and the 255 negative fractions below it: flooring gets each of those wrong under Single/rmDown.
+    const WideRun walked = RunBatchOn({"--single", "floors", "--precision", "Single", "--round", "rmDown", "--exhaustive", "single",
+        "--range", "BF800000:BF8000FF", "--failures", failures, "--quiet"});
+    EXPECT_EQ(walked.status, ExitFailed) << walked.out << walked.err;
+    EXPECT_TRUE(Holds(walked.out, ", 255 disagreements\n")) << walked.out;
+
+    std::ifstream file(failures);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u + 255u) << "a heading, the setting, a line per disagreement";
+    EXPECT_EQ(lines[1], "# floors under Single/rmDown");
+    EXPECT_EQ(lines[2], "BF800001 FFFFFFFF 00");
+    EXPECT_EQ(lines.back(), "BF8000FF FFFFFFFF 00");
+
+    const WideRun again = RunBatchOn({"--single", "floors", "--precision", "Single", "--round", "rmDown", "--vectors", failures, "--quiet"});
+    EXPECT_EQ(again.status, ExitFailed) << again.out << again.err;
+    EXPECT_TRUE(Holds(again.out, "255 Single cases")) << again.out;
+    EXPECT_TRUE(Holds(again.out, ": 255 inputs checked, 0 refused (the fault raised unmasked on 0 of them), 255 disagreements\n")) << again.out;
+    EXPECT_EQ(DisagreeingInputs(walked.out).size(), ReportedDisagreements);
+    EXPECT_EQ(DisagreeingInputs(again.out), DisagreeingInputs(walked.out));
+    std::remove(failures.c_str());
+}
+
+// A failure of the checks goes into the file too, as the input it failed on.
+TEST(WideCommands, FailuresWritesTheInputACheckOfValidateFailedOn)
+{
+    const std::string failures = testing::TempDir() + "suite_failures_" + std::to_string(::getpid()) + ".txt";
+    const LoadedCandidate loaded("floors", PlantedDoubleFloors, "floors.c");
+    const WideRun run = RunBatchOn({"--double", "floors", "--validate", "double", "--failures", failures, "--quiet"});
+    EXPECT_EQ(run.status, ExitFailed) << run.out << run.err;
+    std::ifstream file(failures);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_TRUE(lines[1].starts_with("# floors under ")) << lines[1];
+    const auto cases = ReadVectorFile(failures);
+    ASSERT_EQ(cases.size(), 1u);
+    EXPECT_EQ(cases[0].type, InputType::Double);
+    EXPECT_EQ(static_cast<std::int32_t>(cases[0].result), std::int32_t(std::trunc(std::bit_cast<double>(cases[0].low))));
+    std::remove(failures.c_str());
 }
 
 // With a document on standard output, the summaries go to standard error and the results into

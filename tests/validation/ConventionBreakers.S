@@ -138,4 +138,20 @@ LEAF(KeeperExtendedChangesItsArgument)
     ret
 END_LEAF(KeeperExtendedChangesItsArgument)
 
+/* BreakerDoubleTagsOneRegisterAtOne: on the double 1234.5 alone, one x87 register left in use
+ * below TOP (FLD1 then FINCSTP): TOP as it was, and the next call that loads the stack overflows. */
+LEAF(BreakerDoubleTagsOneRegisterAtOne)
+    FLD_DOUBLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    movq    %xmm0, %rcx
+    movabsq $0x40934A0000000000, %rdx
+    cmpq    %rdx, %rcx
+    jne     1f
+    fld1
+    fincstp
+1:  ret
+END_LEAF(BreakerDoubleTagsOneRegisterAtOne)
+
 END_OF_ASM_UNIT

@@ -16,6 +16,7 @@ std::int32_t BreakerSingleMasksZeroDivideOnNegatives(float x);   // ZM set in th
 std::int32_t BreakerSingleSilentAtOneRefused(float x);           // 0x80000000 without a flag on 0x4F000020
 std::int32_t BreakerSingleSilentAtOneHuge(float x);              // the thrower's refusals, but 0x80000000 unnoted on 0x7F000020
 std::int32_t BreakerDoubleClobbersRbx(double x);
+std::int32_t BreakerDoubleTagsOneRegisterAtOne(double x);       // a register tagged below TOP on 1234.5 only
 std::int32_t BreakerDoubleLeavesDirectionSet(double x);
 // Correct ones that keep it: the inexact flags raised, the argument and scratch changed.
 std::int32_t KeeperSingleRaisesInexact(float x);

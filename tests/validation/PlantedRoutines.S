@@ -254,4 +254,33 @@ RECORDING_LEAF RecordingExtended, "movq 8(%rsp), %rdx", "movzwq 16(%rsp), %rcx",
 RECORDING_LEAF RecordingDouble, "movq %xmm0, %rdx", "xorl %ecx, %ecx", Trunc32DoubleGYBSSE3
 RECORDING_LEAF RecordingSingle, "movd %xmm0, %edx", "xorl %ecx, %ecx", Trunc32SingleGYB1SSE3
 
+/* Wrong on one call alone: FISTTP, but one more on the call that brings PlantedCallsLeft from 1
+ * to 0, from any thread; every other call, and every call again on that input, is right. */
+.macro WRONG_ONCE name, load
+LEAF(\name)
+    \load
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    lock decq PlantedCallsLeft(%rip)
+    jnz     1f
+    incl    %eax
+1:  ret
+END_LEAF(\name)
+.endm
+
+/* PlantedSingleWrongOnce: one more on the counted call alone. */
+WRONG_ONCE PlantedSingleWrongOnce, FLD_SINGLE_ARGUMENT
+/* PlantedDoubleWrongOnce: one more on the counted call alone. */
+WRONG_ONCE PlantedDoubleWrongOnce, FLD_DOUBLE_ARGUMENT
+/* PlantedExtendedWrongOnce: one more on the counted call alone. */
+WRONG_ONCE PlantedExtendedWrongOnce, FLD_EXTENDED_ARGUMENT
+
+    .bss
+    .p2align 3
+    .globl PlantedCallsLeft
+PlantedCallsLeft:
+    .zero 8
+    .text
+
 END_OF_ASM_UNIT

@@ -26,6 +26,11 @@ std::int32_t PlantedSingleSilentInRun(float x);                   // refuses, bu
 std::int32_t PlantedExtendedWrongAtBits(long double x);
 std::int32_t PlantedDoubleWrongAtBits(double x);
 std::int32_t PlantedSingleWrongAtBits(float x);
+// Right but on the call that brings PlantedCallsLeft from 1 to 0 (any thread's): one more there.
+std::int32_t PlantedSingleWrongOnce(float x);
+std::int32_t PlantedDoubleWrongOnce(double x);
+std::int32_t PlantedExtendedWrongOnce(long double x);
+extern std::int64_t PlantedCallsLeft;
 
 // Correct candidates (a GYB routine each) that first record their argument.
 std::int32_t RecordingExtended(long double x);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -72,11 +73,9 @@ inline Contract ContractIn(const CheckContext& context, InputType type)
     return context.contract ? context.contract(type) : RaiseContract();
 }
 
-// The reference first, then the candidate through its cell, read afresh.
-template <Agreement agreement, class T> bool CandidateAgrees(const CheckContext& context, const T& value)
+// Whether a result agrees with the reference's 64 bits, as the agreement compares them.
+template <Agreement agreement> bool Agrees(std::int32_t result, std::int64_t reference)
 {
-    const std::int64_t reference = RtlTrunc(value);
-    const std::int32_t result = Invoke(*context.cells.Of<T>(), value);
     if constexpr (agreement == Agreement::Whole64Bits)
         return result == reference;
     else
@@ -84,9 +83,8 @@ template <Agreement agreement, class T> bool CandidateAgrees(const CheckContext&
 }
 
 // What the reference gives the value, as the agreement compares it.
-template <Agreement agreement, class T> std::string ReferenceText(const T& value)
+template <Agreement agreement> std::string ReferenceText(std::int64_t reference)
 {
-    const std::int64_t reference = RtlTrunc(value);
     const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(reference));
     if (agreement == Agreement::Whole64Bits || low == reference)
         return std::to_string(reference);
@@ -103,31 +101,38 @@ template <class T> void NoteFailure(const CheckContext& context, const T& value,
         std::move(expected), std::move(got), passedBefore, std::move(byDesign), ContractIn(context, InputTypeRow<T>::Type).name};
 }
 
-// What the candidate gives the value, called again to say what it gave.
-template <class T> std::string CandidateText(const CheckContext& context, const T& value)
+// What a call again on the value says of the first call's outcome: nothing when it shows again.
+template <Agreement agreement, class T> std::string Reproduced(const CheckContext& context, const T& value, bool raised)
 {
     try {
-        return std::to_string(Invoke(*context.cells.Of<T>(), value));
+        const std::int32_t again = Invoke(*context.cells.Of<T>(), value);
+        if (!raised && !Agrees<agreement>(again, RtlTrunc(value)))
+            return {};
     } catch (...) {
-        return ErrorText(std::current_exception());
+        if (raised)
+            return {};
     }
+    return ", not reproduced when called again";
 }
 
-// One value of a sweep: agrees, or its failure is noted (an error the candidate raises goes on
-// to the command, noted first).
+// One value of a sweep, the reference first, then the candidate through its cell, read afresh:
+// agrees, or its failure is noted with what this call gave (an error the candidate raises goes
+// on to the command, noted first).
 template <Agreement agreement, class T> bool SweepValueAgrees(const CheckContext& context, const T& value, std::uint64_t& passed)
 {
-    bool agrees;
+    const std::int64_t reference = RtlTrunc(value);
+    std::int32_t result;
     try {
-        agrees = CandidateAgrees<agreement>(context, value);
+        result = Invoke(*context.cells.Of<T>(), value);
     } catch (...) {
-        NoteFailure(context, value, ReferenceText<agreement>(value), ErrorText(std::current_exception()), passed);
+        NoteFailure(context, value, ReferenceText<agreement>(reference), ErrorText(std::current_exception()), passed);
         throw;
     }
+    const bool agrees = Agrees<agreement>(result, reference);
     if (agrees)
         ++passed;
     else
-        NoteFailure(context, value, ReferenceText<agreement>(value), CandidateText(context, value), passed);
+        NoteFailure(context, value, ReferenceText<agreement>(reference), std::to_string(result), passed);
     return agrees;
 }
 
@@ -143,8 +148,8 @@ inline bool SameBits(const Extended& a, const Extended& b) { return a == b; }
 inline bool SameBits(const double& a, const double& b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 inline bool SameBits(const float& a, const float& b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
-// The sweep again in compiled code, value by value, to say where and why the assembly leaf's
-// sweep failed (it answers only whether): from start, while x lies below the bound, compare at x,
+// The sweep again in compiled code, value by value, to find the call that left MXCSR or the x87
+// registers changed, which the leaf reads only at its end: from start, while x lies below the bound, compare at x,
 // then at -x, then move x on by advance (next := f(x) by the x87 helpers, as the leaf does).
 template <Agreement agreement, class T, class Bound, class Advance>
 bool DiagnosingSweep(const CheckContext& context, const T& start, const Bound& bound, Advance advance)
@@ -183,9 +188,24 @@ inline bool SweepLeftStateKept(std::uint32_t mxcsr)
     return kept;
 }
 
-// Runs a sweep leaf; a sweep that disagreed or raised runs again value by value into the record,
-// so that its diagnosis says on which value and after how many. A sweep that ended because x
-// stopped moving says so in the record's notes.
+// The batch's entry a sweep ended on, noted as the failure: the value, the reference's result and
+// what the candidate gave on that first call (or the error it raised), and whether a call again
+// shows it.
+template <Agreement agreement, class T>
+void NoteBatchFailure(const CheckContext& context, const SweepBatch& batch, std::uint64_t agreed, const std::exception_ptr& raised)
+{
+    const SweepEntry& entry = batch.entries[agreed % SweepBatchEntries];
+    T value;
+    std::memcpy(static_cast<void*>(&value), entry.value, sizeof(T) == sizeof(Extended) ? 10 : sizeof(T));
+    const std::string got = raised ? ErrorText(raised) : std::to_string(entry.got);
+    NoteFailure(context, value, ReferenceText<agreement>(entry.reference), got + Reproduced<agreement>(context, value, raised != nullptr), agreed);
+    context.record->valuesChecked += agreed;
+}
+
+// Runs a sweep leaf. A sweep that disagreed or raised is diagnosed from its batch, by what that
+// call gave; one that left MXCSR or the x87 registers changed runs again value by value into the
+// record to find the call that changed them. A sweep that ended because x stopped moving says so
+// in the record's notes.
 template <Agreement agreement, class T, class Leaf, class Diagnose>
 bool RunSweep(const CheckContext& context, T x, Leaf leaf, Diagnose diagnose)
 {
@@ -197,7 +217,7 @@ bool RunSweep(const CheckContext& context, T x, Leaf leaf, Diagnose diagnose)
         end = leaf(&x, &agreed, batch.get());
     } catch (...) {
         if (context.record)
-            diagnose();   // raises again, at the same value, noted
+            NoteBatchFailure<agreement, T>(context, *batch, agreed, std::current_exception());
         throw;
     }
     if (end != SweepDisagreed && !SweepLeftStateKept(mxcsr)) {
@@ -205,13 +225,14 @@ bool RunSweep(const CheckContext& context, T x, Leaf leaf, Diagnose diagnose)
         if (context.record) {
             diagnose();
             if (!context.record->failure)
-                NoteFailure(context, x, "MXCSR and the x87 registers as the sweep found them", "changed during the sweep");
+                NoteFailure(context, x, "MXCSR and the x87 registers as the sweep found them",
+                    "changed during the sweep, not reproduced when called again");
         }
         return false;
     }
     if (end == SweepDisagreed) {
         if (context.record)
-            diagnose();
+            NoteBatchFailure<agreement, T>(context, *batch, agreed, nullptr);
         return false;
     }
     if (context.record) {

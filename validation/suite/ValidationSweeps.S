@@ -21,10 +21,11 @@
 
 /* Kept across the calls: rbx &x, r12 the factor or step, r13 the bound, r14 the slot, rbp the
  * batch, r15 the entry in hand; while the candidate runs on a batch, the calling-convention
- * frame's values instead, and the six in the frame. The frame is a checking frame first, then the
- * count of values that agreed and where it goes, how the sweep ends, MXCSR before the batch's
- * calls, where the batch ends and the six; six pushes and the frame leave the stack aligned. An
- * entry of the batch holds a value at its type's width, then the reference's result. */
+ * frame's values instead, and the six in the frame. The frame is a checking frame first, then a
+ * spare word, where the count of values that agreed goes (counted there as they go), how the
+ * sweep ends, MXCSR before the batch's calls, where the batch ends and the six; six pushes and the
+ * frame leave the stack aligned. An entry of the batch holds a value at its type's width, then
+ * the reference's result, then, where it disagreed, the candidate's. */
 #define AGREED 176
 #define AGREED_TO 184
 #define ENDS 192
@@ -34,6 +35,7 @@
 #define FRAME 264
 #define ENTRY 32
 #define ENTRY_RESULT 16
+#define ENTRY_GOT 24            /* the candidate's result, at the entry it disagreed on */
 .if AGREED < RESULT + 8 || HELD + 48 > FRAME || (FRAME + 56) % 16
 .error "the sweep's frame: its fields overlap the checking frame, or the call is misaligned"
 .endif
@@ -187,7 +189,9 @@
 
 /* name(x, operand, bound, slot, agreed, batch): 1 when the sweep ended at its bound, 2 where x
  * stopped moving, 0 at the first disagreement; *x is left at the last x, *agreed holds the values
- * on which the two agreed (not written when a call raises). batch holds SWEEP_BATCH_ENTRIES entries. */
+ * on which the two agreed, counted as they go, so that a call that raises finds it telling its
+ * entry (agreed modulo the batch's size). batch holds SWEEP_BATCH_ENTRIES entries; the one a
+ * disagreement ends at holds the candidate's result after the reference's. */
 .macro SWEEP_LEAF name, load, store, loadBound, move, entries, copy, canary, type, agree, keep, moved
 LEAF(\name)
     SWEEP_SAVE
@@ -197,7 +201,7 @@ LEAF(\name)
     movq    %rcx, %r14
     movq    %r8, AGREED_TO(%rsp)
     movq    %r9, %rbp
-    movq    $0, AGREED(%rsp)
+    movq    $0, (%r8)
 5:  /* a batch: x and -x while x lies below the bound and the batch has room */
     movq    %rbp, %r15
     leaq    SWEEP_BATCH_ENTRIES*ENTRY(%rbp), %rax
@@ -247,7 +251,8 @@ LEAF(\name)
     movl    RESULT(%rsp), %eax
     \agree
     jne     3f
-    incq    AGREED(%rsp)
+    movq    AGREED_TO(%rsp), %rdx
+    incq    (%rdx)
     addq    $ENTRY, %rcx
     movq    %rcx, HELD+40(%rsp)
     cmpq    BATCH_END(%rsp), %rcx
@@ -258,11 +263,9 @@ LEAF(\name)
     jz      5b
     fwait
     jmp     4f
-3:  xorl    %eax, %eax
-4:  movq    AGREED(%rsp), %rdx
-    movq    AGREED_TO(%rsp), %rcx
-    movq    %rdx, (%rcx)
-    .cfi_remember_state
+3:  movl    %eax, ENTRY_GOT(%rcx)
+    xorl    %eax, %eax
+4:  .cfi_remember_state
     SWEEP_RESTORE
     ret
     .cfi_restore_state

@@ -9,9 +9,10 @@
 // and then the routine in *slot on x and on -x, then x times the factor (Growth) or plus the
 // single step (Steps). SweepEnd says how it ended: at the bound, where x stopped moving (*x is the
 // last x), or at the first value on which the two disagree, in all 64 bits or in the low 32
-// (Low32). *agreed counts the values on which they agreed; a call that raises leaves it unwritten.
-// The values go through batch a few thousand at a time: the reference on each as the batch is
-// made, then the routine on the whole batch.
+// (Low32). *agreed counts the values on which they agreed, as they go: after a call that raises,
+// the entry of the batch it was on is *agreed modulo SweepBatchEntries, and after a disagreement
+// that entry holds what the routine gave. The values go through batch a few thousand at a time:
+// the reference on each as the batch is made, then the routine on the whole batch.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,13 +24,14 @@ enum SweepEnd : int { SweepDisagreed = 0, SweepAtBound = 1, SweepStalled = 2 };
 struct alignas(32) SweepEntry {
     std::byte value[16];
     std::int64_t reference;
-    std::byte unused[8];
+    std::int32_t got;   // the routine's result, where it disagreed
+    std::byte unused[4];
 };
 inline constexpr std::size_t SweepBatchEntries = SWEEP_BATCH_ENTRIES;
 struct SweepBatch {
     SweepEntry entries[SweepBatchEntries];
 };
-static_assert(sizeof(SweepEntry) == 32 && offsetof(SweepEntry, reference) == 16);
+static_assert(sizeof(SweepEntry) == 32 && offsetof(SweepEntry, reference) == 16 && offsetof(SweepEntry, got) == 24);
 
 extern "C" {
 SweepEnd ValidationGrowthExtended(Extended* x, const Extended* factor, const Extended* bound, const TTrunc32ExtendedFunction* slot, std::uint64_t* agreed, SweepBatch* batch);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
 #include "fpcontrol/FaultRecovery.h"
+#include "fpcontrol/StackDepth.h"
 #include "validation/Judgement.h"
 #include "validation/MaskedCalls.h"
 #include "validation/wide/WorkerPool.h"
@@ -22,13 +24,48 @@ namespace trunc32 {
 
 inline constexpr std::size_t FaultPathsPerChunk = 4;
 
+// Said after what a disagreement's first call gave when a call again on the input agrees.
+inline constexpr const char* NotReproduced = ", not reproduced when called again";
+
+// What a run of calls left changed of MXCSR's control bits and the x87 registers; empty if nothing.
+inline std::string RunStateChanges(std::uint32_t mxcsr)
+{
+    constexpr std::uint32_t Control = 0xFFC0;
+    std::string text;
+    const std::uint32_t now = _mm_getcsr();
+    if (((now ^ mxcsr) & Control) != 0) {
+        char words[64];
+        std::snprintf(words, sizeof words, "MXCSR control bits changed from 0x%04X to 0x%04X", mxcsr & Control, now & Control);
+        text = words;
+    }
+    if (const int depth = X87StackDepth(); depth != 0)
+        text += (text.empty() ? "" : "; ") + std::string("x87 registers left in use (") + std::to_string(depth) + ")";
+    return text;
+}
+
+// A disagreement on x.
+template <class T> Diagnosis DisagreementAt(std::uint64_t where, const T& x, const Expectation& expected, std::string got)
+{
+    return DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected), std::move(got));
+}
+
+// A disagreement counted and, among the first the chunk keeps, kept with what came back (got()
+// says it, made only then).
+template <class T, class Got>
+void CountDisagreement(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected, Got got)
+{
+    ++findings.disagreements;
+    if (findings.first.size() < findings.keep)
+        findings.first.push_back(DisagreementAt(where, x, expected, got()));
+}
+
 // A disagreement among the first, kept with its texts.
 template <class T>
 [[gnu::noinline]] void KeepDisagreement(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected,
     const Observation& got, std::uint16_t word)
 {
-    if (findings.first.size() < ReportedDisagreements)
-        findings.first.push_back(DiagnosisAt(where, BitsText(x), DecimalText(x), ExpectedText(expected), GotText(expected, got, word)));
+    if (findings.first.size() < findings.keep)
+        findings.first.push_back(DisagreementAt(where, x, expected, GotText(expected, got, word)));
 }
 
 // Counts the verdict; a disagreement among the first is kept with its texts, made only then.
@@ -122,7 +159,7 @@ void ConfirmFaultPaths(ChunkFindings& findings, const std::vector<RefusedInput<T
             }
             // Kept whatever the chunk holds already: the pool sorts and cuts the list.
             ++findings.disagreements;
-            findings.first.push_back(DiagnosisAt(input.where, BitsText(input.x), DecimalText(input.x), ExpectedText(input.expected),
+            findings.first.push_back(DisagreementAt(input.where, input.x, input.expected,
                 GotText(input.expected, got, control.unmaskedWord)
                     + (got.raised == Raised::Nothing ? ", raising nothing under the unmasked word" : "")));
         }

@@ -33,7 +33,7 @@ void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
     findings.refusalsByDesign += segment.refusalsByDesign;
     findings.disagreements += segment.disagreements;
     for (Diagnosis& d : segment.first)
-        if (findings.first.size() < ReportedDisagreements)
+        if (findings.first.size() < findings.keep)
             findings.first.push_back(std::move(d));
 }
 
@@ -59,20 +59,50 @@ Verdict CheckListed(ChunkFindings& findings, const KeepCallFrameBreaks& breaks, 
     return verdict;
 }
 
+// Takes back what Record counted for a verdict other than a disagreement.
+void Uncount(ChunkFindings& findings, Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Agrees:
+    case Verdict::Disagrees: break;
+    case Verdict::BothRefused: --findings.refused; break;
+    case Verdict::AsContracted:
+        --findings.refused;
+        --findings.answeredByContract;
+        break;
+    case Verdict::RefusalByDesign: --findings.refusalsByDesign; break;
+    }
+}
+
+// The first pass's diagnosis of the input at where, if it kept one.
+Diagnosis* KeptAt(ChunkFindings& findings, std::uint64_t where)
+{
+    for (Diagnosis& d : findings.first)
+        if (d.where == where)
+            return &d;
+    return nullptr;
+}
+
 // Checks inputs begin .. end-1 (input(i, fresh) gives where, the value and what it should give;
 // fresh: the reference, if called, clears the flags first), then confirms the faulting path on the
-// first refused ones. A segment after which MXCSR or the tag word is not as it was is put back and
-// checked again, each call by itself with the full frame.
+// first refused ones. A segment in which a call disagreed, or after which MXCSR or the tag word is
+// not as it was, is put back and checked again, each call by itself with the full frame, so that
+// a call that left the unit broken is named rather than the next one it failed. What the first
+// pass saw still counts: a disagreement the second pass does not show, and that no earlier call's
+// broken state explains, stays, said not reproduced.
 template <class T, class Routine, class Input>
 ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint64_t begin, std::uint64_t end, Input input)
 {
     ChunkFindings findings;
+    findings.keep = control.keep;
     std::vector<RefusedInput<T>> refused;
+    std::array<Verdict, Segment> seen;
     ListClearFlags();   // the flags down once: each call puts the invalid one down again
     for (std::uint64_t first = begin; first < end; first += Segment) {
         const std::uint64_t last = std::min(end, first + Segment);
         const std::size_t refusedBefore = refused.size();
         ChunkFindings segment;
+        segment.keep = control.keep;
         {
             const KeepCallFrameBreaks breaks;
             CallerState state;
@@ -80,20 +110,43 @@ ChunkFindings CheckList(Routine routine, const WorkerControl& control, std::uint
             for (std::uint64_t i = first; i < last; ++i) {
                 const auto [where, x, expected] = input(i, false);
                 const Verdict verdict = CheckListed<T>(segment, breaks, where, x, expected, routine, control, state);
+                seen[i - first] = verdict;
                 if (verdict == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
                     refused.push_back({where, x, expected});
             }
         }
-        if (!RunStateKept(control.mxcsr)) {
+        const std::string left = RunStateChanges(control.mxcsr);
+        if (!left.empty() || segment.disagreements != 0) {
             LoadThreadControl(control.maskedWord, control.mxcsr);
             refused.resize(refusedBefore);
-            segment = {};
+            ChunkFindings again;
+            again.keep = control.keep;
+            bool explained = false;   // a call before has disagreed again: what follows may be its doing
             for (std::uint64_t i = first; i < last; ++i) {
                 const auto [where, x, expected] = input(i, true);
-                if (CheckOne(segment, where, x, expected, routine, control) == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
+                const Verdict verdict = CheckOne(again, where, x, expected, routine, control);
+                if (verdict == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
                     refused.push_back({where, x, expected});
                 LoadThreadControl(control.maskedWord, control.mxcsr);
+                if (seen[i - first] == Verdict::Disagrees && verdict != Verdict::Disagrees && !explained) {
+                    Uncount(again, verdict);
+                    ++again.disagreements;
+                    if (Diagnosis* d = KeptAt(segment, where); d && again.first.size() < again.keep) {
+                        d->got += NotReproduced;
+                        again.first.push_back(std::move(*d));
+                    }
+                }
+                explained = explained || verdict == Verdict::Disagrees;
             }
+            if (again.disagreements == 0) {
+                // Seen once, it fails the routine even where no call again shows it.
+                const auto [where, x, expected] = input(first, true);
+                const auto [lastWhere, lastX, lastExpected] = input(last - 1, true);
+                ++again.disagreements;
+                again.first.push_back(DisagreementAt(where, x, expected,
+                    left + " by one of the calls from " + std::to_string(where) + " to " + std::to_string(lastWhere) + NotReproduced));
+            }
+            segment = std::move(again);
         }
         MergeSegment(findings, segment);
     }

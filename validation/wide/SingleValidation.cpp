@@ -164,6 +164,38 @@ void JudgeWalkedCalls(const SingleWalk& walk, ChunkFindings& findings, const Sin
     }
 }
 
+// The pattern the walk stopped at, judged by the call the walk made; a disagreement is called
+// again only to say whether it shows again.
+void JudgeStop(ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, const SingleWalk& walk)
+{
+    const float x = SingleAt(walk.next);
+    const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract);
+    // TOP and the word: the walk held them as it found them.
+    const Observation first{{walk.result, static_cast<std::uint16_t>(walk.status & ~0x3800), control.maskedWord, walk.notedDuring}};
+    const Verdict verdict = Judge(expected, first, control.maskedWord);
+    ++findings.checked;
+    if (verdict != Verdict::Disagrees) {
+        Record(findings, verdict, walk.next, x, expected, first, control.maskedWord);
+        return;
+    }
+    CountDisagreement(findings, walk.next, x, expected, [&] {
+        ChunkFindings again;
+        const bool shown = CheckOne(again, walk.next, x, expected, run.candidate, control) == Verdict::Disagrees;
+        return GotText(expected, first, control.maskedWord) + (shown ? "" : NotReproduced);
+    });
+}
+
+// A segment whose MXCSR or x87 registers came back changed where no call of it, called again one
+// by one, changes them: a disagreement at its first pattern that names the segment.
+void NoteUnreproduced(ChunkFindings& findings, const SingleRun& run, std::uint64_t first, std::uint64_t end, const std::string& left)
+{
+    const float x = SingleAt(first);
+    const Expectation expected = ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract);
+    CountDisagreement(findings, first, x, expected, [&] {
+        return left + " by a call on the patterns " + BitsText(x) + " to " + BitsText(SingleAt(end - 1)) + NotReproduced;
+    });
+}
+
 // The walk from walk.next to walk.end, each stop judged by itself.
 void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const WorkerControl& control, const OracleAnswers& oracle,
     const RefusedPromises& promises)
@@ -182,17 +214,24 @@ void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, con
             break;
         if (!raised && walk.stop == SingleWalk::JudgeCalls)
             continue;
+        // What the segment left, read before the setting is put back.
+        const std::string left = walk.stop == SingleWalk::CheckOneByOne && !raised ? RunStateChanges(control.mxcsr) : std::string();
         // A routine may have left MXCSR's rounding or masks changed: the rest starts from the setting.
         LoadThreadControl(control.maskedWord, control.mxcsr);
-        if (raised || walk.stop == SingleWalk::CheckOneByOne)
+        if (raised || walk.stop == SingleWalk::CheckOneByOne) {
+            const std::uint64_t before = findings.disagreements;
             for (std::uint64_t pattern = walk.unverified; pattern < walk.next; ++pattern)
                 CheckAlone(findings, run, control, pattern);
+            // Seen once, it fails the routine even where no call again shows it.
+            if (!left.empty() && findings.disagreements == before)
+                NoteUnreproduced(findings, run, walk.unverified, walk.next, left);
+        }
         if (raised) {
             const float x = SingleAt(walk.next);
             JudgeAndRecord(findings, walk.next, x, ExpectationOf(ReferenceOn(run.reference, x), x, &run.contract), *raised, control);
             ++walk.next;
         } else if (walk.stop == SingleWalk::AtNext) {
-            CheckAlone(findings, run, control, walk.next);
+            JudgeStop(findings, run, control, walk);
             ++walk.next;
         }
     }
@@ -201,6 +240,7 @@ void WalkTo(SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, con
 ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std::uint64_t begin, std::uint64_t end, SingleWalkMode mode)
 {
     ChunkFindings findings;
+    findings.keep = control.keep;
     if (mode == SingleWalkMode::OneByOne) {
         for (std::uint64_t pattern = begin; pattern < end; ++pattern)
             CheckAlone(findings, run, control, pattern);

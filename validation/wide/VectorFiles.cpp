@@ -1,6 +1,9 @@
 #include "validation/wide/VectorFiles.h"
 
 #include <array>
+#include <charconv>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -261,7 +264,7 @@ Exception BadLine(const std::string& name, std::uint64_t line, const std::string
     return Exception(ShownName(name) + ":" + std::to_string(line) + ": " + why);
 }
 
-// The case on a line (without its feed): false for a blank line. The type is set by the first
+// The case on a line (without its feed): false for a blank line or a comment (from a '#'). The type is set by the first
 // case when it is not given. Raises on a bad line.
 bool ParseLine(std::string_view text, std::uint64_t line, std::optional<InputType>& type, const std::string& name, VectorCase& c)
 {
@@ -279,7 +282,7 @@ bool ParseLine(std::string_view text, std::uint64_t line, std::optional<InputTyp
             ++at;
         words[found++] = text.substr(start, at - start);
     }
-    if (found == 0)
+    if (found == 0 || words[0].front() == '#')
         return false;
     const std::string_view input = words[0], result = words[1], flags = words[2];
     if (found != 3 || !IsHex(input) || !IsHex(result) || !IsHex(flags) || result.size() != 8)
@@ -512,6 +515,20 @@ std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optiona
         cases.insert(cases.end(), chunk.begin(), chunk.end());
     }
     return cases;
+}
+
+std::optional<std::string> VectorLineOf(const Diagnosis& d)
+{
+    const std::string_view bits = std::string_view(d.inputBits).substr(d.inputBits.starts_with("0x") ? 2 : 0);
+    if (!TypeOfInputWidth(bits.size()) || !IsHex(bits))
+        return std::nullopt;
+    // ExpectedText gives a bare integer exactly where the input truncates to one in range.
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(d.expected.data(), d.expected.data() + d.expected.size(), value);
+    const bool inRange = error == std::errc() && end == d.expected.data() + d.expected.size() && value >= INT32_MIN && value <= INT32_MAX;
+    char fields[32];
+    std::snprintf(fields, sizeof fields, " %08X %s", inRange ? static_cast<std::uint32_t>(value) : 0x80000000u, inRange ? "00" : "10");
+    return std::string(bits) + fields;
 }
 
 } // namespace trunc32

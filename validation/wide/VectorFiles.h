@@ -10,11 +10,13 @@
 
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Extended.h"
+#include "validation/Diagnosis.h"
 
 namespace trunc32 {
 
 // Vector files as the generator of conversions to int32 writes them: per line the input's bits,
 // the 32-bit result and the exception flags, in hex, separated by spaces. Flag 10 is invalid.
+// A line whose first word starts with '#' is a comment.
 struct VectorCase {
     std::uint64_t line;
     InputType type;
@@ -116,6 +118,10 @@ private:
 // Every case of the file in memory, for the few callers that want them all at once.
 std::vector<VectorCase> ReadVectorFile(const std::string& fileName, std::optional<InputType> type = std::nullopt,
     std::function<void()> waiting = {});
+
+// A disagreement's input and what it should give as a line of a vector file ("449A522B 000004D2 00",
+// a refusal as the invalid flag with the indefinite); none for a diagnosis with no input's bits.
+std::optional<std::string> VectorLineOf(const Diagnosis& d);
 
 inline Extended ExtendedOf(const VectorCase& c) { return MakeExtended(c.high, c.low); }
 

@@ -27,6 +27,7 @@ struct WideRunSettings {
     std::uint64_t maxDisagreements = 1000; // --max-disagreements; 0: all
     std::optional<std::uint64_t> seed;     // none: drawn from the clock, and printed
     std::optional<std::string> vectorType; // --type: "extended", "double" or "single"
+    bool keepEvery = false;                // --failures: every disagreement kept, not only the first
 };
 
 // A run of a mode as it is asked for: the option's value and the settings given.

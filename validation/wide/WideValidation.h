@@ -46,6 +46,8 @@ struct WideOptions {
     // A candidate's run under a setting stops once this many disagree among its lowest inputs
     // (whole chunks, so the same for any number of threads); 0: never.
     std::uint64_t maxDisagreements = 1000;
+    // Every disagreement kept, up to the maximum (in the result's every), not only the first.
+    bool keepEvery = false;
     // Called on the calling thread now and then while a candidate and setting runs.
     std::function<void(const NamedRoutine&, const Setting&, const WideProgress&)> progress;
 };

@@ -84,7 +84,7 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
     return {};
 }
 
-void Merge(ValidationResult& result, ChunkFindings& chunk)
+void Merge(ValidationResult& result, ChunkFindings& chunk, bool keepEvery)
 {
     result.valuesChecked += chunk.checked;
     result.refused += chunk.refused;
@@ -93,9 +93,12 @@ void Merge(ValidationResult& result, ChunkFindings& chunk)
     result.faultPathsConfirmed += chunk.faultPathsConfirmed;
     result.disagreements += chunk.disagreements;
     std::sort(chunk.first.begin(), chunk.first.end(), [](const Diagnosis& a, const Diagnosis& b) { return a.where < b.where; });
-    for (Diagnosis& d : chunk.first)
+    for (Diagnosis& d : chunk.first) {
+        if (keepEvery && result.every.size() < chunk.keep)
+            result.every.push_back(d);
         if (result.first.size() < ReportedDisagreements)
             result.first.push_back(std::move(d));
+    }
     if (result.error.empty())
         result.error = chunk.error;
 }
@@ -118,7 +121,9 @@ std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, 
     for (const NamedRoutine& candidate : candidates) {
         for (const Setting& setting : options.settings) {
             const std::uint16_t word = SettingWord(options.baseWord, setting);
-            const WorkerControl control{static_cast<std::uint16_t>(word | InvalidMask), word, options.mxcsr};
+            WorkerControl control{static_cast<std::uint16_t>(word | InvalidMask), word, options.mxcsr};
+            if (options.keepEvery)
+                control.keep = options.maxDisagreements != 0 ? options.maxDisagreements : SIZE_MAX;
             const ChunkWork work = workFor(candidate);
             std::vector<ChunkFindings> findings(std::max<std::uint64_t>(chunks, 1));
             std::atomic<std::uint64_t> nextChunk{0};
@@ -183,7 +188,7 @@ std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, 
             result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             // Up to the chunk that reached the maximum: what lies beyond depends on the threads' pace.
             for (ChunkFindings& chunk : findings) {
-                Merge(result, chunk);
+                Merge(result, chunk, options.keepEvery);
                 if (options.maxDisagreements != 0 && result.disagreements >= options.maxDisagreements) {
                     result.stoppedAtMaximum = true;
                     break;

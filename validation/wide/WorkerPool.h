@@ -19,7 +19,8 @@ struct ChunkFindings {
     std::uint64_t refusalsByDesign = 0;
     std::uint64_t faultPathsConfirmed = 0;
     std::uint64_t disagreements = 0;
-    std::vector<Diagnosis> first;   // sorted and cut to ReportedDisagreements by the pool
+    std::vector<Diagnosis> first;   // sorted and cut by the pool
+    std::size_t keep = ReportedDisagreements;   // how many diagnoses first keeps (the worker's keep)
     std::string error;
 };
 
@@ -29,6 +30,7 @@ struct WorkerControl {
     std::uint16_t maskedWord;
     std::uint16_t unmaskedWord;
     std::uint32_t mxcsr;
+    std::size_t keep = ReportedDisagreements;   // the diagnoses a chunk keeps: more for every disagreement
 };
 
 // The work of one chunk [begin, end) of the run's inputs, run on a worker under control's words

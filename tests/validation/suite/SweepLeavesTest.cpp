@@ -64,6 +64,36 @@ TEST_F(ValidationTest, EverySweepFailsAtTheFirstWrongAnswerOnXOrOnMinusXAndCalls
         }
 }
 
+// The spoilt candidate of the type in its slot, counting from now to its spoilt call.
+void SpoilAtCall(InputType type, std::uint64_t call)
+{
+    PutSpoiltCandidateInSlot(type);
+    SpoiltCallCount = 0;
+    SpoiltCallNumber = call;
+}
+
+// A call wrong once is diagnosed by what that call gave, however a call again on its value goes.
+TEST_F(ValidationTest, EverySweepsDiagnosisSaysWhatTheWrongCallGaveAndThatACallAgainAgrees)
+{
+    for (const SpoiltCase& c : spoiltCases)
+        for (std::uint64_t wrongCall : {1001u, 5002u}) {   // in the first batch, at x; in the second, at -x
+            SCOPED_TRACE(std::string(c.check) + " wrong at call " + std::to_string(wrongCall));
+            Select(StartUpSetting);
+            SpoilAtCall(c.type, wrongCall);
+            SuiteRecord record;
+            CheckContext context = session.Checks();
+            context.record = &record;
+            EXPECT_FALSE(c.run(context));
+            ASSERT_TRUE(record.failure);
+            const Diagnosis& d = *record.failure;
+            EXPECT_EQ(d.passedBefore, wrongCall - 1);
+            const std::string again = ", not reproduced when called again";
+            ASSERT_GT(d.got.size(), again.size()) << d.got;
+            EXPECT_EQ(d.got.substr(d.got.size() - again.size()), again);
+            EXPECT_EQ(std::stoll(d.got), std::stoll(d.expected) + 1) << d.expected << " / " << d.got;
+        }
+}
+
 // The sweeps read the status word once per batch: a value left on the x87 stack deep in one is
 // still found at its own call, and the stack comes back empty.
 TEST_F(ValidationTest, EverySweepFindsAValueLeftOnTheX87StackAtTheCallThatLeftIt)
