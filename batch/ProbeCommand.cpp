@@ -13,7 +13,7 @@
 #include "report/SettingNames.h"
 #include "validation/Diagnosis.h"
 #include "validation/JudgedInput.h"
-#include "validation/SpecialValues.h"
+#include "validation/InputClasses.h"
 
 namespace trunc32 {
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "validation/suite/SpecialValuesCheck.h"
+#include "validation/suite/InputClassCheck.h"
 
 namespace trunc32 {
 

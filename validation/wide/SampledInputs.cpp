@@ -4,7 +4,7 @@
 #include <bit>
 #include <vector>
 
-#include "validation/SpecialValues.h"
+#include "validation/InputClasses.h"
 
 namespace trunc32 {
 

@@ -11,7 +11,7 @@ namespace trunc32 {
 // even ones are uniform over the bit patterns, the odd ones a uniform real in (-2^31, 2^31)
 // rounded to the type to nearest. After them come the edge values: every value within 2^16 units
 // in the last place of 0, ±0.5, ±(2^31 - 1) and each ±2^k for k from 0 to 31, then the type's
-// special values (validation/SpecialValues.h) that are none of those: -0, infinities, NaNs, ...
+// special values (validation/InputClasses.h) that are none of those: -0, infinities, NaNs, ...
 
 inline constexpr int EdgeReach = 1 << 16;
 

@@ -4,8 +4,8 @@
 
 #include "tests/support/KeptState.h"
 #include "tests/validation/ValidationFixture.h"
-#include "validation/SpecialValues.h"
-#include "validation/suite/SpecialValuesCheck.h"
+#include "validation/InputClasses.h"
+#include "validation/suite/InputClassCheck.h"
 #include "validation/wide/WideValidation.h"
 
 using namespace trunc32;

@@ -4,7 +4,7 @@
 
 namespace trunc32 {
 
-// Every special value of the type (validation/SpecialValues.h) under the setting in force, each a
+// Every special value of the type (validation/InputClasses.h) under the setting in force, each a
 // masked call judged against the reference and the contract as the wide runs judge it; an input
 // refused where the contract says raise must raise again under the word in force. A failure's
 // diagnosis names the value's class.

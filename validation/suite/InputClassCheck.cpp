@@ -1,7 +1,7 @@
-#include "validation/suite/SpecialValuesCheck.h"
+#include "validation/suite/InputClassCheck.h"
 
 #include "validation/JudgedInput.h"
-#include "validation/SpecialValues.h"
+#include "validation/InputClasses.h"
 
 namespace trunc32 {
 

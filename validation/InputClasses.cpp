@@ -1,4 +1,4 @@
-#include "validation/SpecialValues.h"
+#include "validation/InputClasses.h"
 
 #include <array>
 #include <bit>
