@@ -115,7 +115,8 @@ END_LEAF(ReadCallerState)
  * at a verified segment's end with calls to be judged. A broken frame is reported through
  * Trunc32CheckCallFrame, which throws with next at the pattern; a fault escapes the same way. One
  * checkpoint serves the whole run: the candidate is always called at the same stack pointer, and
- * the pattern it is handed lies in the walk's next. */
+ * the pattern it is handed lies in the walk's next. Each call is published by itself in the
+ * thread's InFlight, whose address the frame keeps. */
 #define SEGMENT 256            /* WalkSegment */
 #define WALK_NEXT 0
 #define WALK_END 8
@@ -155,6 +156,7 @@ END_LEAF(ReadCallerState)
 #define W_TRUNC     144(%rsp)      /* the oracle's truncations and refusals, indexed by the pattern */
 #define W_REFUSED   152(%rsp)
 #define W_REPORT    160        /* a CallFrameReport, 96 bytes */
+#define W_FLIGHT    256(%rsp)  /* the thread's InFlight */
 #define W_FRAME     264        /* six pushes and this keep the stack aligned at the calls */
 
 .macro WALK_KEPT reg, value
@@ -168,8 +170,13 @@ END_LEAF(ReadCallerState)
     movq    W_NEXT, %rax
     movq    W_WALK, %rdx
     movq    %rax, WALK_NEXT(%rdx)
+    movq    W_FLIGHT, %rcx
+    movl    %eax, IF_INPUT(%rcx)
+    incq    IF_CALLS(%rcx)
     movd    %eax, %xmm0
     call    *W_CANDIDATE
+    movq    W_FLIGHT, %rcx
+    incq    IF_CALLS(%rcx)
     fwait
     movl    %eax, W_RESULT
     pushfq
@@ -279,7 +286,11 @@ LEAF(WalkSingle)
     SET_CANARIES
     movq    W_CANDIDATE, %rax
     leaq    WALK_NEXT(%rdi), %rcx
-    ARM_CHECKPOINT .Lnext, %rax, %rcx, CK_SINGLE, %rcx
+    ARM_CHECKPOINT .Lnext, %rax, %rcx, CK_SINGLE, %rcx, , , 0
+    CHECKPOINT_ADDRESS
+    movq    CK_FLIGHT(%r11), %r11
+    movq    %r11, W_FLIGHT
+    movb    $CK_SINGLE, IF_TYPE(%r11)
 .Lnext:
     movq    W_NEXT, %rax
     cmpq    W_END, %rax
@@ -370,7 +381,7 @@ LEAF(WalkSingle)
 .Ljudge:
     movl    $3, %eax
 .Lout:
-    DISARM_CHECKPOINT
+    DISARM_CHECKPOINT 0
     movq    W_WALK, %rdx
     movl    %eax, WALK_STOP(%rdx)
     movq    W_NEXT, %rax
@@ -389,7 +400,7 @@ LEAF(WalkSingle)
     pushfq
     popq    %rcx
     cld
-    DISARM_CHECKPOINT
+    DISARM_CHECKPOINT 0
     shrl    $10, %ecx
     andl    $1, %ecx
     movw    %cx, W_REPORT+REPORT_DF(%rsp)
