@@ -115,8 +115,10 @@ END_LEAF(ReadCallerState)
  * at a verified segment's end with calls to be judged. A broken frame is reported through
  * Trunc32CheckCallFrame, which throws with next at the pattern; a fault escapes the same way. One
  * checkpoint serves the whole run: the candidate is always called at the same stack pointer, and
- * the pattern it is handed lies in the walk's next. Each call is published by itself in the
- * thread's InFlight, whose address the frame keeps. */
+ * the pattern it is handed lies in the walk's next. The run is published as one call in the
+ * thread's InFlight (whose address the frame keeps), under way from the arming to the disarming,
+ * and each pattern as its input just before its call: a count of its own per call cost the
+ * fastest candidates' walk 3-8 % (its per-call progress is the watchdog's, as for a sweep). */
 #define SEGMENT 256            /* WalkSegment */
 #define WALK_NEXT 0
 #define WALK_END 8
@@ -172,11 +174,8 @@ END_LEAF(ReadCallerState)
     movq    %rax, WALK_NEXT(%rdx)
     movq    W_FLIGHT, %rcx
     movl    %eax, IF_INPUT(%rcx)
-    incq    IF_CALLS(%rcx)
     movd    %eax, %xmm0
     call    *W_CANDIDATE
-    movq    W_FLIGHT, %rcx
-    incq    IF_CALLS(%rcx)
     fwait
     movl    %eax, W_RESULT
     pushfq
@@ -286,11 +285,8 @@ LEAF(WalkSingle)
     SET_CANARIES
     movq    W_CANDIDATE, %rax
     leaq    WALK_NEXT(%rdi), %rcx
-    ARM_CHECKPOINT .Lnext, %rax, %rcx, CK_SINGLE, %rcx, , , 0
-    CHECKPOINT_ADDRESS
-    movq    CK_FLIGHT(%r11), %r11
-    movq    %r11, W_FLIGHT
-    movb    $CK_SINGLE, IF_TYPE(%r11)
+    ARM_CHECKPOINT .Lnext, %rax, %rcx, CK_SINGLE, %rcx
+    movq    %r10, W_FLIGHT
 .Lnext:
     movq    W_NEXT, %rax
     cmpq    W_END, %rax
@@ -381,7 +377,7 @@ LEAF(WalkSingle)
 .Ljudge:
     movl    $3, %eax
 .Lout:
-    DISARM_CHECKPOINT 0
+    DISARM_CHECKPOINT
     movq    W_WALK, %rdx
     movl    %eax, WALK_STOP(%rdx)
     movq    W_NEXT, %rax
@@ -400,7 +396,7 @@ LEAF(WalkSingle)
     pushfq
     popq    %rcx
     cld
-    DISARM_CHECKPOINT 0
+    DISARM_CHECKPOINT
     shrl    $10, %ecx
     andl    $1, %ecx
     movw    %cx, W_REPORT+REPORT_DF(%rsp)

@@ -1,6 +1,7 @@
 // Every leaf that calls a routine publishes the call in its thread's InFlight slot: while the
 // routine runs, the count is odd and the input's bytes are the routine's own argument; after it the
-// count is even, two up per call (or per arming, for a sweep that arms once).
+// count is even, two up per call (or per run, for the walk and the benchmark's sweeps, which arm
+// once).
 
 #include <gtest/gtest.h>
 
@@ -72,10 +73,14 @@ void ExpectEveryCallPublished(const std::map<const InFlight*, SlotTally>& seen, 
     }
 }
 
+// How a leaf publishes: each call; one call for its whole run, each input as it is called (the
+// walk); or one for the whole run, each element's input as its sweep starts (the benchmark's).
+enum class Publishes { EachCall, OneRun, OneRunEachSweep };
+
 // A family of leaves, one type: calls the leaf on that type's slot-reading routine.
 struct LeafCall {
     const char* leaf;
-    bool armsOnce;   // publishes one call for the whole sweep, its input at each element's sweep
+    Publishes publishes;
     std::function<void()> call;
 };
 
@@ -164,25 +169,25 @@ const Extended extendedBound = ExtendedFromDouble(1048576.0);
 std::vector<LeafCall> LeafCalls()
 {
     return {
-        {"InvokeExtended", false, [] { InvokeExtended(SlotReadingExtended, &extendedInput); }},
-        {"InvokeDouble", false, [] { InvokeDouble(SlotReadingDouble, &doubleInput); }},
-        {"InvokeSingle", false, [] { InvokeSingle(SlotReadingSingle, &singleInput); }},
-        {"InvokeFastExtended", false, [] { InvokeFastExtended(SlotReadingExtended, &extendedInput); }},
-        {"InvokeFastDouble", false, [] { InvokeFastDouble(SlotReadingDouble, &doubleInput); }},
-        {"InvokeFastSingle", false, [] { InvokeFastSingle(SlotReadingSingle, &singleInput); }},
-        {"ValidationGrowthExtended", false, SuiteSweep(ExtendedFromDouble(1.0), extendedTwo, extendedBound, SlotReadingExtended, ValidationGrowthExtended)},
-        {"ValidationGrowthDouble", false, SuiteSweep(1.0, 2.0, 1048576.0, SlotReadingDouble, ValidationGrowthDouble)},
-        {"ValidationGrowthSingle", false, SuiteSweep(1.0f, 2.0f, extendedBound, SlotReadingSingle, ValidationGrowthSingle)},
-        {"MaskedCallExtended", false, Masked(extendedInput, SlotReadingExtended, MaskedCallExtended)},
-        {"MaskedCallDouble", false, Masked(doubleInput, SlotReadingDouble, MaskedCallDouble)},
-        {"MaskedCallSingle", false, Masked(singleInput, SlotReadingSingle, MaskedCallSingle)},
-        {"ListCallExtended", false, Listed(extendedInput, SlotReadingExtended, ListCallExtended)},
-        {"ListCallDouble", false, Listed(doubleInput, SlotReadingDouble, ListCallDouble)},
-        {"ListCallSingle", false, Listed(singleInput, SlotReadingSingle, ListCallSingle)},
-        {"WalkSingle", false, WalkFromOne},
-        {"SweepExtendedCandidate", true, BenchmarkSweep(ExtendedFromDouble(2146000000.0), SlotReadingExtended, SweepExtendedCandidate)},
-        {"SweepDoubleCandidate", true, BenchmarkSweep(2146000000.0, SlotReadingDouble, SweepDoubleCandidate)},
-        {"SweepSingleCandidate", true, BenchmarkSweep(2146000000.0f, SlotReadingSingle, SweepSingleCandidate)},
+        {"InvokeExtended", Publishes::EachCall, [] { InvokeExtended(SlotReadingExtended, &extendedInput); }},
+        {"InvokeDouble", Publishes::EachCall, [] { InvokeDouble(SlotReadingDouble, &doubleInput); }},
+        {"InvokeSingle", Publishes::EachCall, [] { InvokeSingle(SlotReadingSingle, &singleInput); }},
+        {"InvokeFastExtended", Publishes::EachCall, [] { InvokeFastExtended(SlotReadingExtended, &extendedInput); }},
+        {"InvokeFastDouble", Publishes::EachCall, [] { InvokeFastDouble(SlotReadingDouble, &doubleInput); }},
+        {"InvokeFastSingle", Publishes::EachCall, [] { InvokeFastSingle(SlotReadingSingle, &singleInput); }},
+        {"ValidationGrowthExtended", Publishes::EachCall, SuiteSweep(ExtendedFromDouble(1.0), extendedTwo, extendedBound, SlotReadingExtended, ValidationGrowthExtended)},
+        {"ValidationGrowthDouble", Publishes::EachCall, SuiteSweep(1.0, 2.0, 1048576.0, SlotReadingDouble, ValidationGrowthDouble)},
+        {"ValidationGrowthSingle", Publishes::EachCall, SuiteSweep(1.0f, 2.0f, extendedBound, SlotReadingSingle, ValidationGrowthSingle)},
+        {"MaskedCallExtended", Publishes::EachCall, Masked(extendedInput, SlotReadingExtended, MaskedCallExtended)},
+        {"MaskedCallDouble", Publishes::EachCall, Masked(doubleInput, SlotReadingDouble, MaskedCallDouble)},
+        {"MaskedCallSingle", Publishes::EachCall, Masked(singleInput, SlotReadingSingle, MaskedCallSingle)},
+        {"ListCallExtended", Publishes::EachCall, Listed(extendedInput, SlotReadingExtended, ListCallExtended)},
+        {"ListCallDouble", Publishes::EachCall, Listed(doubleInput, SlotReadingDouble, ListCallDouble)},
+        {"ListCallSingle", Publishes::EachCall, Listed(singleInput, SlotReadingSingle, ListCallSingle)},
+        {"WalkSingle", Publishes::OneRun, WalkFromOne},
+        {"SweepExtendedCandidate", Publishes::OneRunEachSweep, BenchmarkSweep(ExtendedFromDouble(2146000000.0), SlotReadingExtended, SweepExtendedCandidate)},
+        {"SweepDoubleCandidate", Publishes::OneRunEachSweep, BenchmarkSweep(2146000000.0, SlotReadingDouble, SweepDoubleCandidate)},
+        {"SweepSingleCandidate", Publishes::OneRunEachSweep, BenchmarkSweep(2146000000.0f, SlotReadingSingle, SweepSingleCandidate)},
     };
 }
 
@@ -196,15 +201,14 @@ TEST(PublishedCalls, EveryLeafThatCallsARoutinePublishesEachCallInTheThreadsSlot
         const std::uint64_t before = slot.calls;
         c.call();
         const std::map<const InFlight*, SlotTally> seen = TakeTallies();
-        // A sweep that arms once publishes each element as its sweep starts: the first call of
-        // each of the seven is on it.
-        ExpectEveryCallPublished(seen, c.armsOnce ? 7 : 0);
+        // The first call of each of the seven sweeps is on its element as published.
+        ExpectEveryCallPublished(seen, c.publishes == Publishes::OneRunEachSweep ? 7 : 0);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen.begin()->first, &slot);
         const std::uint64_t calls = seen.begin()->second.calls;
-        EXPECT_EQ(slot.calls - before, c.armsOnce ? 2 : 2 * calls) << "after " << calls << " calls";
-        if (c.armsOnce) {
-            EXPECT_GT(calls, 7u) << "a few steps per element";
+        EXPECT_EQ(slot.calls - before, c.publishes == Publishes::EachCall ? 2 * calls : 2) << "after " << calls << " calls";
+        if (c.publishes != Publishes::EachCall) {
+            EXPECT_GT(calls, 7u) << "a run of calls";
         }
     }
 }
