@@ -6,8 +6,8 @@ namespace {
 
 std::atomic<InFlightArea*> publishedArea{nullptr};
 
-// A thread past the area's last slot, or in a process without one, writes here: its calls are
-// published as everywhere, to nobody.
+// The next slot of the published area while it has room; else (past its last slot, or in a
+// process without one) the thread's own, which nobody reads.
 InFlight* ClaimSlot()
 {
     thread_local constinit InFlight own{};
