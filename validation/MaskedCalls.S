@@ -118,7 +118,7 @@ END_LEAF(ReadCallerState)
  * the pattern it is handed lies in the walk's next. The run is published as one call in the
  * thread's InFlight (whose address the frame keeps), under way from the arming to the disarming,
  * and each pattern as its input just before its call: a count of its own per call cost the
- * fastest candidates' walk 3-8 % (its per-call progress is the watchdog's, as for a sweep). */
+ * walk 1-7 % on family 26 (its per-call progress is the watchdog's, as for a sweep). */
 #define SEGMENT 256            /* WalkSegment */
 #define WALK_NEXT 0
 #define WALK_END 8
