@@ -165,7 +165,7 @@ TEST_F(HostileInputs, CompareNamesTheEntriesItLeavesOutAndEscapesNamesBeforeTheT
 }
 
 // A file name that holds an escape character and a line break reaches the terminal escaped, in
-// every message and line of the runner that names it.
+// every message and line of the runner that names it, a compiler's output among them.
 TEST_F(HostileInputs, FileNamesWithControlCharactersAreShownEscaped)
 {
     const std::string hostile = "r\x1b[31m\nx";
@@ -173,6 +173,7 @@ TEST_F(HostileInputs, FileNamesWithControlCharactersAreShownEscaped)
     Write(hostile + ".txt", "3F800000 00000001 00\n");
     Write("bad" + hostile + ".txt", "3F800000 zz\n");
     Write("a.json", ResultJson("run", "10"));
+    Write("e" + hostile + ".c", "int f(double x) { return x +; }\n");
     const std::pair<std::string, std::string> cases[] = {
         {"--vectors '" + hostile + ".txt' --quiet", "Vector file " + shown + ".txt: 1 Single cases"},
         {"--vectors 'w" + hostile + ".txt' --quiet", "trunc32bench-batch: w" + shown + ".txt: No such file or directory"},
@@ -181,6 +182,8 @@ TEST_F(HostileInputs, FileNamesWithControlCharactersAreShownEscaped)
         {"--develop 1 --output 'o" + hostile + "/r.txt'", "Cannot create file o" + shown + "/r.txt: No such file or directory"},
         {"--develop 1 --plot 'p" + hostile + "/p.svg'", "Cannot create file p" + shown + "/p.svg: No such file or directory"},
         {"--routine 'double=s" + hostile + ".c' --list", "s" + shown + ".c"},
+        // The compiler's lines stay lines; the name it writes in them is escaped.
+        {"--routine 'double=e" + hostile + ".c' --list", "\ne" + shown + ".c:1:"},
     };
     for (const auto& [words, message] : cases) {
         const ChildResult run = Shell("exec \"$0\" " + words);
