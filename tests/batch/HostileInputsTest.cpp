@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "batch/ArgumentText.h"
 #include "batch/BatchOptions.h"
@@ -246,6 +247,34 @@ TEST_F(HostileInputs, UnderASmallStackOrAddressSpaceACommandEndsInItsResultOrSta
             }
         }
     }
+}
+
+// The plot under the same limits: the font machinery it loads, whose parse of its configuration
+// overflowed a 128 KiB stack, is a child's; the picture is drawn, or the runner says why with
+// status 3, never a signal.
+TEST_F(HostileInputs, UnderASmallStackOrAddressSpaceThePlotIsDrawnOrRefusedWithStatusThreeNeverASignal)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than any address-space limit this test can set";
+#endif
+    const std::pair<const char*, const char*> pictures[] = {{"p.svg", "<?xml"}, {"p.png", "\x89PNG"}};
+    for (const auto& [picture, signature] : pictures)
+        for (const char* limit : {"ulimit -s 128", "ulimit -v 80000"}) {
+            const ChildResult run = Shell(std::string("rm -f p.*; ") + limit + " && exec \"$0\" --bench-rtl single --quiet --plot " + picture);
+            SCOPED_TRACE(std::string(limit) + "; --plot " + picture + "\n" + run.err);
+            ASSERT_LT(run.status, 128) << "ended by a signal";
+            if (run.status == 3) {
+                EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: --plot: the picture cannot be drawn: "));
+            } else {
+                EXPECT_EQ(run.status, 0);
+                std::ifstream file(folder_ + "/" + picture, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                EXPECT_TRUE(bytes.starts_with(signature)) << "not a picture of its kind: " << bytes.substr(0, 16);
+                if (std::string_view(picture).ends_with(".svg")) {
+                    EXPECT_TRUE(Holds(bytes, "TruncSingleRTL")) << "no label drawn";
+                }
+            }
+        }
 }
 
 } // namespace
