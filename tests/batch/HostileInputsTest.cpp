@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "batch/ArgumentText.h"
@@ -43,6 +44,24 @@ protected:
     }
     // Runs a shell line with the runner as $0 and the folder as the working directory.
     ChildResult Shell(const std::string& line) const { return RunChild({"sh", "-c", "cd \"$1\" && " + line, Batch, folder_}); }
+
+    // Runs the runner's words under a small stack, then under a small address space: each run ends
+    // in status 3 with a message that begins with refusal, or in 0, which done then checks; never
+    // in a signal.
+    void UnderEachLimit(const std::string& words, const std::string& refusal, const std::function<void(const ChildResult&)>& done) const
+    {
+        for (const char* limit : {"ulimit -s 128", "ulimit -v 80000"}) {
+            const ChildResult run = Shell("rm -f p.*; " + std::string(limit) + " && exec \"$0\" " + words);
+            SCOPED_TRACE(std::string(limit) + "; " + words + "\n" + run.err);
+            ASSERT_LT(run.status, 128) << "ended by a signal";
+            if (run.status == 3) {
+                EXPECT_TRUE(Holds(run.err, refusal));
+            } else {
+                EXPECT_EQ(run.status, 0);
+                done(run);
+            }
+        }
+    }
 
     std::string folder_;
 };
@@ -235,17 +254,7 @@ TEST_F(HostileInputs, UnderASmallStackOrAddressSpaceACommandEndsInItsResultOrSta
     for (const char* command : {"--list", "--validate single --quiet", "--compare a.json b.json"}) {
         const ChildResult free = Shell(std::string("exec \"$0\" ") + command);
         ASSERT_EQ(free.status, 0) << command << "\n" << free.err;
-        for (const char* limit : {"ulimit -s 128", "ulimit -v 80000"}) {
-            const ChildResult run = Shell(std::string(limit) + " && exec \"$0\" " + command);
-            SCOPED_TRACE(std::string(limit) + "; " + command + "\n" + run.err);
-            ASSERT_LT(run.status, 128) << "ended by a signal";
-            if (run.status == 3) {
-                EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: "));
-            } else {
-                EXPECT_EQ(run.status, 0);
-                EXPECT_EQ(run.out, free.out);
-            }
-        }
+        UnderEachLimit(command, "trunc32bench-batch: ", [&free](const ChildResult& run) { EXPECT_EQ(run.out, free.out); });
     }
 }
 
@@ -257,24 +266,17 @@ TEST_F(HostileInputs, UnderASmallStackOrAddressSpaceThePlotIsDrawnOrRefusedWithS
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than any address-space limit this test can set";
 #endif
-    const std::pair<const char*, const char*> pictures[] = {{"p.svg", "<?xml"}, {"p.png", "\x89PNG"}};
+    const std::pair<std::string, std::string> pictures[] = {{"p.svg", "<?xml"}, {"p.png", "\x89PNG"}};
     for (const auto& [picture, signature] : pictures)
-        for (const char* limit : {"ulimit -s 128", "ulimit -v 80000"}) {
-            const ChildResult run = Shell(std::string("rm -f p.*; ") + limit + " && exec \"$0\" --bench-rtl single --quiet --plot " + picture);
-            SCOPED_TRACE(std::string(limit) + "; --plot " + picture + "\n" + run.err);
-            ASSERT_LT(run.status, 128) << "ended by a signal";
-            if (run.status == 3) {
-                EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: --plot: the picture cannot be drawn: "));
-            } else {
-                EXPECT_EQ(run.status, 0);
+        UnderEachLimit("--bench-rtl single --quiet --plot " + picture, "trunc32bench-batch: --plot: the picture cannot be drawn: ",
+            [&](const ChildResult&) {
                 std::ifstream file(folder_ + "/" + picture, std::ios::binary);
                 const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
                 EXPECT_TRUE(bytes.starts_with(signature)) << "not a picture of its kind: " << bytes.substr(0, 16);
-                if (std::string_view(picture).ends_with(".svg")) {
+                if (picture.ends_with(".svg")) {
                     EXPECT_TRUE(Holds(bytes, "TruncSingleRTL")) << "no label drawn";
                 }
-            }
-        }
+            });
 }
 
 } // namespace
