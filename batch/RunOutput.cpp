@@ -2,7 +2,9 @@
 
 #include <ostream>
 
+#include "batch/PaintingChild.h"
 #include "candidates/ShownBytes.h"
+#include "fpcontrol/Exception.h"
 #include "report/ReportFile.h"
 #include "results/PlotReport.h"
 #include "results/Reporters.h"
@@ -33,6 +35,16 @@ QByteArray FailuresFile(const RunRecord& record)
                 + result.settingNames.rounding.toStdString() + '\n' + lines;
     }
     return QByteArray::fromStdString(text);
+}
+
+// The plot, drawn apart from the run: the font machinery it loads may fail where the run did not.
+QByteArray Picture(const RunRecord& record, PlotFormat format)
+{
+    try {
+        return PaintInChild([&] { return PlotReport(record, format); });
+    } catch (const Exception& error) {
+        throw Exception(std::string("--plot: ") + error.what());
+    }
 }
 
 } // namespace
@@ -90,13 +102,14 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
         human << '\n';
         grid.Print(human);
     }
-    if (options.plot && !nothingToDraw) {
-        const QByteArray picture = PlotReport(record, *PlotFormatFor(*options.plot));   // the options took only these names
-        if (ToFile(options.plot))
-            write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, picture, saveOptions); });
-        else
-            out.write(picture.constData(), picture.size());
-    }
+    if (options.plot && !nothingToDraw)
+        write(options.plot, [&](const QByteArray& name) {
+            const QByteArray picture = Picture(record, *PlotFormatFor(*options.plot));   // the options took only these names
+            if (ToFile(options.plot))
+                WriteFileBytes(name, picture, saveOptions);
+            else
+                out.write(picture.constData(), picture.size());
+        });
     out.flush();
 }
 
