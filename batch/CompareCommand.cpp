@@ -1,31 +1,77 @@
 #include "batch/CompareCommand.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <ostream>
 
 #include "batch/ArgumentText.h"
 #include "batch/RunOutput.h"
+#include "fpcontrol/Exception.h"
 #include "report/ReportFile.h"
 #include "results/ComparisonDocument.h"
+#include "results/ProcessorComparisonDocument.h"
+#include "results/ProcessorPlot.h"
 #include "validation/wide/InputFile.h"
 
 namespace trunc32 {
 
 namespace {
 
-// The files as --compare names them, each note on what was left out on err.
-std::vector<ComparedFile> ReadFiles(const BatchOptions& options, ComparedMeasure measure, std::ostream& err)
+// A file to read, as bytes, and whether it came from a folder, where what is no results document
+// is passed over rather than an error.
+struct Source {
+    std::string name;
+    bool inFolder = false;
+};
+
+// The words of --compare, each folder replaced by its *.json files in the order of their names.
+std::vector<Source> Sources(const BatchOptions& options)
 {
-    std::vector<ComparedFile> files;
-    for (const std::string& name : options.compare) {
+    std::vector<Source> sources;
+    for (const std::string& word : options.compare) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(word));
+        if (word == "-" || !QFileInfo(path).isDir()) {
+            sources.push_back({word, false});
+            continue;
+        }
+        const QByteArray folder = word.ends_with('/') ? QByteArray::fromStdString(word) : QByteArray::fromStdString(word + '/');
+        for (const QString& leaf : QDir(path).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+            sources.push_back({(folder + QFile::encodeName(leaf)).toStdString(), true});
+    }
+    return sources;
+}
+
+// Each file read in both measures, its notes in the measure compared on err. A folder's file that
+// is no results document, or has no usable run in that measure, is a note and left out.
+std::vector<ProcessorDocument> ReadDocuments(const BatchOptions& options, ComparedMeasure measure, std::ostream& err)
+{
+    std::vector<ProcessorDocument> documents;
+    for (const Source& source : Sources(options)) {
+        const std::string& name = source.name;
         const std::string shown = name == "-" ? std::string("standard input") : ShownName(name);
         const auto waiting = [&] { err << Program << shown << ": waiting for a writer\n" << std::flush; };
         const std::string json = ReadWholeInput(name, CompareFileLimit, waiting);
-        files.push_back(ReadComparedFile(ArgumentToText(name == "-" ? "standard input" : name),
-            QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size())), measure));
-        for (const QString& refused : files.back().refused)
-            err << Program << refused.toStdString() << '\n';
+        const QString text = ArgumentToText(name == "-" ? "standard input" : name);
+        try {
+            ProcessorDocument document = ReadProcessorDocument(text, QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size())));
+            const ComparedFile& compared = measure == ComparedMeasure::NsPerStep ? document.bySteps : document.byRatio;
+            if (compared.runs.empty())
+                throw Exception(NoUsableRunsText(text, measure));
+            for (const QString& refused : compared.refused)
+                err << Program << refused.toStdString() << '\n';
+            documents.push_back(std::move(document));
+        } catch (const Exception& error) {
+            if (!source.inFolder)
+                throw;
+            err << Program << ShownBytes(error.what()) << ": skipped\n";
+        }
     }
-    return files;
+    if (documents.empty())
+        throw Exception("no results document to compare: the folder '" + ShownName(options.compare.front()) + "' holds none");
+    return documents;
 }
 
 // The gate's verdicts on err, one line each; the status they give.
@@ -58,6 +104,27 @@ int JudgeGate(const ComparisonResult& result, std::ostream& err)
     return tooFew || unjudged ? ExitError : tripped ? ExitFailed : ExitPassed;
 }
 
+// The bytes to the file of that name, or to out for none or "-"; false, said on err, when the
+// write fails.
+bool WriteTo(const std::optional<std::string>& name, const QByteArray& bytes, std::ostream& out, std::ostream& err)
+{
+    if (!ToFile(name)) {
+        out.write(bytes.constData(), bytes.size());
+        out.flush();
+        return true;
+    }
+    SaveOptions saveOptions;
+    saveOptions.waiting = [&err](const QString& note) { err << Program << note.toStdString() << std::endl; };
+    saveOptions.leftover = saveOptions.waiting;
+    try {
+        WriteFileBytes(QByteArray::fromStdString(*name), bytes, saveOptions);
+        return true;
+    } catch (const std::exception& error) {
+        err << Program << ShownBytes(error.what()) << '\n';
+        return false;
+    }
+}
+
 } // namespace
 
 int RunCompareCommand(const BatchOptions& options, std::ostream& out, std::ostream& err)
@@ -66,11 +133,12 @@ int RunCompareCommand(const BatchOptions& options, std::ostream& out, std::ostre
     result.measure = options.relative ? ComparedMeasure::RatioToReference : ComparedMeasure::NsPerStep;
     if (options.threshold)
         result.gate = ComparisonGate{*options.threshold, options.allowMissing};
-    const bool toFile = options.output && *options.output != "-";
+    std::vector<ProcessorDocument> documents;
     try {
-        if (toFile)
-            CheckReportTarget(QByteArray::fromStdString(*options.output));
-        result.files = ReadFiles(options, result.measure, err);
+        for (const auto* target : {&options.output, &options.plot})
+            if (ToFile(*target))
+                CheckReportTarget(QByteArray::fromStdString(**target));
+        documents = ReadDocuments(options, result.measure, err);
     } catch (const std::bad_alloc&) {
         err << Program << "out of memory reading the files to compare\n";
         return ExitError;
@@ -78,27 +146,48 @@ int RunCompareCommand(const BatchOptions& options, std::ostream& out, std::ostre
         err << Program << ShownBytes(error.what()) << '\n';
         return ExitError;
     }
-    result.rows = Compare(result.files);
-    const std::optional<QByteArray> bytes = ComparisonDocument(options.reporter->name, result);
+    // The gate judges file against file, on one machine or across them; without it, files from
+    // several processors, or a single one, make the table by processor.
+    const bool byProcessor = !result.gate && (documents.size() == 1 || FromSeveralProcessors(documents));
+    if (result.gate && documents.size() < 2) {
+        err << Program << "the gate of --threshold needs two results documents or more; '" << ShownName(options.compare.front())
+            << "' gave " << documents.size() << '\n';
+        return ExitError;
+    }
+    const std::string_view format = options.markdown ? std::string_view("markdown") : options.reporter->name;
+    const std::optional<ProcessorComparison> processors =
+        byProcessor || options.plot ? std::optional(CompareByProcessor(documents)) : std::nullopt;
+    std::optional<QByteArray> bytes;
+    if (byProcessor) {
+        // The ratios' own notes, when the times were the measure read.
+        if (result.measure == ComparedMeasure::NsPerStep)
+            for (const ProcessorDocument& document : documents)
+                for (const QString& refused : document.byRatio.refused)
+                    if (std::find(document.bySteps.refused.begin(), document.bySteps.refused.end(), refused) == document.bySteps.refused.end())
+                        err << Program << refused.toStdString() << '\n';
+        bytes = ProcessorComparisonDocument(format, *processors);
+    } else {
+        for (const ProcessorDocument& document : documents)
+            result.files.push_back(result.measure == ComparedMeasure::NsPerStep ? document.bySteps : document.byRatio);
+        result.rows = Compare(result.files);
+        bytes = ComparisonDocument(format, result);
+    }
     if (!bytes) {
-        err << Program << "--compare writes text, json or csv, not " << options.reporter->name << "\nTry 'trunc32bench-batch --help'.\n";
+        err << Program << "--compare writes text, json, csv or markdown, not " << format << "\nTry 'trunc32bench-batch --help'.\n";
         return ExitUsage;
     }
-    if (toFile) {
-        SaveOptions saveOptions;
-        saveOptions.waiting = [&err](const QString& note) { err << Program << note.toStdString() << std::endl; };
-        saveOptions.leftover = saveOptions.waiting;
-        try {
-            WriteFileBytes(QByteArray::fromStdString(*options.output), *bytes, saveOptions);
-        } catch (const std::exception& error) {
-            err << Program << ShownBytes(error.what()) << '\n';
-            return ExitError;
+    if (!WriteTo(options.output, *bytes, out, err))
+        return ExitError;
+    int status = result.gate ? JudgeGate(result, err) : ExitPassed;
+    if (options.plot) {
+        if (PlottedRows(*processors).empty()) {
+            err << Program << "--plot has nothing to draw: no file compared timed a candidate beside its type's reference (--benchmark all)\n";
+            status = ExitError;
+        } else if (!WriteTo(options.plot, ProcessorPlot(*processors, *PlotFormatFor(*options.plot)), out, err)) {
+            status = ExitError;
         }
-    } else {
-        out.write(bytes->constData(), bytes->size());
-        out.flush();
     }
-    return result.gate ? JudgeGate(result, err) : ExitPassed;
+    return status;
 }
 
 } // namespace trunc32

@@ -2,8 +2,10 @@
 
 #include <ostream>
 
+#include "batch/ResultsFolder.h"
 #include "candidates/ShownBytes.h"
 #include "report/ReportFile.h"
+#include "results/JsonReport.h"
 #include "results/PlotReport.h"
 #include "results/Reporters.h"
 #include "validation/wide/VectorFiles.h"
@@ -97,6 +99,13 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
         else
             out.write(picture.constData(), picture.size());
     }
+    // Last, so that the kept document holds every error of the run's other writes.
+    if (options.results)
+        write(options.results, [&](const QByteArray& folder) {
+            const QByteArray path = WriteResultsDocument(folder, record.context, JsonReport(record), QDateTime::currentDateTimeUtc());
+            if (!options.quiet)
+                err << Program << "the run's document is " << ShownName(path.toStdString()) << '\n';
+        });
     out.flush();
 }
 

@@ -18,8 +18,12 @@ namespace {
 
 constexpr double Alpha = 0.05;
 
-// The middle of positive times; the mean of the two middle ones taken as a step from the lower,
-// which cannot overflow as their sum can.
+std::string Shown(const QString& text) { return PrintableName(text).toStdString(); }
+
+} // namespace
+
+// The mean of the two middle ones taken as a step from the lower, which cannot overflow as their
+// sum can.
 double MedianOf(std::vector<double> values)
 {
     if (values.empty())
@@ -28,10 +32,6 @@ double MedianOf(std::vector<double> values)
     const std::size_t half = values.size() / 2;
     return values.size() % 2 ? values[half] : values[half - 1] + (values[half] - values[half - 1]) / 2;
 }
-
-std::string Shown(const QString& text) { return PrintableName(text).toStdString(); }
-
-} // namespace
 
 QString PrintableName(const QString& text)
 {
@@ -66,14 +66,34 @@ QString ThreeSignificant(double value)
     return QString::fromLatin1(text);
 }
 
-ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, ComparedMeasure measure)
+QJsonObject ResultsDocumentRoot(const QString& name, const QByteArray& json)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (document.isNull() || !document.object().value("benchmarks").isArray())
         throw Exception("'" + Shown(name) + "' holds no benchmark results"
             + (document.isNull() ? " (" + error.errorString().toStdString() + ")" : std::string()));
-    ComparedFile file{name, {}, {}};
+    return document.object();
+}
+
+std::string NoUsableRunsText(const QString& name, ComparedMeasure measure)
+{
+    return QStringLiteral("'%1' holds no usable benchmark results%2")
+        .arg(PrintableName(name), measure == ComparedMeasure::RatioToReference ? QStringLiteral(" timed beside a reference") : QString())
+        .toStdString();
+}
+
+ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, ComparedMeasure measure)
+{
+    ComparedFile file = ComparedRuns(name, ResultsDocumentRoot(name, json), measure);
+    if (file.runs.empty())
+        throw Exception(NoUsableRunsText(name, measure));
+    return file;
+}
+
+ComparedFile ComparedRuns(const QString& name, const QJsonObject& root, ComparedMeasure measure)
+{
+    ComparedFile file{name, {}, {}, {}};
     QHash<QString, std::size_t> runOf;
     const auto add = [&](const QString& runName, double sample) {
         auto at = runOf.constFind(runName);
@@ -99,7 +119,7 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, Compa
     std::vector<Timed> candidates;
     // Keys as Latin-1 views and one iteration value: no text is built per entry but its name.
     const QJsonValue iteration(QStringLiteral("iteration"));
-    for (const QJsonValue& value : document.object().value(QLatin1StringView("benchmarks")).toArray()) {
+    for (const QJsonValue& value : root.value(QLatin1StringView("benchmarks")).toArray()) {
         const QJsonObject entry = value.toObject();
         const QJsonValue realTime = entry.value(QLatin1StringView("real_time"));
         if (entry.value(QLatin1StringView("run_type")) != iteration || !realTime.isDouble())
@@ -107,6 +127,9 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, Compa
         const QJsonValue named = entry.value(QLatin1StringView("run_name"));
         const QString runName = named.isString() ? named.toString() : entry.value(QLatin1StringView("name")).toString();
         const double time = realTime.toDouble();
+        const bool reference = entry.value(QLatin1StringView("reference")).toBool();
+        if (reference && std::find(file.references.begin(), file.references.end(), runName) == file.references.end())
+            file.references.push_back(runName);
         if (!std::isfinite(time) || !(time > 0)) {
             refuse(runName, "a time", time, " ns");
             continue;
@@ -118,7 +141,7 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, Compa
         const QString where = entry.value(QLatin1StringView("type")).toString() + u'/' + entry.value(QLatin1StringView("precision")).toString()
             + u'/' + entry.value(QLatin1StringView("rounding")).toString() + u'#'
             + QString::number(entry.value(QLatin1StringView("repetition_index")).toInt());
-        if (entry.value(QLatin1StringView("reference")).toBool())
+        if (reference)
             referenceTime.insert(where, time);
         else
             candidates.push_back({runName, where, time});
@@ -142,8 +165,6 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, Compa
                                               "in the same setting and round (--bench-rtl or --benchmark all times it)")
                                    .arg(PrintableName(name), PrintableName(runName))
                                    .arg(rounds));
-    if (file.runs.empty())
-        throw Exception("'" + Shown(name) + "' holds no usable benchmark results" + (byRatio ? " timed beside a reference" : ""));
     return file;
 }
 
@@ -212,15 +233,20 @@ QString VerdictText(ComparisonVerdict verdict)
     return QStringLiteral("missing");
 }
 
-namespace {
-
-// Three decimals as before where they fit the column, three significant digits beyond.
 QString RatioText(double ratio)
 {
     return ratio >= 0.001 && ratio < 99.9995 ? QString::number(ratio, 'f', 3) : ThreeSignificant(ratio);
 }
 
-} // namespace
+void PadInto(QString& text, const QString& field, qsizetype width, bool right)
+{
+    const qsizetype fill = std::max<qsizetype>(0, width - field.size());
+    if (right)
+        text += QString(fill, u' ');
+    text += field;
+    if (!right)
+        text += QString(fill, u' ');
+}
 
 QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vector<ComparedRow>& rows, ComparedMeasure measure)
 {
@@ -236,14 +262,7 @@ QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vecto
         text += QStringLiteral("  %1").arg(QStringLiteral("[%1] %2     ratio  verdict").arg(f + 1).arg(byRatio ? "vs ref " : "ns/step"), -45);
     text += u'\n';
     // Appended piece by piece: a million rows of formatted arguments cost seconds.
-    const auto pad = [&text](const QString& field, qsizetype width, bool right) {
-        const qsizetype fill = std::max<qsizetype>(0, width - field.size());
-        if (right)
-            text += QString(fill, u' ');
-        text += field;
-        if (!right)
-            text += QString(fill, u' ');
-    };
+    const auto pad = [&text](const QString& field, qsizetype width, bool right) { PadInto(text, field, width, right); };
     const QString dash = QStringLiteral("-");
     for (const ComparedRow& row : rows) {
         pad(PrintableName(row.runName), 44, false);
