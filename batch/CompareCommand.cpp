@@ -20,37 +20,27 @@ namespace trunc32 {
 
 namespace {
 
-// A file to read, as bytes, and whether it came from a folder, where what is no results document
-// is passed over rather than an error.
-struct Source {
-    std::string name;
-    bool inFolder = false;
-};
-
-// The words of --compare, each folder replaced by its *.json files in the order of their names.
-std::vector<Source> Sources(const BatchOptions& options)
+// The *.json files of the folder, by name, as bytes; none when the word names no folder.
+std::optional<std::vector<std::string>> FolderFiles(const std::string& word)
 {
-    std::vector<Source> sources;
-    for (const std::string& word : options.compare) {
-        const QString path = QFile::decodeName(QByteArray::fromStdString(word));
-        if (word == "-" || !QFileInfo(path).isDir()) {
-            sources.push_back({word, false});
-            continue;
-        }
-        const QByteArray folder = word.ends_with('/') ? QByteArray::fromStdString(word) : QByteArray::fromStdString(word + '/');
-        for (const QString& leaf : QDir(path).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
-            sources.push_back({(folder + QFile::encodeName(leaf)).toStdString(), true});
-    }
-    return sources;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(word));
+    if (word == "-" || !QFileInfo(path).isDir())
+        return std::nullopt;
+    const QByteArray folder = QByteArray::fromStdString(word.ends_with('/') ? word : word + '/');
+    std::vector<std::string> files;
+    for (const QString& leaf : QDir(path).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        files.push_back((folder + QFile::encodeName(leaf)).toStdString());
+    return files;
 }
 
-// Each file read in both measures, its notes in the measure compared on err. A folder's file that
-// is no results document, or has no usable run in that measure, is a note and left out.
+// Each file of --compare read in both measures, its notes in the measure compared on err; a folder
+// stands for its *.json files, those that are no results document, or have no usable run in that
+// measure, each a note and left out. A folder with none is an error.
 std::vector<ProcessorDocument> ReadDocuments(const BatchOptions& options, ComparedMeasure measure, std::ostream& err)
 {
     std::vector<ProcessorDocument> documents;
-    for (const Source& source : Sources(options)) {
-        const std::string& name = source.name;
+    // Whether the file was taken; a folder's that is no results document is passed over.
+    const auto read = [&](const std::string& name, bool inFolder) {
         const std::string shown = name == "-" ? std::string("standard input") : ShownName(name);
         const auto waiting = [&] { err << Program << shown << ": waiting for a writer\n" << std::flush; };
         const std::string json = ReadWholeInput(name, CompareFileLimit, waiting);
@@ -63,14 +53,26 @@ std::vector<ProcessorDocument> ReadDocuments(const BatchOptions& options, Compar
             for (const QString& refused : compared.refused)
                 err << Program << refused.toStdString() << '\n';
             documents.push_back(std::move(document));
+            return true;
         } catch (const Exception& error) {
-            if (!source.inFolder)
+            if (!inFolder)
                 throw;
             err << Program << ShownBytes(error.what()) << ": skipped\n";
+            return false;
         }
+    };
+    for (const std::string& word : options.compare) {
+        const std::optional<std::vector<std::string>> files = FolderFiles(word);
+        if (!files) {
+            read(word, false);
+            continue;
+        }
+        bool any = false;
+        for (const std::string& file : *files)
+            any = read(file, true) || any;
+        if (!any)
+            throw Exception(ShownName(word) + ": a folder holding no results document (*.json)");
     }
-    if (documents.empty())
-        throw Exception("no results document to compare: the folder '" + ShownName(options.compare.front()) + "' holds none");
     return documents;
 }
 
