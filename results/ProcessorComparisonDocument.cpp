@@ -16,8 +16,8 @@ constexpr std::array<const char*, 12> EntryKeys{"run_name", "reference", "proces
     "documents", "rounds", "median", "ratio_rounds", "ratio"};
 
 const QString PooledNote = QStringLiteral(
-    "Each cell: the run's time over its type's reference's in the same document, setting and round, then its ns per step; "
-    "each the median over every round of the processor's documents.\n");
+    "Each cell: the run's time over its type's reference's in the same document, setting and round,\n"
+    "then its ns per step; each the median over every round of the processor's documents.\n");
 
 QString RowName(const ProcessorRow& row)
 {
