@@ -62,10 +62,7 @@ QByteArray ComparisonJson(const ComparisonResult& result)
     QJsonArray files;
     for (const ComparedFile& file : result.files)
         files.append(PrintableName(file.name));
-    QJsonArray entries;
-    for (const ComparedRow& row : result.rows)
-        for (std::size_t f = 0; f < row.cells.size(); ++f)
-            entries.append(EntryObject(EntryKeys, EntryValues(result, row, f)));
+    const QJsonArray entries = EntriesJson(EntryKeys, result.rows, [&](const ComparedRow& row, std::size_t f) { return EntryValues(result, row, f); });
     const QJsonObject comparison{{"files", files}, {"measure", MeasureWord(result.measure)},
         {"threshold_percent", result.gate ? QJsonValue(result.gate->percent) : QJsonValue()},
         {"allow_missing", result.gate && result.gate->allowMissing}};
@@ -74,14 +71,7 @@ QByteArray ComparisonJson(const ComparisonResult& result)
 
 QByteArray ComparisonCsv(const ComparisonResult& result)
 {
-    QStringList header;
-    for (const char* key : EntryKeys)
-        header.append(QLatin1StringView(key));
-    QString text = CsvRow(header);
-    for (const ComparedRow& row : result.rows)
-        for (std::size_t f = 0; f < row.cells.size(); ++f)
-            text += CsvRowOf(EntryValues(result, row, f));
-    return text.toUtf8();
+    return EntriesCsv(EntryKeys, result.rows, [&](const ComparedRow& row, std::size_t f) { return EntryValues(result, row, f); });
 }
 
 QString CsvFieldOf(const QJsonValue& value)

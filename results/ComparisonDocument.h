@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -27,26 +28,41 @@ QByteArray ComparisonMarkdown(const ComparisonResult& result);
 // a comparison is not written in.
 std::optional<QByteArray> ComparisonDocument(std::string_view format, const ComparisonResult& result);
 
-// The entry of a document for a script: each key with its value.
-template <std::size_t N>
-QJsonObject EntryObject(const std::array<const char*, N>& keys, const std::array<QJsonValue, N>& values)
-{
-    QJsonObject entry;
-    for (std::size_t k = 0; k < N; ++k)
-        entry.insert(QLatin1StringView(keys[k]), values[k]);
-    return entry;
-}
-
 // A value as a CSV field: true or false, a number with 10 significant digits, null empty.
 QString CsvFieldOf(const QJsonValue& value);
 
-// The values as a CSV row.
-template <std::size_t N> QString CsvRowOf(const std::array<QJsonValue, N>& values)
+// A comparison's entries for a script, one per row and cell, values(row, cell) giving each field
+// in the order of keys: as JSON objects, or as CSV rows under the keys as the header.
+template <std::size_t N, class Rows, class Values>
+QJsonArray EntriesJson(const std::array<const char*, N>& keys, const Rows& rows, const Values& values)
 {
-    QStringList fields;
-    for (const QJsonValue& value : values)
-        fields.append(CsvFieldOf(value));
-    return CsvRow(fields);
+    QJsonArray entries;
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const std::array<QJsonValue, N> fields = values(row, c);
+            QJsonObject entry;
+            for (std::size_t k = 0; k < N; ++k)
+                entry.insert(QLatin1StringView(keys[k]), fields[k]);
+            entries.append(entry);
+        }
+    return entries;
+}
+
+template <std::size_t N, class Rows, class Values>
+QByteArray EntriesCsv(const std::array<const char*, N>& keys, const Rows& rows, const Values& values)
+{
+    QStringList header;
+    for (const char* key : keys)
+        header.append(QLatin1StringView(key));
+    QString text = CsvRow(header);
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            QStringList fields;
+            for (const QJsonValue& value : values(row, c))
+                fields.append(CsvFieldOf(value));
+            text += CsvRow(fields);
+        }
+    return text.toUtf8();
 }
 
 // A markdown table's row of those cells, each '|' in them escaped; and the rule under its header,

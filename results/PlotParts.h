@@ -14,6 +14,13 @@ namespace trunc32 {
 
 // What the plots draw alike: a value axis from 0, its grid, and the picture itself.
 
+// The pictures' width, the labels' column at its left, the room at the right of the bars, and the
+// height of the axis under them (the line, its tick labels and its unit).
+inline constexpr int PlotWidth = 900;
+inline constexpr int PlotLabelWidth = 300;
+inline constexpr int PlotRightMargin = 90;
+inline constexpr int PlotAxisHeight = 36;
+
 // A value axis from 0 to a round number past the largest value: ticks 1, 2 or 5 times a power of
 // ten apart, about five of them, so that bars drawn on one axis compare.
 struct Axis {

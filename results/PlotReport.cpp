@@ -13,14 +13,10 @@ namespace trunc32 {
 
 namespace {
 
-constexpr int Width = 900;
-constexpr int LabelWidth = 300;
-constexpr int RightMargin = 90;
 constexpr int BarHeight = 16;
 constexpr int RowHeight = 34;       // the median's label above the bar, then the bar
 constexpr int LabelHeight = 14;
 constexpr int TitleHeight = 20;
-constexpr int AxisHeight = 36;      // the axis line, its tick labels and its unit
 constexpr int PanelGap = 16;
 constexpr int HeaderHeight = 62;    // the caption and the legend
 
@@ -71,45 +67,45 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
     }
     int height = HeaderHeight;
     for (const Panel& panel : panels)
-        height += PanelGap + TitleHeight + RowHeight * static_cast<int>(panel.rows.size()) + AxisHeight;
+        height += PanelGap + TitleHeight + RowHeight * static_cast<int>(panel.rows.size()) + PlotAxisHeight;
 
     const QString title = QStringLiteral("trunc32bench: ns per step");
     const QString description = QStringLiteral("Median ns per step, whiskers from min to max over %1's rounds").arg(record.context.hostName);
-    return DrawnPicture(Width, height, title, description, format, [&](QPainter& painter) {
-        painter.drawText(QRect(10, 8, Width - 20, 20), Qt::AlignLeft | Qt::AlignVCenter,
+    return DrawnPicture(PlotWidth, height, title, description, format, [&](QPainter& painter) {
+        painter.drawText(QRect(10, 8, PlotWidth - 20, 20), Qt::AlignLeft | Qt::AlignVCenter,
             QStringLiteral("Median ns per step (whiskers: min to max)   %1   %2").arg(QString::fromStdString(record.context.processor.model), record.context.date));
 
         // The legend: which colour is which.
-        DrawLegendEntry(painter, LabelWidth, QColor(QLatin1String(CandidateBarColour)), QStringLiteral("candidate"));
-        DrawLegendEntry(painter, LabelWidth + 140, QColor(QLatin1String(ReferenceBarColour)), QStringLiteral("reference"));
+        DrawLegendEntry(painter, PlotLabelWidth, QColor(QLatin1String(CandidateBarColour)), QStringLiteral("candidate"));
+        DrawLegendEntry(painter, PlotLabelWidth + 140, QColor(QLatin1String(ReferenceBarColour)), QStringLiteral("reference"));
 
         int y = HeaderHeight;
-        const int plotWidth = Width - LabelWidth - RightMargin;
+        const int plotWidth = PlotWidth - PlotLabelWidth - PlotRightMargin;
         for (const Panel& panel : panels) {
             const Axis axis = axes[panel.type];
             const double scale = plotWidth / axis.end;
             y += PanelGap;
             painter.setPen(Qt::black);
-            painter.drawText(QRect(10, y, Width - 20, TitleHeight), Qt::AlignLeft | Qt::AlignVCenter, panel.title);
+            painter.drawText(QRect(10, y, PlotWidth - 20, TitleHeight), Qt::AlignLeft | Qt::AlignVCenter, panel.title);
             y += TitleHeight;
             const int top = y;
             const int bottom = y + RowHeight * static_cast<int>(panel.rows.size());
 
-            DrawGrid(painter, axis, LabelWidth, scale, top, bottom);
+            DrawGrid(painter, axis, PlotLabelWidth, scale, top, bottom);
 
             for (const CandidateSummary* s : panel.rows) {
                 const QString label = s->reference ? s->candidate + QStringLiteral(" (reference)") : s->candidate;
                 const double barTop = y + LabelHeight + 2;
                 painter.setPen(Qt::black);
-                painter.drawText(QRectF(10, barTop, LabelWidth - 20, BarHeight), Qt::AlignRight | Qt::AlignVCenter, label);
+                painter.drawText(QRectF(10, barTop, PlotLabelWidth - 20, BarHeight), Qt::AlignRight | Qt::AlignVCenter, label);
                 const QColor colour(QLatin1String(s->reference ? ReferenceBarColour : CandidateBarColour));
-                const double end = LabelWidth + s->nsPerStep.median * scale;
-                painter.fillRect(QRectF(LabelWidth, barTop, end - LabelWidth, BarHeight), colour);
+                const double end = PlotLabelWidth + s->nsPerStep.median * scale;
+                painter.fillRect(QRectF(PlotLabelWidth, barTop, end - PlotLabelWidth, BarHeight), colour);
                 // The whisker: a line from min to max with end ticks.
                 painter.setPen(QPen(Qt::black, 1.5));
                 const double mid = barTop + BarHeight / 2.0;
-                const double lo = LabelWidth + s->nsPerStep.min * scale;
-                const double hi = LabelWidth + s->nsPerStep.max * scale;
+                const double lo = PlotLabelWidth + s->nsPerStep.min * scale;
+                const double hi = PlotLabelWidth + s->nsPerStep.max * scale;
                 painter.drawLine(QPointF(lo, mid), QPointF(hi, mid));
                 painter.drawLine(QPointF(lo, mid - 5), QPointF(lo, mid + 5));
                 painter.drawLine(QPointF(hi, mid - 5), QPointF(hi, mid + 5));
@@ -118,8 +114,8 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
                 y += RowHeight;
             }
 
-            DrawValueAxis(painter, axis, LabelWidth, plotWidth, bottom, QStringLiteral("ns per step"));
-            y = bottom + AxisHeight;
+            DrawValueAxis(painter, axis, PlotLabelWidth, plotWidth, bottom, QStringLiteral("ns per step"));
+            y = bottom + PlotAxisHeight;
         }
     });
 }

@@ -105,24 +105,14 @@ QByteArray ProcessorJson(const ProcessorComparison& comparison)
             {"family", column.processor.family}, {"model", column.processor.model}, {"name", PrintableName(column.processor.name)},
             {"documents", documents}});
     }
-    QJsonArray entries;
-    for (const ProcessorRow& row : comparison.rows)
-        for (std::size_t p = 0; p < row.cells.size(); ++p)
-            entries.append(EntryObject(EntryKeys, EntryValues(comparison, row, p)));
+    const QJsonArray entries = EntriesJson(EntryKeys, comparison.rows, [&](const ProcessorRow& row, std::size_t p) { return EntryValues(comparison, row, p); });
     const QJsonObject header{{"by", "processor"}, {"pooled", "median_over_all_rounds"}, {"processors", processors}};
     return QJsonDocument(QJsonObject{{"comparison", header}, {"entries", entries}}).toJson(QJsonDocument::Indented);
 }
 
 QByteArray ProcessorCsv(const ProcessorComparison& comparison)
 {
-    QStringList header;
-    for (const char* key : EntryKeys)
-        header.append(QLatin1StringView(key));
-    QString text = CsvRow(header);
-    for (const ProcessorRow& row : comparison.rows)
-        for (std::size_t p = 0; p < row.cells.size(); ++p)
-            text += CsvRowOf(EntryValues(comparison, row, p));
-    return text.toUtf8();
+    return EntriesCsv(EntryKeys, comparison.rows, [&](const ProcessorRow& row, std::size_t p) { return EntryValues(comparison, row, p); });
 }
 
 std::optional<QByteArray> ProcessorComparisonDocument(std::string_view format, const ProcessorComparison& comparison)
