@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
-#include <algorithm>
 #include <ostream>
 
 #include "batch/ArgumentText.h"
@@ -39,6 +39,8 @@ std::optional<std::vector<std::string>> FolderFiles(const std::string& word)
 std::vector<ProcessorDocument> ReadDocuments(const BatchOptions& options, ComparedMeasure measure, std::ostream& err)
 {
     std::vector<ProcessorDocument> documents;
+    // The gate compares file against file in its measure: nothing by processor to read for it.
+    const std::optional<ComparedMeasure> only = options.threshold && !options.plot ? std::optional(measure) : std::nullopt;
     // Whether the file was taken; a folder's that is no results document is passed over.
     const auto read = [&](const std::string& name, bool inFolder) {
         const std::string shown = name == "-" ? std::string("standard input") : ShownName(name);
@@ -46,7 +48,7 @@ std::vector<ProcessorDocument> ReadDocuments(const BatchOptions& options, Compar
         const std::string json = ReadWholeInput(name, CompareFileLimit, waiting);
         const QString text = ArgumentToText(name == "-" ? "standard input" : name);
         try {
-            ProcessorDocument document = ReadProcessorDocument(text, QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size())));
+            ProcessorDocument document = ReadProcessorDocument(text, QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size())), only);
             const ComparedFile& compared = measure == ComparedMeasure::NsPerStep ? document.bySteps : document.byRatio;
             if (compared.runs.empty())
                 throw Exception(NoUsableRunsText(text, measure));
@@ -163,14 +165,16 @@ int RunCompareCommand(const BatchOptions& options, std::ostream& out, std::ostre
     if (byProcessor) {
         // The ratios' own notes, when the times were the measure read.
         if (result.measure == ComparedMeasure::NsPerStep)
-            for (const ProcessorDocument& document : documents)
+            for (const ProcessorDocument& document : documents) {
+                const QSet<QString> said(document.bySteps.refused.begin(), document.bySteps.refused.end());
                 for (const QString& refused : document.byRatio.refused)
-                    if (std::find(document.bySteps.refused.begin(), document.bySteps.refused.end(), refused) == document.bySteps.refused.end())
+                    if (!said.contains(refused))
                         err << Program << refused.toStdString() << '\n';
+            }
         bytes = ProcessorComparisonDocument(format, *processors);
     } else {
-        for (const ProcessorDocument& document : documents)
-            result.files.push_back(result.measure == ComparedMeasure::NsPerStep ? document.bySteps : document.byRatio);
+        for (ProcessorDocument& document : documents)
+            result.files.push_back(std::move(result.measure == ComparedMeasure::NsPerStep ? document.bySteps : document.byRatio));
         result.rows = Compare(result.files);
         bytes = ComparisonDocument(format, result);
     }

@@ -91,32 +91,45 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, Compa
     return file;
 }
 
-ComparedFile ComparedRuns(const QString& name, const QJsonObject& root, ComparedMeasure measure)
+namespace {
+
+// A file's runs in each measure asked for (the other pointer null), from one pass over its
+// entries: a note on a time that is not finite and positive goes to both.
+void ReadRuns(const QString& name, const QJsonObject& root, ComparedFile* bySteps, ComparedFile* byRatio)
 {
-    ComparedFile file{name, {}, {}, {}};
-    QHash<QString, std::size_t> runOf;
-    const auto add = [&](const QString& runName, double sample) {
-        auto at = runOf.constFind(runName);
-        if (at == runOf.constEnd()) {
-            at = runOf.insert(runName, file.runs.size());
+    for (ComparedFile* file : {bySteps, byRatio})
+        if (file)
+            *file = ComparedFile{name, {}, {}, {}};
+    QHash<QString, std::size_t> runOf[2];
+    const auto add = [&](ComparedFile& file, const QString& runName, double sample) {
+        QHash<QString, std::size_t>& index = runOf[&file == byRatio];
+        auto at = index.constFind(runName);
+        if (at == index.constEnd()) {
+            at = index.insert(runName, file.runs.size());
             file.runs.push_back({runName, {}});
         }
         file.runs[*at].second.push_back(sample);
     };
-    const auto refuse = [&](const QString& runName, const char* what, double value, const char* unit) {
+    const auto refuse = [&](ComparedFile& file, const QString& runName, const char* what, double value, const char* unit) {
         file.refused.push_back(QStringLiteral("'%1': run '%2' left out: %3 of %4%5, not finite and positive")
                                    .arg(PrintableName(name), PrintableName(runName), QLatin1StringView(what), QString::number(value),
                                        QLatin1StringView(unit)));
     };
-    // By ratio: the references' times by type, setting and round, and the candidates' to divide.
-    const bool byRatio = measure == ComparedMeasure::RatioToReference;
+    // By ratio: the references' times by type, setting and round, and the candidates' to divide,
+    // whose places are worked out only when some reference was timed at all.
+    const auto whereOf = [](const QJsonObject& entry) {
+        return entry.value(QLatin1StringView("type")).toString() + u'/' + entry.value(QLatin1StringView("precision")).toString() + u'/'
+            + entry.value(QLatin1StringView("rounding")).toString() + u'#'
+            + QString::number(entry.value(QLatin1StringView("repetition_index")).toInt());
+    };
     QHash<QString, double> referenceTime;
     struct Timed {
         QString runName;
-        QString where;
+        QJsonObject entry;
         double time;
     };
     std::vector<Timed> candidates;
+    std::vector<QString> references;
     // Keys as Latin-1 views and one iteration value: no text is built per entry but its name.
     const QJsonValue iteration(QStringLiteral("iteration"));
     for (const QJsonValue& value : root.value(QLatin1StringView("benchmarks")).toArray()) {
@@ -128,44 +141,65 @@ ComparedFile ComparedRuns(const QString& name, const QJsonObject& root, Compared
         const QString runName = named.isString() ? named.toString() : entry.value(QLatin1StringView("name")).toString();
         const double time = realTime.toDouble();
         const bool reference = entry.value(QLatin1StringView("reference")).toBool();
-        if (reference && std::find(file.references.begin(), file.references.end(), runName) == file.references.end())
-            file.references.push_back(runName);
+        if (reference && std::find(references.begin(), references.end(), runName) == references.end())
+            references.push_back(runName);
         if (!std::isfinite(time) || !(time > 0)) {
-            refuse(runName, "a time", time, " ns");
+            for (ComparedFile* file : {bySteps, byRatio})
+                if (file)
+                    refuse(*file, runName, "a time", time, " ns");
             continue;
         }
-        if (!byRatio) {
-            add(runName, time);
+        if (bySteps)
+            add(*bySteps, runName, time);
+        if (!byRatio)
             continue;
-        }
-        const QString where = entry.value(QLatin1StringView("type")).toString() + u'/' + entry.value(QLatin1StringView("precision")).toString()
-            + u'/' + entry.value(QLatin1StringView("rounding")).toString() + u'#'
-            + QString::number(entry.value(QLatin1StringView("repetition_index")).toInt());
         if (reference)
-            referenceTime.insert(where, time);
+            referenceTime.insert(whereOf(entry), time);
         else
-            candidates.push_back({runName, where, time});
+            candidates.push_back({runName, entry, time});
     }
+    for (ComparedFile* file : {bySteps, byRatio})
+        if (file)
+            file->references = references;
+    if (!byRatio)
+        return;
     // A candidate's rounds with no reference beside them, counted per run and named once.
     std::vector<std::pair<QString, int>> unpaired;
     for (const Timed& candidate : candidates) {
-        const auto reference = referenceTime.constFind(candidate.where);
+        const auto reference = referenceTime.isEmpty() ? referenceTime.constEnd() : referenceTime.constFind(whereOf(candidate.entry));
         if (reference == referenceTime.constEnd()) {
             if (unpaired.empty() || unpaired.back().first != candidate.runName)
                 unpaired.push_back({candidate.runName, 0});
             ++unpaired.back().second;
         } else if (const double ratio = candidate.time / *reference; std::isfinite(ratio) && ratio > 0) {
-            add(candidate.runName, ratio);
+            add(*byRatio, candidate.runName, ratio);
         } else {
-            refuse(candidate.runName, "a ratio to its reference", ratio, "");
+            refuse(*byRatio, candidate.runName, "a ratio to its reference", ratio, "");
         }
     }
+    // Built by appending: a file of a million runs timed without a reference has as many notes.
+    const QString file = u'\'' + PrintableName(name) + QStringLiteral("': run '");
+    const QString why = QStringLiteral(" round(s) without its type's reference timed in the same setting and round (--bench-rtl or "
+                                       "--benchmark all times it)");
     for (const auto& [runName, rounds] : unpaired)
-        file.refused.push_back(QStringLiteral("'%1': run '%2' left out of the ratios: %3 round(s) without its type's reference timed "
-                                              "in the same setting and round (--bench-rtl or --benchmark all times it)")
-                                   .arg(PrintableName(name), PrintableName(runName))
-                                   .arg(rounds));
+        byRatio->refused.push_back(file + PrintableName(runName) + QStringLiteral("' left out of the ratios: ") + QString::number(rounds) + why);
+}
+
+} // namespace
+
+ComparedFile ComparedRuns(const QString& name, const QJsonObject& root, ComparedMeasure measure)
+{
+    ComparedFile file;
+    const bool byRatio = measure == ComparedMeasure::RatioToReference;
+    ReadRuns(name, root, byRatio ? nullptr : &file, byRatio ? &file : nullptr);
     return file;
+}
+
+std::pair<ComparedFile, ComparedFile> ComparedRunsInBoth(const QString& name, const QJsonObject& root)
+{
+    std::pair<ComparedFile, ComparedFile> files;
+    ReadRuns(name, root, &files.first, &files.second);
+    return files;
 }
 
 std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files)

@@ -34,9 +34,11 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, Compa
 
 // ReadComparedFile in its steps, for a reader that takes both measures from one parse: the
 // document's root (raises Exception naming the file when it is not a results document), its runs
-// (none usable: no runs, no error), and the error for a file with none.
+// in one measure or both from one pass (none usable: no runs, no error), and the error for a file
+// with none.
 QJsonObject ResultsDocumentRoot(const QString& name, const QByteArray& json);
 ComparedFile ComparedRuns(const QString& name, const QJsonObject& root, ComparedMeasure measure);
+std::pair<ComparedFile, ComparedFile> ComparedRunsInBoth(const QString& name, const QJsonObject& root);   // by steps, by ratio
 std::string NoUsableRunsText(const QString& name, ComparedMeasure measure);
 
 // The text with control characters (and the escaped bytes of a command-line word, U+DC80..U+DCFF)

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <tuple>
 
 namespace trunc32 {
 
@@ -23,11 +24,15 @@ QString ProcessorText(const ProcessorName& processor)
         .arg(processor.model);
 }
 
-ProcessorDocument ReadProcessorDocument(const QString& name, const QByteArray& json)
+ProcessorDocument ReadProcessorDocument(const QString& name, const QByteArray& json, std::optional<ComparedMeasure> only)
 {
     const QJsonObject root = ResultsDocumentRoot(name, json);
-    return {ProcessorOf(root.value(QLatin1StringView("context")).toObject()), ComparedRuns(name, root, ComparedMeasure::NsPerStep),
-        ComparedRuns(name, root, ComparedMeasure::RatioToReference)};
+    ProcessorDocument document{ProcessorOf(root.value(QLatin1StringView("context")).toObject()), {}, {}};
+    if (!only)
+        std::tie(document.bySteps, document.byRatio) = ComparedRunsInBoth(name, root);
+    else
+        (*only == ComparedMeasure::NsPerStep ? document.bySteps : document.byRatio) = ComparedRuns(name, root, *only);
+    return document;
 }
 
 bool FromSeveralProcessors(const std::vector<ProcessorDocument>& documents)

@@ -36,9 +36,10 @@ struct ProcessorDocument {
     ComparedFile byRatio;   // each round over its reference's
 };
 
-// A document as ReadComparedFile reads it, in both measures and with its processor. Raises
-// Exception naming the file when it is not a results document.
-ProcessorDocument ReadProcessorDocument(const QString& name, const QByteArray& json);
+// A document as ReadComparedFile reads it, in both measures (or only the one given, the other
+// left empty) and with its processor. Raises Exception naming the file when it is not a results
+// document.
+ProcessorDocument ReadProcessorDocument(const QString& name, const QByteArray& json, std::optional<ComparedMeasure> only = std::nullopt);
 
 struct ProcessorColumn {
     ProcessorName processor;
