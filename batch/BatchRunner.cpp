@@ -10,6 +10,7 @@
 #include "batch/CompareCommand.h"
 #include "batch/CpuPinning.h"
 #include "batch/ProbeCommand.h"
+#include "batch/ResultsFolder.h"
 #include "batch/RunOutput.h"
 #include "batch/RunStatus.h"
 #include "batch/RunSteps.h"
@@ -113,6 +114,14 @@ std::optional<ExitStatus> Preflight(const BatchOptions& options, std::ostream& e
             continue;
         try {
             CheckReportTarget(QByteArray::fromStdString(**target));
+        } catch (const std::exception& error) {
+            err << Program << ShownBytes(error.what()) << '\n';
+            return ExitError;
+        }
+    }
+    if (options.results) {
+        try {
+            PrepareResultsFolder(QByteArray::fromStdString(*options.results));
         } catch (const std::exception& error) {
             err << Program << ShownBytes(error.what()) << '\n';
             return ExitError;

@@ -3,9 +3,11 @@
 #include <ostream>
 
 #include "batch/PaintingChild.h"
+#include "batch/ResultsFolder.h"
 #include "candidates/ShownBytes.h"
 #include "fpcontrol/Exception.h"
 #include "report/ReportFile.h"
+#include "results/JsonReport.h"
 #include "results/PlotReport.h"
 #include "results/Reporters.h"
 #include "validation/wide/VectorFiles.h"
@@ -109,6 +111,13 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
                 WriteFileBytes(name, picture, saveOptions);
             else
                 out.write(picture.constData(), picture.size());
+        });
+    // Last, so that the kept document holds every error of the run's other writes.
+    if (options.results)
+        write(options.results, [&](const QByteArray& folder) {
+            const QByteArray path = WriteResultsDocument(folder, record.context, JsonReport(record), QDateTime::currentDateTimeUtc());
+            if (!options.quiet)
+                err << Program << "the run's document is " << ShownName(path.toStdString()) << '\n';
         });
     out.flush();
 }

@@ -31,6 +31,7 @@ QJsonObject ContextObject(const RunContext& c)
         {"caches", caches},
         {"load_avg", QJsonArray{c.loadAverage[0], c.loadAverage[1], c.loadAverage[2]}},
         {"library_build_type", c.buildType.compare("Debug", Qt::CaseInsensitive) == 0 ? "debug" : "release"},
+        {"cpu_vendor", QString::fromStdString(c.processor.vendor)},
         {"cpu_model", QString::fromStdString(c.processor.model)},
         {"cpu_family", c.processor.family},
         {"cpu_model_number", c.processor.model_number},

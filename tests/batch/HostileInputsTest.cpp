@@ -158,7 +158,7 @@ TEST_F(HostileInputs, InputsThatCannotBeReadWholeEndWithStatusThreeNamingTheFile
         {"\"$0\" --vectors /proc/self/mem --quiet", "trunc32bench-batch: /proc/self/mem: read error: Input/output error"},
         {"\"$0\" --vectors folder --quiet", "trunc32bench-batch: folder: is a folder, not a file"},
         {"\"$0\" --compare a.json /dev/zero", "trunc32bench-batch: /dev/zero: more than 64 MiB"},
-        {"\"$0\" --compare a.json folder", "trunc32bench-batch: folder: is a folder, not a file"},
+        {"\"$0\" --compare a.json folder", "trunc32bench-batch: folder: a folder holding no results document (*.json)"},
         {"\"$0\" --compare a.json none.json", "trunc32bench-batch: 'none.json' holds no usable benchmark results"},
         {"truncate -s 300M big.json && \"$0\" --compare a.json big.json",
             "trunc32bench-batch: big.json: 314572800 bytes, more than the 256 MiB read at most"},

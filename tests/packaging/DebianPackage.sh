@@ -64,7 +64,7 @@ for example in "$source_root"/examples/*; do
     || fail "the package's examples lack $(basename "$example") as in the source"
 done
 cmp -s "$source_root/examples/trunc32.h" "$root/usr/include/trunc32bench/trunc32.h" || fail "the package lacks /usr/include/trunc32bench/trunc32.h"
-for schema in trunc32bench-results.schema.json trunc32bench-comparison.schema.json; do
+for schema in trunc32bench-results.schema.json trunc32bench-comparison.schema.json trunc32bench-processors.schema.json; do
   cmp -s "$source_root/docs/$schema" "$root/usr/share/trunc32bench/$schema" \
     || fail "the package lacks /usr/share/trunc32bench/$schema"
 done
