@@ -530,7 +530,8 @@ std::string BatchUsage()
         "     compiler, no such function), or --plot has nothing to draw (the run timed\n"
         "     nothing); and a gate that cannot judge: a run with fewer\n"
         "     than 4 rounds in either file (time both with --repeat 4 or more), or with\n"
-        "     --allow-missing a later file holding no run of the first\n");
+        "     --allow-missing a later file holding no run of the first; and a --merge of\n"
+        "     shards of which one is missing, given twice or of another run\n");
     return text.toStdString();
 }
 

@@ -17,7 +17,7 @@ std::string CheckName(const ValidationResult& r)
     return r.candidate + " under " + r.settingNames.precision.toStdString() + '/' + r.settingNames.rounding.toStdString();
 }
 
-// A document that cannot be one of the first's shards: why, or none.
+// Raises unless the document can be one of the first's shards: the same routines' code, settings and run.
 void CheckBelongs(const RunDocument& first, const RunDocument& other)
 {
     const std::string name = Shown(other);
@@ -43,12 +43,18 @@ void CheckBelongs(const RunDocument& first, const RunDocument& other)
             + Shown(first));
 }
 
+// The counts a merge sums.
+constexpr std::uint64_t ValidationResult::*SummedCounts[] = {&ValidationResult::valuesChecked, &ValidationResult::refused,
+    &ValidationResult::answeredByContract, &ValidationResult::refusalsByDesign, &ValidationResult::faultPathsConfirmed,
+    &ValidationResult::disagreements};
+
 // The checks of one candidate and setting, one per shard in the shards' order, as one.
 RoundValidation Merged(const std::vector<const RoundValidation*>& parts, const QString& run)
 {
     RoundValidation merged{parts.front()->round, parts.front()->result, MergedShards{run, parts.size(), {}, 0}};
     ValidationResult& r = merged.result;
-    r.valuesChecked = r.refused = r.answeredByContract = r.refusalsByDesign = r.faultPathsConfirmed = r.disagreements = 0;
+    for (const auto count : SummedCounts)
+        r.*count = 0;
     r.seconds = 0;
     r.first.clear();
     r.stoppedAtMaximum = false;
@@ -56,12 +62,8 @@ RoundValidation Merged(const std::vector<const RoundValidation*>& parts, const Q
     r.wide.shard = r.wide.shards = r.wide.shardFirst = r.wide.shardLast = 0;
     for (const RoundValidation* part : parts) {
         const ValidationResult& p = part->result;
-        r.valuesChecked += p.valuesChecked;
-        r.refused += p.refused;
-        r.answeredByContract += p.answeredByContract;
-        r.refusalsByDesign += p.refusalsByDesign;
-        r.faultPathsConfirmed += p.faultPathsConfirmed;
-        r.disagreements += p.disagreements;
+        for (const auto count : SummedCounts)
+            r.*count += p.*count;
         r.first.insert(r.first.end(), p.first.begin(), p.first.end());
         if (p.stoppedAtMaximum)
             merged.merged->stoppedAtMaximum.push_back(p.wide.shard);
