@@ -177,8 +177,10 @@ TEST_F(ShardRuns, FourShardsOfEachWideModeMergeIntoTheWholeRunFieldForField)
         const ChildResult merge = Plain({"--merge", Path(shards), "--format", "json", "--output", merged});
         EXPECT_EQ(merge.status, slice.status) << merge.err;
         ExpectSameChecks(Document(whole), Document(merged));
-        const ChildResult valid = ValidatesAgainstSchema(merged);
-        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+        for (const std::string& document : {merged, Path(shards + "/shard-4.json")}) {
+            const ChildResult valid = ValidatesAgainstSchema(document);
+            EXPECT_EQ(valid.status, 0) << document << valid.out << valid.err;
+        }
 
         const QJsonObject check = Document(merged)["validations"][0].toObject();
         EXPECT_EQ(check["merged"]["shards"].toInt(), 4);
