@@ -207,7 +207,7 @@ TEST_F(ShardRuns, FourShardsOfEachWideModeMergeIntoTheWholeRunFieldForField)
 TEST_F(ShardRuns, ShardsTakeContiguousPartsOfTheRunAndSayWhich)
 {
     RunShards(NearSingle({"--exhaustive", "single", "--range", "3EE00000:3F1FFFFF"}), 3);
-    std::uint64_t next = 0;
+    std::uint64_t next = 0x3EE00000;
     QString run;
     for (int k = 1; k <= 3; ++k) {
         const QJsonObject shard = Document(Path(QString("shards/shard-%1.json").arg(k)))["validations"][0]["shard"].toObject();
@@ -219,7 +219,7 @@ TEST_F(ShardRuns, ShardsTakeContiguousPartsOfTheRunAndSayWhich)
         EXPECT_TRUE(run.isEmpty() || shard["run"].toString() == run);
         run = shard["run"].toString();
     }
-    EXPECT_EQ(next, 4 * WalkChunkPatterns);
+    EXPECT_EQ(next, 0x3F200000u);
 }
 
 TEST_F(ShardRuns, EachShardStopsAtTheMaximumOnItsOwnAndTheMergeSaysWhich)

@@ -83,6 +83,10 @@ std::vector<ValidationResult> RunExhaustive(const WideRun& run, WideRunInfo& inf
     const ShardPart part = TakePart(run, total, total, WalkChunkPatterns, options, info);
     options.partBegin = 0;
     options.partEnd = UINT64_MAX;
+    if (info.shards != 0) {
+        info.shardFirst += info.first;
+        info.shardLast += info.first;
+    }
     char range[64];
     std::snprintf(range, sizeof range, "0x%08llX to 0x%08llX", static_cast<unsigned long long>(info.first + part.begin),
         static_cast<unsigned long long>(info.first + part.end - 1));
