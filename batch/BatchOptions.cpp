@@ -60,7 +60,7 @@ QString FormatDescription()
 // and where it goes.
 struct OptionRow {
     enum class Role { Step, Repeat, WarmUp, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
-        Wide, Failures, Routine, RoutineFlags,
+        Merge, Wide, Failures, Routine, RoutineFlags,
         RoutineCache, Results };
     QString name;
     Role role;
@@ -190,6 +190,12 @@ std::vector<OptionRow> OptionTable()
             "that the machine's drift between the files cancels (the reference must be timed: --benchmark all)."},
         {"allow-missing", Role::AllowMissing, {}, {},
             "With --threshold: a run of the first file missing from a later one (renamed, dropped) passes the gate."},
+        {"merge", Role::Merge, "file", {},
+            "Merges the JSON documents of one run's shards (--shard; this file, then the words after the options; a folder: "
+            "its .json files) into the document of the whole run, written in the --format to the "
+            "--output: counts summed, the lowest disagreements first, every shard's context kept, seconds the longest shard's "
+            "and seconds_summed their sum. A shard missing or given twice, or one of another run, routine's code or setting, "
+            "is an error (exit status 3) naming it."},
         {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
         {"help", Role::Info, {}, {}, "Prints this text.", Kind::Clear, BatchOptions::Info::Help, "h"},
         {"version", Role::Info, {}, {}, "Prints the version and Qt's.", Kind::Clear, BatchOptions::Info::Version, "V"},
@@ -319,7 +325,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     AddOptions(parser, table);
     if (!parser.parse(words))
         return ParseError(parser, table);
-    if (!parser.positionalArguments().isEmpty() && !parser.isSet(QStringLiteral("compare")))
+    const bool merging = parser.isSet(QStringLiteral("merge"));
+    if (!parser.positionalArguments().isEmpty() && !parser.isSet(QStringLiteral("compare")) && !merging)
         return UsageError{ShownText(QStringLiteral("unexpected word '%1'; accepted options: %2")
                               .arg(parser.positionalArguments().first(), Joined(OptionNames(table))))};
 
@@ -409,6 +416,9 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         case OptionRow::Role::Compare:
             options.compare.push_back(TextToArgument(value).toStdString());
             break;
+        case OptionRow::Role::Merge:
+            options.merge.push_back(TextToArgument(value).toStdString());
+            break;
         case OptionRow::Role::Routine:
             options.routines.requests.push_back(TextToArgument(value).toStdString());
             break;
@@ -442,7 +452,22 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         }
     }
     for (const QString& word : parser.positionalArguments())
-        options.compare.push_back(TextToArgument(word).toStdString());
+        (merging ? options.merge : options.compare).push_back(TextToArgument(word).toStdString());
+    if (!options.merge.empty()) {
+        const QStringList given = parser.optionNames();
+        const auto other = std::find_if(given.begin(), given.end(), [&](const QString& name) {
+            const OptionRow::Role role = RowNamed(table, name)->role;
+            return RunOnly(role) || role == OptionRow::Role::Compare || role == OptionRow::Role::Threshold || role == OptionRow::Role::Relative
+                || role == OptionRow::Role::AllowMissing;
+        });
+        if (other != given.end())
+            return UsageError{"--merge runs no command: --" + RowNamed(table, *other)->name.toStdString() + " does not apply to a merge"};
+    }
+    if (options.wide.shard && !options.wide.seed
+        && std::ranges::any_of(options.steps, [](const BatchStep& step) { return step.mode && step.mode->place == WidePlace::Seed; }))
+        return UsageError{"--shard with --sample needs --seed: every shard must draw the whole run's inputs"};
+    if (options.wide.shard && std::ranges::none_of(options.steps, [](const BatchStep& step) { return step.mode != nullptr; }))
+        return UsageError{"--shard applies to the wide checks (--exhaustive, --sample, --vectors) only"};
     if (!options.compare.empty())
         for (const QString& name : parser.optionNames())
             if (RunOnly(RowNamed(table, name)->role))
@@ -527,7 +552,9 @@ std::string BatchUsage()
         "     nothing, or no file compared by processor timed a reference), or the\n"
         "     --results folder cannot be made or written; and a gate that cannot judge: a\n"
         "     run with fewer than 4 rounds in either file (time both with --repeat 4 or\n"
-        "     more), or with --allow-missing a later file holding no run of the first\n");
+        "     more), or with --allow-missing a later file holding no run of the first;\n"
+        "     and a --merge of shards of which one is missing, given twice or of another\n"
+        "     run\n");
     return text.toStdString();
 }
 

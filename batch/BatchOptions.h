@@ -42,6 +42,7 @@ struct BatchOptions {
     std::vector<std::string> compare;    // JSON files and folders of them to compare, instead of running commands
     bool markdown = false;               // --format markdown, which only --compare writes
     std::optional<std::string> results;  // --results: the folder each run's JSON document goes into, as bytes
+    std::vector<std::string> merge;      // shards' JSON files, or folders of them, to merge instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
     bool relative = false;               // compare each run's time over its reference's, round by round
     bool allowMissing = false;           // a run of the first file missing from a later one passes the gate

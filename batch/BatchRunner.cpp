@@ -9,6 +9,7 @@
 #include "batch/ArgumentText.h"
 #include "batch/CompareCommand.h"
 #include "batch/CpuPinning.h"
+#include "batch/MergeCommand.h"
 #include "batch/ProbeCommand.h"
 #include "batch/ResultsFolder.h"
 #include "batch/RunOutput.h"
@@ -140,6 +141,8 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
 {
     if (!options.compare.empty())
         return RunCompareCommand(options, out, err);
+    if (!options.merge.empty())
+        return RunMergeCommand(options, out, err);
     if (const std::optional<ExitStatus> refused = Preflight(options, err))
         return *refused;
     RunRecord record;

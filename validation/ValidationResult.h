@@ -35,6 +35,13 @@ struct WideRunInfo {
     std::string file = {};            // a vector file's name as given
     unsigned threads = 0;             // the worker threads it ran on
     std::uint64_t maxDisagreements = 0;   // where it stops (--max-disagreements); 0: never
+    std::string fileDigest = {};      // a vector file's content, as ContentDigest gives it
+    // A shard's (--shard): which of how many, from 1 (0: the whole run), and the part of the run's
+    // inputs it checked, first to last: bit patterns, or the sample's indices or the file's cases from 0.
+    std::uint64_t shard = 0;
+    std::uint64_t shards = 0;
+    std::uint64_t shardFirst = 0;
+    std::uint64_t shardLast = 0;
 };
 
 struct ValidationResult {

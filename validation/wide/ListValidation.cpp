@@ -20,7 +20,7 @@ namespace trunc32 {
 
 namespace {
 
-constexpr std::uint64_t ChunkSize = std::uint64_t{1} << 16;
+constexpr std::uint64_t ChunkSize = ListChunkInputs;
 
 // MXCSR's control bits and the tag word are read once per segment of this many calls.
 constexpr std::uint64_t Segment = 256;
@@ -254,11 +254,11 @@ std::vector<ValidationResult> ValidateVectors(const VectorFile& file, std::span<
     static_assert(VectorChunkCases == ChunkSize);
     return WithValueType(file.Type(), [&]<class T>() {
         return RunOnWorkers(ValidationMode::Vectors, file.Type(), candidates, file.Count(), ChunkSize, options,
-            [&file](const NamedRoutine& candidate) -> ChunkWork {
+            [&file, &options](const NamedRoutine& candidate) -> ChunkWork {
                 using Routine = RoutineOf<T>;
                 const auto routine = std::get<Routine>(candidate.routine);
                 // A pass of its own for each candidate and setting: the cases are read again, never held.
-                const auto pass = std::make_shared<VectorFile::Pass>(file);
+                const auto pass = std::make_shared<VectorFile::Pass>(file, options.partBegin / ChunkSize);
                 return [=, contract = candidate.contract](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
                     // The chunk's cases a segment at a time, the segment held while it may be checked again.
                     VectorFile::ChunkCases chunk = pass->Cases(begin / ChunkSize);

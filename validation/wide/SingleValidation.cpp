@@ -22,7 +22,7 @@ namespace trunc32 {
 
 namespace {
 
-constexpr std::uint64_t ChunkSize = std::uint64_t{1} << 20;
+constexpr std::uint64_t ChunkSize = WalkChunkPatterns;
 constexpr std::uint64_t SampleProbes = 256;
 // Patterns per block of the oracle's answers: 32 KB of truncations, which stay in the cache.
 constexpr std::uint64_t OracleBlock = 8192;
