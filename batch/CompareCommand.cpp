@@ -78,6 +78,10 @@ int RunCompareCommand(const BatchOptions& options, std::ostream& out, std::ostre
         err << Program << ShownBytes(error.what()) << '\n';
         return ExitError;
     }
+    if (const std::optional<QString> mismatch = RefusalsMismatch(result.files)) {
+        err << Program << mismatch->toStdString() << '\n';
+        return ExitError;
+    }
     result.rows = Compare(result.files);
     const std::optional<QByteArray> bytes = ComparisonDocument(options.reporter->name, result);
     if (!bytes) {

@@ -73,7 +73,7 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, Compa
     if (document.isNull() || !document.object().value("benchmarks").isArray())
         throw Exception("'" + Shown(name) + "' holds no benchmark results"
             + (document.isNull() ? " (" + error.errorString().toStdString() + ")" : std::string()));
-    ComparedFile file{name, {}, {}};
+    ComparedFile file{name, {}, {}, {}};
     QHash<QString, std::size_t> runOf;
     const auto add = [&](const QString& runName, double sample) {
         auto at = runOf.constFind(runName);
@@ -144,7 +144,32 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, Compa
                                    .arg(rounds));
     if (file.runs.empty())
         throw Exception("'" + Shown(name) + "' holds no usable benchmark results" + (byRatio ? " timed beside a reference" : ""));
+    for (const QJsonValue& value : document.object().value(QLatin1StringView("validations")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QLatin1StringView("mode")).toString() == QLatin1StringView("suite"))
+            continue;
+        const QString refusals = entry.value(QLatin1StringView("refusals")).toString(QStringLiteral("every"));
+        if (file.refusals.isEmpty())
+            file.refusals = refusals;
+        else if (file.refusals != refusals)
+            file.refusals = QStringLiteral("every and sampled");
+    }
     return file;
+}
+
+std::optional<QString> RefusalsMismatch(const std::vector<ComparedFile>& files)
+{
+    const ComparedFile* first = nullptr;
+    for (const ComparedFile& file : files) {
+        if (file.refusals.isEmpty())
+            continue;
+        if (first && file.refusals != first->refusals)
+            return QStringLiteral("'%1' judged its wide checks' refused inputs %2, '%3' %4: a document made with --refusals sampled "
+                                  "is not compared with one that judged every refusal by its own call")
+                .arg(PrintableName(first->name), first->refusals, PrintableName(file.name), file.refusals);
+        first = first ? first : &file;
+    }
+    return std::nullopt;
 }
 
 std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files)

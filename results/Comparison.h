@@ -21,6 +21,9 @@ struct ComparedFile {
     QString name;
     std::vector<std::pair<QString, std::vector<double>>> runs;   // run name, samples; in file order
     std::vector<QString> refused;   // why entries were left out, one line each
+    // How its wide checks judged the refused inputs ("every", "sampled", or "every and sampled"
+    // when they differ); empty: it holds none. An entry without the field judged every one.
+    QString refusals;
 };
 
 // A file as the runner's --format json wrote it. Entries whose time is not finite and positive
@@ -28,6 +31,11 @@ struct ComparedFile {
 // rounds of a candidate whose reference was not timed beside them. Raises Exception naming the
 // file when it is not one or holds no usable entry.
 ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, ComparedMeasure measure = ComparedMeasure::NsPerStep);
+
+// Why the files cannot be compared: their wide checks judged the refused inputs differently, and
+// a document made with sampled refusals is not equal to one with a verdict per call. None: they
+// can (files without wide checks say nothing).
+std::optional<QString> RefusalsMismatch(const std::vector<ComparedFile>& files);
 
 // The text with control characters (and the escaped bytes of a command-line word, U+DC80..U+DCFF)
 // written as \xNN, so that nothing read from a file reaches a terminal as a control sequence.

@@ -107,7 +107,9 @@ END_LEAF(ReadCallerState)
  * the oracle not refusing; patterns from 2^31 up are judged by none of this code: each call's
  * result, status word and noted refusals go into walk->calls, handed back when a segment ends.
  * Flags are cleared only when the candidate's invalid flag is up: FNCLEX costs three times as much
- * after a raised flag as FNSTSW, and the other flags say nothing here. MXCSR's control bits and
+ * after a raised flag as FNSTSW, and the other flags say nothing here. With keepRaised they are
+ * not cleared after a refused call either, only on entry and before a run in range: a flag that
+ * goes up from clear is the dearest step of the walk. MXCSR's control bits and
  * the tag word are read once per segment of SEGMENT patterns.
  * Stops with stop 1 at a pattern to be judged alone (every pattern before it verified), its
  * call's result, status word and noted refusals kept in the walk for the judgement, 2 when
@@ -133,6 +135,7 @@ END_LEAF(ReadCallerState)
 #define WALK_RESULT 88         /* at a stop: the call's result, status word and noted refusals */
 #define WALK_STATUS 92
 #define WALK_NOTED_DURING 96
+#define WALK_KEEP_RAISED 100   /* nonzero: a refused call's invalid flag is left up */
 
 /* The frame: the canaries at the call's stack pointer, then the state. */
 #define W_CANARY0   0(%rsp)
@@ -299,6 +302,11 @@ LEAF(WalkSingle)
     andl    $0xFF, %eax
     cmpl    $158, %eax
     jae     .Lrefusal
+    /* In range the flags must be down: a refused run may have left the invalid one up. */
+    fnstsw  %ax
+    testb   $1, %al
+    jz      .Lagree
+    fnclex
 
     /* In range: the oracle's value, the invalid flag down. A refusal through the thrower
      * comes back as the indefinite, which no input here expects. */
@@ -325,6 +333,9 @@ LEAF(WalkSingle)
     movzwl  W_STATUS, %eax
     testb   $1, %al
     jz      4f
+    movq    W_WALK, %rdx
+    cmpl    $0, WALK_KEEP_RAISED(%rdx)
+    jne     4f
     fnclex
 4:  movq    W_WALK, %rdx
     movl    WALK_CALLED(%rdx), %ecx

@@ -150,6 +150,16 @@ std::optional<std::string> TakeMaximum(const std::string& value, WideRunSettings
     return std::nullopt;
 }
 
+constexpr std::array<std::string_view, 2> RefusalWords{"every", "sampled"};
+
+std::optional<std::string> TakeRefusals(const std::string& value, WideRunSettings& settings)
+{
+    if (value != RefusalWords[0] && value != RefusalWords[1])
+        return "bad value '" + value + "' for --refusals; accepted: every, sampled";
+    settings.refusals = value == RefusalWords[0] ? RefusalJudging::Every : RefusalJudging::Sampled;
+    return std::nullopt;
+}
+
 constexpr std::array<std::string_view, 1> SingleWord{"single"};
 constexpr std::array<std::string_view, 3> TypeWords{"extended", "double", "single"};
 
@@ -162,10 +172,14 @@ constexpr std::array<WideSetting, 1> SeedSetting{{
 constexpr std::array<WideSetting, 1> TypeSetting{{
     {"type", "type", TypeWords, "The input type of the --vectors file, instead of its inputs' width.", TakeVectorType},
 }};
-constexpr std::array<WideSetting, 2> Shared{{
+constexpr std::array<WideSetting, 3> Shared{{
     {"threads", "n", {}, "Runs the wide checks on n threads (by default one per processor).", TakeThreads},
     {"max-disagreements", "n", {},
         "Stops a candidate's wide check under a setting once its n lowest inputs disagree (1000 by default; 0: never).", TakeMaximum},
+    {"refusals", "how", RefusalWords,
+        "How the wide checks judge refused inputs: every (the default), each by its own call and flag; sampled, one in 256 so "
+        "and the rest by their value, faster where a refusal raises the x87 flag.",
+        TakeRefusals},
 }};
 
 const std::array<WideMode, 3> Shipped{{
@@ -203,5 +217,7 @@ std::string_view ModeName(const ValidationResult& result)
     const WideMode* mode = WideModeOf(result);
     return mode ? mode->name : "suite";
 }
+
+std::string_view RefusalJudgingName(RefusalJudging refusals) { return RefusalWords[refusals == RefusalJudging::Every ? 0 : 1]; }
 
 } // namespace trunc32

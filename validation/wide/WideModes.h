@@ -28,6 +28,7 @@ struct WideRunSettings {
     std::optional<std::uint64_t> seed;     // none: drawn from the clock, and printed
     std::optional<std::string> vectorType; // --type: "extended", "double" or "single"
     bool keepEvery = false;                // --failures: every disagreement kept, not only the first
+    RefusalJudging refusals = RefusalJudging::Every;   // --refusals
 };
 
 // A run of a mode as it is asked for: the option's value and the settings given.
@@ -57,7 +58,7 @@ enum class WidePlace { Range, Seed, File };
 enum class WideWhere { Bits, Input, Line };
 
 // An option that shapes the wide runs: one that only its mode honours (--range, --seed, --type),
-// or one that every mode does (--threads, --max-disagreements).
+// or one that every mode does (--threads, --max-disagreements, --refusals).
 struct WideSetting {
     std::string_view name;
     std::string_view valueName;
@@ -102,5 +103,8 @@ const WideMode* WideModeOf(const ValidationResult& result);
 
 // The mode a document writes for a result: "suite", or the wide mode's name.
 std::string_view ModeName(const ValidationResult& result);
+
+// How the documents name a run's judging of refusals: "every" or "sampled".
+std::string_view RefusalJudgingName(RefusalJudging refusals);
 
 } // namespace trunc32

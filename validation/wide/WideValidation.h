@@ -48,6 +48,10 @@ struct WideOptions {
     std::uint64_t maxDisagreements = 1000;
     // Every disagreement kept, up to the maximum (in the result's every), not only the first.
     bool keepEvery = false;
+    // Sampled: a refused input's call may find the invalid flag up from one before, and is then
+    // judged by its value (JudgeByValue); the flag is cleared again at least every
+    // RefusalSampleSpacing inputs, and before an input in range.
+    RefusalJudging refusals = RefusalJudging::Every;
     // Called on the calling thread now and then while a candidate and setting runs.
     std::function<void(const NamedRoutine&, const Setting&, const WideProgress&)> progress;
 };
