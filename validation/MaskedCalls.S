@@ -36,7 +36,8 @@ MASKED_REFERENCE MaskedReferenceSingleWith, "movss (%rsi), %xmm0", *%rdx
  * many refusals the thrower noted meanwhile. clear: "before", FNCLEX before the call (the masked calls); or
  * "after", FNCLEX only after a call that raised the invalid flag, the only flag a verdict reads
  * (the list calls, whose caller clears the flags once: FNCLEX costs three times as much after a
- * raised flag as FNSTSW, and a third of that with clear flags). */
+ * raised flag as FNSTSW, and a third of that with clear flags); or "keep", never (the list calls
+ * of --refusals sampled, which leave a refusal's flag up for the calls after it). */
 .macro MASKED_CALL name, invoker, clear
 LEAF(\name)
     PUSH(%rbx)
@@ -47,7 +48,7 @@ LEAF(\name)
     movq    (%rcx), %r13
     movq    %rsi, %rdi
     movq    %rdx, %rsi
-    .ifc \clear, after
+    .ifnc \clear, before
     movq    %r8, %rdx           /* the caller's state, for the invoker */
     .endif
     .ifc \clear, before
@@ -89,6 +90,10 @@ MASKED_CALL ListCallExtended, InvokeFastExtendedWithState, after
 MASKED_CALL ListCallDouble, InvokeFastDoubleWithState, after
 /* ListCallSingle(out, routine, x, noted, state): InvokeFastSingleWithState, outcome stored, invalid cleared. */
 MASKED_CALL ListCallSingle, InvokeFastSingleWithState, after
+/* ListCallKeeping{Extended,Double,Single}(out, routine, x, noted, state): the same, the invalid flag left as the call left it. */
+MASKED_CALL ListCallKeepingExtended, InvokeFastExtendedWithState, keep
+MASKED_CALL ListCallKeepingDouble, InvokeFastDoubleWithState, keep
+MASKED_CALL ListCallKeepingSingle, InvokeFastSingleWithState, keep
 
 /* ReadCallerState(state): the status word, the control word and MXCSR as they are. */
 LEAF(ReadCallerState)
