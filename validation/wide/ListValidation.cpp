@@ -41,15 +41,15 @@ void MergeSegment(ChunkFindings& findings, ChunkFindings& segment)
 
 // The candidate on x under the masked word, judged as CheckOne judges it, for a run that holds
 // the scope keeping frame breaks itself: a scope per call costs as much as the verdict. With
-// flagUp (--refusals sampled) the call leaves a refusal's invalid flag up, flagUp says whether it
+// Keeping (--refusals sampled) the call leaves a refusal's invalid flag up, flagUp says whether it
 // is up after the call, and a call it was up before is judged by its value.
-template <class T, class Routine>
+template <class T, bool Keeping = false, class Routine>
 Verdict CheckListed(ChunkFindings& findings, const KeepCallFrameBreaks& breaks, std::uint64_t where, const T& x,
     const Expectation& expected, Routine routine, const WorkerControl& control, CallerState& state, bool* flagUp = nullptr)
 {
-    const bool byValue = flagUp && *flagUp;
+    const bool byValue = Keeping && *flagUp;
     const Observation got = Observe(breaks, [&](CallOutcome* out) {
-        if (flagUp)
+        if constexpr (Keeping)
             ListCallKeeping(out, routine, x, RecordIntegerOverflows::Count(), &state);
         else
             ListCall(out, routine, x, RecordIntegerOverflows::Count(), &state);
@@ -66,7 +66,7 @@ Verdict CheckListed(ChunkFindings& findings, const KeepCallFrameBreaks& breaks, 
         ListClearFlags();   // the next call must find the invalid flag down
     const Verdict verdict = JudgeAndRecord(findings, where, x, expected, got, control, byValue);
     // Down after a fresh unit or a clear; else as the call left it.
-    if (flagUp)
+    if constexpr (Keeping)
         *flagUp = got.raised == Raised::Nothing && verdict != Verdict::Disagrees && (got.outcome.status & judgement::InvalidFlag) != 0;
     ReadCallerState(&state);   // a fresh unit or a crash's recovery may have moved TOP
     return verdict;
@@ -128,7 +128,7 @@ void CheckSampledSegment(ChunkFindings& segment, std::array<Verdict, Segment>& s
     bool flagUp = false;
     for (std::uint64_t i = first; i < last; ++i)
         if (const ListInput<T>& in = held[i - first]; !in.expected.value) {
-            const Verdict verdict = CheckListed<T>(segment, breaks, in.where, in.x, in.expected, routine, control, state, &flagUp);
+            const Verdict verdict = CheckListed<T, true>(segment, breaks, in.where, in.x, in.expected, routine, control, state, &flagUp);
             seen[i - first] = verdict;
             if (verdict == Verdict::BothRefused && refused.size() < FaultPathsPerChunk)
                 refused.push_back({in.where, in.x, in.expected});
