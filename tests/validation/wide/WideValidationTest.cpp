@@ -294,6 +294,7 @@ TEST(WideVectors, SampledRefusalsJudgeARefusalAfterARaisedFlagByItsValue)
     WideOptions sampled = Under({ExtendedNearest}, 1);
     sampled.refusals = RefusalJudging::Sampled;
     EXPECT_EQ(ValidateVectors(cases, candidate, sampled).at(0).first.at(0).got, "7");
+    PlantedWrongBits = {};
 }
 
 // Where every call keeps its promise, or only those in range break it, sampled refusals find what a
