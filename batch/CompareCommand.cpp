@@ -150,6 +150,16 @@ int RunCompareCommand(const BatchOptions& options, std::ostream& out, std::ostre
         err << Program << ShownBytes(error.what()) << '\n';
         return ExitError;
     }
+    // Their names and how they judged refusals, without their runs.
+    std::vector<ComparedFile> judged;
+    for (const ProcessorDocument& document : documents) {
+        const ComparedFile& read = document.bySteps.name.isEmpty() ? document.byRatio : document.bySteps;
+        judged.push_back({read.name, {}, {}, {}, read.refusals});
+    }
+    if (const std::optional<QString> mismatch = RefusalsMismatch(judged)) {
+        err << Program << mismatch->toStdString() << '\n';
+        return ExitError;
+    }
     // The gate judges file against file, on one machine or across them; without it, files from
     // several processors, or a single one, make the table by processor.
     const bool byProcessor = !result.gate && (documents.size() == 1 || FromSeveralProcessors(documents));

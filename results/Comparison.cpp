@@ -95,11 +95,14 @@ namespace {
 
 // A file's runs in each measure asked for (the other pointer null), from one pass over its
 // entries: a note on a time that is not finite and positive goes to both.
+QString RefusalsOf(const QJsonObject& root);
+
 void ReadRuns(const QString& name, const QJsonObject& root, ComparedFile* bySteps, ComparedFile* byRatio)
 {
+    const QString refusals = RefusalsOf(root);
     for (ComparedFile* file : {bySteps, byRatio})
         if (file)
-            *file = ComparedFile{name, {}, {}, {}};
+            *file = ComparedFile{name, {}, {}, {}, refusals};
     QHash<QString, std::size_t> runOf[2];
     const auto add = [&](ComparedFile& file, const QString& runName, double sample) {
         QHash<QString, std::size_t>& index = runOf[&file == byRatio];
@@ -185,7 +188,39 @@ void ReadRuns(const QString& name, const QJsonObject& root, ComparedFile* byStep
         byRatio->refused.push_back(file + PrintableName(runName) + QStringLiteral("' left out of the ratios: ") + QString::number(rounds) + why);
 }
 
+// How the document's wide checks judged the refused inputs, as ComparedFile::refusals says.
+QString RefusalsOf(const QJsonObject& root)
+{
+    QString refusals;
+    for (const QJsonValue& value : root.value(QLatin1StringView("validations")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QLatin1StringView("mode")).toString() == QLatin1StringView("suite"))
+            continue;
+        const QString judged = entry.value(QLatin1StringView("refusals")).toString(QStringLiteral("every"));
+        if (refusals.isEmpty())
+            refusals = judged;
+        else if (refusals != judged)
+            refusals = QStringLiteral("every and sampled");
+    }
+    return refusals;
+}
+
 } // namespace
+
+std::optional<QString> RefusalsMismatch(const std::vector<ComparedFile>& files)
+{
+    const ComparedFile* first = nullptr;
+    for (const ComparedFile& file : files) {
+        if (file.refusals.isEmpty())
+            continue;
+        if (first && file.refusals != first->refusals)
+            return QStringLiteral("'%1' judged its wide checks' refused inputs %2, '%3' %4: a document made with --refusals sampled "
+                                  "is not compared with one that judged every refusal by its own call")
+                .arg(PrintableName(first->name), first->refusals, PrintableName(file.name), file.refusals);
+        first = first ? first : &file;
+    }
+    return std::nullopt;
+}
 
 ComparedFile ComparedRuns(const QString& name, const QJsonObject& root, ComparedMeasure measure)
 {

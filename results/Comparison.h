@@ -24,6 +24,9 @@ struct ComparedFile {
     std::vector<std::pair<QString, std::vector<double>>> runs;   // run name, samples; in file order
     std::vector<QString> refused;   // why entries were left out, one line each
     std::vector<QString> references = {};   // the run names of the types' references timed in it
+    // How its wide checks judged the refused inputs ("every", "sampled", or "every and sampled"
+    // when they differ); empty: it holds none. An entry without the field judged every one.
+    QString refusals = {};
 };
 
 // A file as the runner's --format json wrote it. Entries whose time is not finite and positive
@@ -40,6 +43,11 @@ QJsonObject ResultsDocumentRoot(const QString& name, const QByteArray& json);
 ComparedFile ComparedRuns(const QString& name, const QJsonObject& root, ComparedMeasure measure);
 std::pair<ComparedFile, ComparedFile> ComparedRunsInBoth(const QString& name, const QJsonObject& root);   // by steps, by ratio
 std::string NoUsableRunsText(const QString& name, ComparedMeasure measure);
+
+// Why the files cannot be compared: their wide checks judged the refused inputs differently, and
+// a document made with sampled refusals is not equal to one with a verdict per call. None: they
+// can (files without wide checks say nothing).
+std::optional<QString> RefusalsMismatch(const std::vector<ComparedFile>& files);
 
 // The text with control characters (and the escaped bytes of a command-line word, U+DC80..U+DCFF)
 // written as \xNN, so that nothing read from a file reaches a terminal as a control sequence.

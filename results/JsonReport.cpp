@@ -126,6 +126,7 @@ QJsonObject WideObject(const RunRecord& record, const RoundValidation& rv)
     object["disagreements"] = static_cast<qint64>(r.disagreements);
     object["threads"] = static_cast<int>(w.threads);
     object["max_disagreements"] = static_cast<qint64>(w.maxDisagreements);
+    object["refusals"] = QLatin1StringView(RefusalJudgingName(w.refusals));
     object["stopped_at_maximum"] = r.stoppedAtMaximum;
     object["answered_by_contract"] = static_cast<qint64>(r.answeredByContract);
     object["fault_paths_confirmed"] = static_cast<qint64>(r.faultPathsConfirmed);

@@ -24,6 +24,13 @@ inline constexpr std::size_t ReportedDisagreements = 10;
 
 struct WideMode;   // validation/wide/WideModes.h
 
+// How a wide run judged the inputs the reference refuses: each by its own call with the invalid
+// flag cleared before it (Every), or one in RefusalSampleSpacing so and the rest by their value,
+// the flag a refusal raised left up (Sampled: a flag that goes up from clear costs most of the call).
+enum class RefusalJudging { Every, Sampled };
+
+inline constexpr std::uint64_t RefusalSampleSpacing = 256;
+
 // What a wide run ran over and with, as its documents name it.
 struct WideRunInfo {
     const WideMode* mode = nullptr;   // the row that ran it; none: its mode's shipped row
@@ -42,6 +49,7 @@ struct WideRunInfo {
     std::uint64_t shards = 0;
     std::uint64_t shardFirst = 0;
     std::uint64_t shardLast = 0;
+    RefusalJudging refusals = RefusalJudging::Every;   // --refusals
 };
 
 struct ValidationResult {

@@ -74,6 +74,7 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--threads", "0"}, {"'0'", "--threads"}},
         {{"--max-disagreements", "-1"}, {"'-1'", "--max-disagreements"}},
         {{"--max-disagreements", "many"}, {"'many'", "--max-disagreements"}},
+        {{"--refusals", "some"}, {"'some'", "every", "sampled"}},
         {{"--sample", "single", "10"}, {"'single 10'", "double N"}},
         {{"--sample", "double", "-3"}, {"'-3'"}},
         {{"--sample", "double"}, {"'double'", "extended N"}},

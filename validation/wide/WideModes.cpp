@@ -203,6 +203,16 @@ std::optional<std::string> TakeMaximum(const std::string& value, WideRunSettings
     return std::nullopt;
 }
 
+constexpr std::array<std::string_view, 2> RefusalWords{"every", "sampled"};
+
+std::optional<std::string> TakeRefusals(const std::string& value, WideRunSettings& settings)
+{
+    if (value != RefusalWords[0] && value != RefusalWords[1])
+        return "bad value '" + value + "' for --refusals; accepted: every, sampled";
+    settings.refusals = value == RefusalWords[0] ? RefusalJudging::Every : RefusalJudging::Sampled;
+    return std::nullopt;
+}
+
 constexpr std::array<std::string_view, 1> SingleWord{"single"};
 constexpr std::array<std::string_view, 3> TypeWords{"extended", "double", "single"};
 
@@ -223,6 +233,10 @@ constexpr std::array<WideSetting, 3> Shared{{
         "Checks only the kth of n parts of the wide checks' inputs (whole chunks: 2^20 patterns, 2^16 drawn inputs or cases; a "
         "sample's edge values in the last part), for --merge to join the n documents; a sample's shards need --seed. Each shard "
         "stops at --max-disagreements on its own.", TakeShard},
+    {"refusals", "how", RefusalWords,
+        "How the wide checks judge refused inputs: every (the default), each by its own call and flag; sampled, one in 256 so "
+        "and the rest by their value, faster where a refusal raises the x87 flag.",
+        TakeRefusals},
 }};
 
 const std::array<WideMode, 3> Shipped{{
@@ -271,5 +285,7 @@ std::string_view ModeName(const ValidationResult& result)
     const WideMode* mode = WideModeOf(result);
     return mode ? mode->name : "suite";
 }
+
+std::string_view RefusalJudgingName(RefusalJudging refusals) { return RefusalWords[refusals == RefusalJudging::Every ? 0 : 1]; }
 
 } // namespace trunc32

@@ -35,6 +35,7 @@ struct WideRunSettings {
     std::optional<std::string> vectorType; // --type: "extended", "double" or "single"
     bool keepEvery = false;                // --failures: every disagreement kept, not only the first
     std::optional<WideShard> shard;        // --shard: a part of the inputs; none: all of them
+    RefusalJudging refusals = RefusalJudging::Every;   // --refusals
 };
 
 // A shard's part of a run's inputs 0 .. total-1, from begin to before end: the Kth of N contiguous
@@ -73,7 +74,7 @@ enum class WidePlace { Range, Seed, File };
 enum class WideWhere { Bits, Input, Line };
 
 // An option that shapes the wide runs: one that only its mode honours (--range, --seed, --type),
-// or one that every mode does (--threads, --max-disagreements).
+// or one that every mode does (--threads, --max-disagreements, --refusals).
 struct WideSetting {
     std::string_view name;
     std::string_view valueName;
@@ -118,5 +119,8 @@ const WideMode* WideModeOf(const ValidationResult& result);
 
 // The mode a document writes for a result: "suite", or the wide mode's name.
 std::string_view ModeName(const ValidationResult& result);
+
+// How the documents name a run's judging of refusals: "every" or "sampled".
+std::string_view RefusalJudgingName(RefusalJudging refusals);
 
 } // namespace trunc32

@@ -57,6 +57,10 @@ struct WideOptions {
     // before partEnd: a shard's. The rest is left to the other shards.
     std::uint64_t partBegin = 0;
     std::uint64_t partEnd = UINT64_MAX;
+    // Sampled: a refused input's call may find the invalid flag up from one before, and is then
+    // judged by its value (JudgeByValue); the flag is cleared again at least every
+    // RefusalSampleSpacing inputs, and before an input in range.
+    RefusalJudging refusals = RefusalJudging::Every;
     // Called on the calling thread now and then while a candidate and setting runs.
     std::function<void(const NamedRoutine&, const Setting&, const WideProgress&)> progress;
 };
