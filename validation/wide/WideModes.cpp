@@ -225,7 +225,7 @@ constexpr std::array<WideSetting, 1> SeedSetting{{
 constexpr std::array<WideSetting, 1> TypeSetting{{
     {"type", "type", TypeWords, "The input type of the --vectors file, instead of its inputs' width.", TakeVectorType},
 }};
-constexpr std::array<WideSetting, 3> Shared{{
+constexpr std::array<WideSetting, 4> Shared{{
     {"threads", "n", {}, "Runs the wide checks on n threads (by default one per processor).", TakeThreads},
     {"max-disagreements", "n", {},
         "Stops a candidate's wide check under a setting once its n lowest inputs disagree (1000 by default; 0: never).", TakeMaximum},
