@@ -24,15 +24,20 @@ namespace {
 // What a measuring leaf takes (TimingLoops.S reads these offsets).
 struct TimingJob {
     const void* routine = nullptr;
-    std::uint64_t base = 0;
-    std::uint64_t shift = 0;
-    std::uint64_t calls = 0;
-    std::uint16_t exponent = 0;
-    const void* first = nullptr;
+    std::uint64_t passes = 0;
+    const void* first = nullptr;   // values of the type, or ChainSteps
     const void* end = nullptr;
 };
-static_assert(offsetof(TimingJob, base) == 8 && offsetof(TimingJob, shift) == 16 && offsetof(TimingJob, calls) == 24
-    && offsetof(TimingJob, exponent) == 32 && offsetof(TimingJob, first) == 40 && offsetof(TimingJob, end) == 48);
+static_assert(offsetof(TimingJob, passes) == 8 && offsetof(TimingJob, first) == 16 && offsetof(TimingJob, end) == 24);
+
+// An input of a latency chain: the bit the last result's low bit flips keeps it in its class.
+struct ChainStep {
+    std::uint64_t bits;        // an Extended's significand
+    std::uint64_t shift;
+    std::uint64_t exponent;    // an Extended's sign and exponent
+    std::uint64_t unused;
+};
+static_assert(offsetof(ChainStep, shift) == 8 && offsetof(ChainStep, exponent) == 16 && sizeof(ChainStep) == 32);
 
 } // namespace
 
@@ -105,69 +110,80 @@ InputType TypeOfRoutine(const AnyRoutine& routine) { return static_cast<InputTyp
 
 bool InRange(double truncated) { return truncated >= -Bound && truncated < Bound; }
 
-// An input of the class for an array, or none when the draw fell outside it (another draw follows).
-template <class T> std::optional<T> Draw(TimingClass timingClass, std::mt19937_64& random)
+template <class T> T WithBits(T x, std::uint64_t bits)
+{
+    if constexpr (std::is_same_v<T, Extended>)
+        return MakeExtended(x.signExponent, bits);
+    else if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<double>(bits);
+    else
+        return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+}
+
+// The class an input belongs to.
+template <class T> TimingClass ClassOf(T x)
+{
+    double value = 0;
+    if constexpr (std::is_same_v<T, Extended>) {
+        const int exponent = x.signExponent & 0x7FFF;
+        const bool integerBit = x.significand >> 63;
+        if (exponent != 0 && !integerBit)
+            return TimingClass::Unsupported;
+        if (exponent == 0x7FFF)
+            return x.significand << 1 ? TimingClass::NaN : TimingClass::Refused;
+        value = std::ldexp(static_cast<double>(x.significand), exponent - 16383 - 63) * (x.signExponent & 0x8000 ? -1 : 1);
+    } else {
+        value = static_cast<double>(x);
+    }
+    if (std::isnan(value))
+        return TimingClass::NaN;
+    if (!InRange(std::trunc(value)))
+        return TimingClass::Refused;
+    if (std::fabs(value) > Bound - 2048)
+        return TimingClass::NearBound;
+    return std::trunc(value) == value ? TimingClass::Integers : TimingClass::Fractions;
+}
+
+// A draw of the class's kind of value, before its class is checked.
+template <class T> T Drawn(TimingClass timingClass, std::mt19937_64& random)
 {
     std::uniform_real_distribution<double> unit(1.0, 2.0);
     const bool negative = random() & 1;
     const double sign = negative ? -1.0 : 1.0;
+    const auto power = [&random](int least, int most) { return least + static_cast<int>(random() % static_cast<unsigned>(most - least + 1)); };
     switch (timingClass) {
-    case TimingClass::Integers: {
-        const double value = sign * std::floor(std::ldexp(unit(random), static_cast<int>(random() % 31)));
-        const double held = Held<T>(value);
-        return InRange(held) && std::trunc(held) == held ? std::optional(FromDouble<T>(value)) : std::nullopt;
-    }
-    case TimingClass::Fractions: {
-        const int exponent = static_cast<int>(random() % (std::min(FractionBits<T>, 31) + 10)) - 10;
-        const double value = sign * std::ldexp(unit(random), exponent);
-        const double held = Held<T>(value);
-        return InRange(held) && std::trunc(held) != held ? std::optional(FromDouble<T>(value)) : std::nullopt;
-    }
-    case TimingClass::NearBound: {
-        const double value = sign * (Bound - std::ldexp(unit(random), static_cast<int>(random() % 10)) + (negative ? 1.0 : 0.0));
-        const double held = Held<T>(value);
-        return InRange(std::trunc(held)) && std::fabs(held) > Bound - 2048 ? std::optional(FromDouble<T>(value)) : std::nullopt;
-    }
-    case TimingClass::Refused: {
-        if (random() % 16 == 0)
-            return FromDouble<T>(sign * INFINITY);
-        const double value = sign * std::ldexp(unit(random), 31 + static_cast<int>(random() % 32));
-        return InRange(std::trunc(static_cast<double>(static_cast<float>(value)))) ? std::nullopt : std::optional(FromDouble<T>(value));
-    }
+    case TimingClass::Integers: return FromDouble<T>(sign * std::floor(std::ldexp(unit(random), power(1, 30))));
+    case TimingClass::Fractions: return FromDouble<T>(sign * std::ldexp(unit(random), power(-10, std::min(FractionBits<T>, 31) - 1)));
+    case TimingClass::NearBound: return FromDouble<T>(sign * (Bound - std::ldexp(unit(random), power(0, 9)) + (negative ? 1.0 : 0.0)));
+    case TimingClass::Refused:
+        return FromDouble<T>(random() % 16 == 0 ? sign * INFINITY : sign * std::ldexp(unit(random), power(31, 62)));
     case TimingClass::NaN: {
-        // The quiet bit, the top of the fraction, or a payload under it that is not all zeros.
+        // The quiet bit or not, and a payload under it.
         const std::uint64_t quiet = std::uint64_t{1} << (FractionBits<T> - 1);
-        const std::uint64_t payload = random() & (quiet - 1);
         const std::uint64_t integerBit = std::is_same_v<T, Extended> ? std::uint64_t{1} << 63 : 0;
-        const std::uint64_t rest = integerBit | ((random() & 1) ? quiet : 0) | payload;
-        return (rest & ~integerBit) == 0 ? std::nullopt : std::optional(Special<T>(negative, rest));
+        return Special<T>(negative, integerBit | ((random() & 1) ? quiet : 0) | (random() & (quiet - 1)));
     }
     case TimingClass::Unsupported:
-        if constexpr (std::is_same_v<T, Extended>) {
-            // The integer bit clear: with exponent all ones a pseudo-NaN or pseudo-infinity,
-            // with any other but zero an unnormal.
-            const std::uint64_t rest = random() & 0x7FFFFFFFFFFFFFFF;
-            const std::uint16_t exponent = random() % 4 == 0 ? 0x7FFF : static_cast<std::uint16_t>(1 + random() % 0x7FFE);
-            return Special<T>(negative, rest, exponent);
-        }
         break;
     }
-    return std::nullopt;
+    // The integer bit clear: with exponent all ones a pseudo-NaN or pseudo-infinity, with any
+    // other but zero an unnormal.
+    const std::uint16_t exponent = random() % 4 == 0 ? 0x7FFF : static_cast<std::uint16_t>(1 + random() % 0x7FFE);
+    return Special<T>(negative, random() & 0x7FFFFFFFFFFFFFFF, exponent);
 }
 
-// The chain's input of the class and the bit the result's low bit flips, which keeps it in the
-// class: an integer's units bit, else the significand's lowest.
-template <class T> std::pair<T, int> ChainInput(TimingClass timingClass)
+// The bit of a chain's input that the last result flips: an integer's units bit (a Single from
+// 2^24 on has none below), else the significand's lowest.
+template <class T> int ShiftOf(TimingClass timingClass, T x)
 {
-    switch (timingClass) {
-    case TimingClass::Integers: return {FromDouble<T>(1234567.0), FractionBits<T> - std::ilogb(1234567.0)};
-    case TimingClass::Fractions: return {FromDouble<T>(12345.678), 0};
-    case TimingClass::NearBound: return {FromDouble<T>(std::is_same_v<T, float> ? 2147483520.0 : 2147483647.75), 0};
-    case TimingClass::Refused: return {FromDouble<T>(1e10), 0};
-    case TimingClass::NaN: return {Special<T>(false, (std::is_same_v<T, Extended> ? 0xC000000000000000 : std::uint64_t{1} << (FractionBits<T> - 1))), 0};
-    case TimingClass::Unsupported: break;
-    }
-    return {Special<T>(false, 0x4000000000000000, 0x401E), 0};   // an unnormal, as if 2^30
+    if (timingClass != TimingClass::Integers)
+        return 0;
+    int exponent = 0;
+    if constexpr (std::is_same_v<T, Extended>)
+        exponent = (x.signExponent & 0x7FFF) - 16383;
+    else
+        exponent = std::ilogb(static_cast<double>(x));
+    return std::max(0, FractionBits<T> - exponent);
 }
 
 // One measure of one routine (or of the harness) on one class, and what its repetitions gave.
@@ -203,33 +219,50 @@ std::uint64_t RunMeasure(const Measure& measure)
     });
 }
 
-// The arrays of every class of every type timed, made once from a fixed seed, so that every run
-// calls the same inputs.
+// The inputs of every class of every type timed, made once from a fixed seed, so that every run
+// calls the same ones: each input and the one its flipped bit makes lie in the class.
 class ClassInputs {
 public:
     explicit ClassInputs(std::uint64_t count) : count_(count) {}
 
-    // The first and one past the last input of the class.
-    std::pair<const void*, const void*> Of(InputType type, TimingClass timingClass)
+    // The first and one past the last input of the class: its values, or its chain's steps.
+    std::pair<const void*, const void*> Of(InputType type, TimingClass timingClass, bool chain)
     {
-        auto& bytes = arrays_[static_cast<std::size_t>(type)][static_cast<std::size_t>(timingClass)];
-        return WithValueType(type, [&]<class T>() {
-            if (bytes.empty()) {
-                std::mt19937_64 random(0x7431 + static_cast<std::uint64_t>(timingClass));
-                std::vector<T> values;
-                while (values.size() < count_)
-                    if (const std::optional<T> value = Draw<T>(timingClass, random))
-                        values.push_back(*value);
-                bytes.resize(values.size() * sizeof(T));
-                std::copy_n(reinterpret_cast<const std::byte*>(values.data()), bytes.size(), bytes.data());
-            }
-            return std::pair<const void*, const void*>(bytes.data(), bytes.data() + bytes.size());
-        });
+        Inputs& inputs = inputs_[static_cast<std::size_t>(type)][static_cast<std::size_t>(timingClass)];
+        if (inputs.steps.empty())
+            WithValueType(type, [&]<class T>() { Draw<T>(timingClass, inputs); });
+        if (chain)
+            return {inputs.steps.data(), inputs.steps.data() + inputs.steps.size()};
+        return {inputs.values.data(), inputs.values.data() + inputs.values.size()};
     }
 
 private:
+    struct Inputs {
+        std::vector<std::byte> values;
+        std::vector<ChainStep> steps;
+    };
+
+    template <class T> void Draw(TimingClass timingClass, Inputs& inputs) const
+    {
+        std::mt19937_64 random(0x7431 + static_cast<std::uint64_t>(timingClass));
+        std::vector<T> values;
+        while (values.size() < count_) {
+            const T x = Drawn<T>(timingClass, random);
+            const int shift = ShiftOf(timingClass, x);
+            if (ClassOf(x) != timingClass || ClassOf(WithBits(x, BitsOf(x) ^ (std::uint64_t{1} << shift))) != timingClass)
+                continue;
+            values.push_back(x);
+            std::uint64_t exponent = 0;
+            if constexpr (std::is_same_v<T, Extended>)
+                exponent = x.signExponent;
+            inputs.steps.push_back({BitsOf(x), static_cast<std::uint64_t>(shift), exponent, 0});
+        }
+        inputs.values.resize(values.size() * sizeof(T));
+        std::copy_n(reinterpret_cast<const std::byte*>(values.data()), inputs.values.size(), inputs.values.data());
+    }
+
     std::uint64_t count_;
-    std::array<std::array<std::vector<std::byte>, ClassTable.size()>, InputTypes.size()> arrays_{};
+    std::array<std::array<Inputs, ClassTable.size()>, InputTypes.size()> inputs_{};
 };
 
 const void* RoutineAddress(const AnyRoutine& routine)
@@ -247,26 +280,12 @@ Measure MakeMeasure(std::size_t routine, InputType type, const TimingClassRow& r
 {
     Measure measure{routine, type, row.timingClass, latency, row.refused};
     measure.job.routine = address;
-    if (latency) {
-        WithValueType(type, [&]<class T>() {
-            const auto [input, shift] = ChainInput<T>(row.timingClass);
-            measure.job.base = BitsOf(input);
-            measure.job.shift = static_cast<std::uint64_t>(shift);
-            if constexpr (std::is_same_v<T, Extended>)
-                measure.job.exponent = input.signExponent;
-        });
-        measure.job.calls = options.chainCalls;
-    } else {
-        std::tie(measure.job.first, measure.job.end) = inputs.Of(type, row.timingClass);
-        measure.job.calls = options.arrayPasses;
-    }
+    measure.job.passes = options.passes;
+    std::tie(measure.job.first, measure.job.end) = inputs.Of(type, row.timingClass, latency);
     return measure;
 }
 
-std::uint64_t CallsOf(const Measure& measure, const TimingOptions& options)
-{
-    return measure.latency ? options.chainCalls : options.arrayPasses * options.arrayInputs;
-}
+std::uint64_t CallsOf(const TimingOptions& options) { return options.passes * options.inputs; }
 
 // The caller's word and MXCSR back at the end, whatever ends the run.
 class ThreadControlKept {
@@ -312,7 +331,7 @@ const TimingClassRow& TimingClassRowOf(TimingClass timingClass) { return ClassTa
 
 std::vector<TimingResult> TimeRoutines(std::span<const TimedRoutine> routines, const TimingOptions& options)
 {
-    ClassInputs inputs(options.arrayInputs);
+    ClassInputs inputs(options.inputs);
     std::vector<Measure> measures;
     std::array<bool, InputTypes.size()> typeTimed{};
     for (std::size_t i = 0; i < routines.size(); ++i) {
@@ -351,7 +370,7 @@ std::vector<TimingResult> TimeRoutines(std::span<const TimedRoutine> routines, c
             // The faster reading: a ruler the host interrupted only ever reads slower.
             const double perTick = RulerCycles / static_cast<double>(std::min(before, after));
             cyclesPerTick.push_back(perTick);
-            const double calls = static_cast<double>(CallsOf(measure, options));
+            const double calls = static_cast<double>(CallsOf(options));
             measure.cycles.push_back(static_cast<double>(ticks) * perTick / calls);
             measure.ns.push_back(static_cast<double>(ticks) / calls);   // in ticks until the counter's rate is known
         }
@@ -386,7 +405,7 @@ std::vector<TimingResult> TimeRoutines(std::span<const TimedRoutine> routines, c
             found = result.classes.end() - 1;
         }
         found->invalidMasked = measure.masked;
-        found->calls = CallsOf(measure, options) * static_cast<std::uint64_t>(options.repetitions);
+        found->calls = CallsOf(options) * static_cast<std::uint64_t>(options.repetitions);
         if (measure.latency)
             found->latency = FigureOf(measure, result.harness.latencyCycles, Median(chain.ns));
         else

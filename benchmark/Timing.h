@@ -46,9 +46,8 @@ struct TimingOptions {
     std::uint32_t mxcsr = 0x1F80;
     std::uint64_t seed = 1;          // the order of the measures in each repetition
     int repetitions = 31;            // after one untimed
-    std::uint64_t chainCalls = 2048; // calls of one latency measure
-    std::uint64_t arrayInputs = 512; // inputs of a throughput measure's array
-    std::uint64_t arrayPasses = 4;   // passes over it
+    std::uint64_t inputs = 512;      // of each class, drawn once from a fixed seed
+    std::uint64_t passes = 4;        // over them in each measure
 };
 
 struct TimingFigure {

@@ -1,21 +1,26 @@
 /* The measures of --timing, each timed from the first call to the last by the time-stamp counter
- * behind LFENCE, so that the reading waits for the work before it. Latency: a chain of calls, each
- * call's input made from the last result by one step (its low bit shifted to a chosen bit and
- * XORed into the class's input), so that no call starts before the last one returned. Throughput:
- * calls on a prepared array, none waiting on another's result. The ruler: a chain of dependent
- * additions, one cycle each. The candidate is called bare, under one checkpoint for the whole
- * loop, as the kernels call it; a fault left pending fires at the FWAIT, inside the leaf. */
+ * behind LFENCE, so that the reading waits for the work before it. Both go over the class's
+ * inputs. Latency: a chain of calls, each call's input made from the last result by one step (its
+ * low bit shifted to a chosen bit and XORed into the next input), so that no call starts before
+ * the last one returned. Throughput: the inputs as they are, no call waiting on another's result.
+ * The ruler: a chain of dependent additions, one cycle each. The candidate is called bare, under
+ * one checkpoint for the whole loop, as the kernels call it; a fault left pending fires at the
+ * FWAIT, inside the leaf. */
 #include "fpcontrol/AsmLeaf.inc"
 #include "fpcontrol/CallCheckpoint.inc"
 
 /* TimingJob (Timing.cpp checks the offsets) */
 #define JOB_ROUTINE   0    /* the routine called */
-#define JOB_BASE      8    /* chain: the input's bits (an Extended's significand) */
-#define JOB_SHIFT     16   /* chain: the bit the result's low bit flips */
-#define JOB_CALLS     24   /* chain: calls; array: passes over the array */
-#define JOB_EXPONENT  32   /* chain: an Extended's sign and exponent */
-#define JOB_FIRST     40   /* array: the first input */
-#define JOB_END       48   /* array: one past the last */
+#define JOB_PASSES    8    /* passes over the inputs */
+#define JOB_FIRST     16   /* the first input */
+#define JOB_END       24   /* one past the last */
+
+/* ChainStep: the input's bits (an Extended's significand), the bit the last result's low bit
+ * flips, and an Extended's sign and exponent. */
+#define STEP_BITS     0
+#define STEP_SHIFT    8
+#define STEP_EXPONENT 16
+#define STEP_SIZE     32
 
 /* rax = the time-stamp counter, once everything before it has run. Clobbers rdx. */
 .macro READ_COUNTER
@@ -25,22 +30,40 @@
     orq     %rdx, %rax
 .endm
 
-/* Six pushes and frame 24 leave the stack aligned for the call, with 16 bytes at rsp for an
- * Extended argument. Kept across the calls: rbx the job (array: the element), rbp the calls left,
- * r12 the base (array: the end), r13 the shift (array: the first element), r14 the routine, r15
- * the counter at the start. */
-.macro OPEN_MEASURE type
+/* name(job): job->passes passes over the inputs, one call per input; returns the ticks they
+ * took. Six pushes and frame 24 leave the stack aligned for the call, with 16 bytes at rsp for
+ * an Extended argument. Kept across the calls: rbx the input, rbp the passes left, r12 the end,
+ * r13 the first input, r14 the routine, r15 the counter at the start. chain: each input made
+ * from the last result (eax, 0 before the first call) by the step; else loaded as it is. */
+.macro MEASURE_LEAF name, type, width, pass, chain
+LEAF(\name)
     SAVE_CALLEE_SAVED
     subq    $24, %rsp
     .cfi_adjust_cfa_offset 24
     movq    %rdi, %rbx
     movq    JOB_ROUTINE(%rbx), %r14
-    movq    JOB_CALLS(%rbx), %rbp
-    ARM_CHECKPOINT 7f, %r14, %rbx, \type, %rbx
-.endm
-
-/* The count of ticks in rax; the pending exception, if any, raised here. */
-.macro CLOSE_MEASURE
+    movq    JOB_PASSES(%rbx), %rbp
+    movq    JOB_FIRST(%rbx), %r13
+    movq    JOB_END(%rbx), %r12
+    ARM_CHECKPOINT 7f, %r14, %r13, \type, %r13
+    READ_COUNTER
+    movq    %rax, %r15
+    movq    %r13, %rbx
+    xorl    %eax, %eax
+1:  .if \chain
+    movl    STEP_SHIFT(%rbx), %ecx
+    andl    $1, %eax
+    shlq    %cl, %rax
+    xorq    STEP_BITS(%rbx), %rax
+    .endif
+    \pass
+    call    *%r14
+    addq    $\width, %rbx
+    cmpq    %r12, %rbx
+    jne     1b
+    movq    %r13, %rbx
+    decq    %rbp
+    jnz     1b
     READ_COUNTER
     subq    %r15, %rax
 7:  DISARM_CHECKPOINT
@@ -49,30 +72,10 @@
     .cfi_adjust_cfa_offset -24
     RESTORE_CALLEE_SAVED
     ret
-.endm
-
-/* name(job): job->calls dependent calls; returns the ticks they took. */
-.macro CHAIN_LEAF name, type, pass
-LEAF(\name)
-    OPEN_MEASURE \type
-    movq    JOB_BASE(%rbx), %r12
-    movq    JOB_SHIFT(%rbx), %r13
-    READ_COUNTER
-    movq    %rax, %r15
-    xorl    %eax, %eax
-1:  movl    %r13d, %ecx
-    andl    $1, %eax
-    shlq    %cl, %rax
-    xorq    %r12, %rax
-    \pass
-    call    *%r14
-    decq    %rbp
-    jnz     1b
-    CLOSE_MEASURE
 END_LEAF(\name)
 .endm
 
-/* The step's input in rax handed over as the type passes it. */
+/* The chain's input in rax handed over as the type passes it. */
 .macro PASS_DOUBLE
     movq    %rax, %xmm0
 .endm
@@ -81,31 +84,12 @@ END_LEAF(\name)
 .endm
 .macro PASS_EXTENDED
     movq    %rax, (%rsp)
-    movzwl  JOB_EXPONENT(%rbx), %eax
-    movq    %rax, 8(%rsp)
+    movq    STEP_EXPONENT(%rbx), %rdx
+    movq    %rdx, 8(%rsp)
 .endm
 
-/* name(job): job->calls passes over the array, one call per input; returns the ticks they took. */
-.macro ARRAY_LEAF name, type, width, load
-LEAF(\name)
-    OPEN_MEASURE \type
-    movq    JOB_FIRST(%rbx), %r13
-    movq    JOB_END(%rbx), %r12
-    READ_COUNTER
-    movq    %rax, %r15
-    movq    %r13, %rbx
-1:  \load
-    call    *%r14
-    addq    $\width, %rbx
-    cmpq    %r12, %rbx
-    jne     1b
-    movq    %r13, %rbx
-    decq    %rbp
-    jnz     1b
-    CLOSE_MEASURE
-END_LEAF(\name)
-.endm
-
+/* An input of the array loaded as the type passes it; an Extended goes by value in the argument
+ * area, copied afresh for each call (the callee owns that area). */
 .macro LOAD_DOUBLE
     movsd   (%rbx), %xmm0
 .endm
@@ -119,12 +103,12 @@ END_LEAF(\name)
     movq    %rax, 8(%rsp)
 .endm
 
-CHAIN_LEAF TimeChainExtended, CK_EXTENDED, PASS_EXTENDED
-CHAIN_LEAF TimeChainDouble,   CK_DOUBLE,   PASS_DOUBLE
-CHAIN_LEAF TimeChainSingle,   CK_SINGLE,   PASS_SINGLE
-ARRAY_LEAF TimeArrayExtended, CK_EXTENDED, 16, LOAD_EXTENDED
-ARRAY_LEAF TimeArrayDouble,   CK_DOUBLE,   8,  LOAD_DOUBLE
-ARRAY_LEAF TimeArraySingle,   CK_SINGLE,   4,  LOAD_SINGLE
+MEASURE_LEAF TimeChainExtended, CK_EXTENDED, STEP_SIZE, PASS_EXTENDED, 1
+MEASURE_LEAF TimeChainDouble,   CK_DOUBLE,   STEP_SIZE, PASS_DOUBLE,   1
+MEASURE_LEAF TimeChainSingle,   CK_SINGLE,   STEP_SIZE, PASS_SINGLE,   1
+MEASURE_LEAF TimeArrayExtended, CK_EXTENDED, 16,        LOAD_EXTENDED, 0
+MEASURE_LEAF TimeArrayDouble,   CK_DOUBLE,   8,         LOAD_DOUBLE,   0
+MEASURE_LEAF TimeArraySingle,   CK_SINGLE,   4,         LOAD_SINGLE,   0
 
 /* The harness alone: routines that hand back their argument's low bits and do nothing else. */
 LEAF(TimingEmptyExtended)

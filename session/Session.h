@@ -6,8 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "benchmark/BenchmarkCommands.h"
+#include "benchmark/Timing.h"
 #include "candidates/ActiveCandidates.h"
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Selections.h"
@@ -99,6 +102,10 @@ public:
     // validation sink, what the run checks, its notes and how far it is to the progress sink.
     // An error that ends the run is raised.
     void RunWide(const WideMode& mode, const WideRequest& request);
+    // --timing: every candidate of the type (of every type, for none) under the setting in force,
+    // the refused classes under it with the invalid exception masked; the order of the
+    // measures from seed. The results in the registry's order.
+    std::vector<TimingResult> Time(std::optional<InputType> type, std::uint64_t seed);
     // Truncates the number the text gives with the active Extended candidate; the view shows it.
     std::int32_t Develop(const QString& text);
     void Clear();
