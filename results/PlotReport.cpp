@@ -76,6 +76,79 @@ QString TickText(double value, double step)
     return QString::number(value, 'f', decimals);
 }
 
+int PlotWidth() { return Width - LabelWidth - RightMargin; }
+
+// The grid under a panel's bars, one line per tick, from top to bottom.
+void DrawGrid(QPainter& painter, const Axis& axis, int top, int bottom)
+{
+    const double scale = PlotWidth() / axis.end;
+    painter.setPen(QPen(QColor(0xdd, 0xdd, 0xdd), 1));
+    const int ticks = static_cast<int>(std::lround(axis.end / axis.step));
+    for (int i = 0; i <= ticks; ++i)
+        painter.drawLine(QPointF(LabelWidth + i * axis.step * scale, top), QPointF(LabelWidth + i * axis.step * scale, bottom));
+}
+
+// The value axis under a panel: a line, a tick and its value at each step, and the unit at its end.
+void DrawAxis(QPainter& painter, const Axis& axis, int bottom, const QString& unit)
+{
+    const int plotWidth = PlotWidth();
+    const double scale = plotWidth / axis.end;
+    const int ticks = static_cast<int>(std::lround(axis.end / axis.step));
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(QPointF(LabelWidth, bottom), QPointF(LabelWidth + plotWidth, bottom));
+    for (int i = 0; i <= ticks; ++i) {
+        const double tick = i * axis.step;
+        const double x = LabelWidth + tick * scale;
+        painter.drawLine(QPointF(x, bottom), QPointF(x, bottom + 4));
+        painter.drawText(QRectF(x - 40, bottom + 5, 80, 14), Qt::AlignHCenter | Qt::AlignTop, TickText(tick, axis.step));
+    }
+    painter.drawText(QRectF(LabelWidth, bottom + 19, plotWidth, 14), Qt::AlignRight | Qt::AlignTop, unit);
+}
+
+constexpr int TimingRowHeight = 2 * BarHeight + 6;
+
+// The --timing panels, one per candidate: a pair of bars per class, latency above throughput, in
+// cycles per call on one axis for all of them. Returns the y below the last.
+int DrawTimings(QPainter& painter, const std::vector<TimingRecord>& timings, int y)
+{
+    double largest = 0;
+    for (const TimingRecord& timing : timings)
+        for (const ClassTiming& c : timing.result.classes)
+            largest = std::max({largest, c.latency.cycles, c.throughput.cycles});
+    const Axis axis = AxisUpTo(largest);
+    const double scale = PlotWidth() / axis.end;
+    for (const TimingRecord& timing : timings) {
+        const TimingResult& r = timing.result;
+        y += PanelGap;
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(10, y, Width - 20, TitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            QStringLiteral("%1 (%2 at %3 %4): cycles per call").arg(QString::fromStdString(r.candidate), TypeText(r.type),
+                timing.setting.precision, timing.setting.rounding));
+        y += TitleHeight;
+        const int bottom = y + TimingRowHeight * static_cast<int>(r.classes.size());
+        DrawGrid(painter, axis, y, bottom);
+        for (const ClassTiming& c : r.classes) {
+            const TimingClassRow& row = TimingClassRowOf(c.timingClass);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(10, y, LabelWidth - 20, 2 * BarHeight), Qt::AlignRight | Qt::AlignVCenter,
+                QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())) + (c.invalidMasked ? "*" : ""));
+            int barTop = y;
+            for (const auto& [figure, colour] : {std::pair{c.latency.cycles, LatencyBarColour}, std::pair{c.throughput.cycles, ThroughputBarColour}}) {
+                // A latency below 0 (the result does not wait on the input) has no bar, only its figure.
+                const double end = LabelWidth + std::max(0.0, figure) * scale;
+                painter.fillRect(QRectF(LabelWidth, barTop, end - LabelWidth, BarHeight), QColor(QLatin1String(colour)));
+                painter.setPen(Qt::black);
+                painter.drawText(QRectF(end + 4, barTop, 80, BarHeight), Qt::AlignLeft | Qt::AlignVCenter, QString::number(figure, 'f', 1));
+                barTop += BarHeight;
+            }
+            y += TimingRowHeight;
+        }
+        DrawAxis(painter, axis, bottom, QStringLiteral("cycles per call (* invalid masked)"));
+        y = bottom + AxisHeight;
+    }
+    return y;
+}
+
 } // namespace
 
 namespace {
@@ -123,6 +196,8 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
     int height = HeaderHeight;
     for (const Panel& panel : panels)
         height += PanelGap + TitleHeight + RowHeight * static_cast<int>(panel.rows.size()) + AxisHeight;
+    for (const TimingRecord& timing : record.timings)
+        height += PanelGap + TitleHeight + TimingRowHeight * static_cast<int>(timing.result.classes.size()) + AxisHeight;
 
     QBuffer buffer;
     QSvgGenerator generator;
@@ -136,8 +211,10 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     painter.setFont(font);
+    const QString caption = summaries.empty() ? QStringLiteral("Median cycles per call per class of input")
+                                              : QStringLiteral("Median ns per step (whiskers: min to max)");
     painter.drawText(QRect(10, 8, Width - 20, 20), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("Median ns per step (whiskers: min to max)   %1   %2").arg(QString::fromStdString(record.context.processor.model), record.context.date));
+        QStringLiteral("%1   %2   %3").arg(caption, QString::fromStdString(record.context.processor.model), record.context.date));
 
     // The legend: which colour is which.
     const auto legendEntry = [&](int x, const char* colour, const QString& text) {
@@ -145,11 +222,19 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
         painter.setPen(Qt::black);
         painter.drawText(QRect(x + 20, 32, 260, 26), Qt::AlignLeft | Qt::AlignVCenter, text);
     };
-    legendEntry(LabelWidth, CandidateBarColour, QStringLiteral("candidate"));
-    legendEntry(LabelWidth + 140, ReferenceBarColour, QStringLiteral("reference"));
+    int legendX = LabelWidth;
+    const auto legendPair = [&](const char* first, const QString& firstText, const char* second, const QString& secondText) {
+        legendEntry(legendX, first, firstText);
+        legendEntry(legendX + 140, second, secondText);
+        legendX += 280;
+    };
+    if (!summaries.empty())
+        legendPair(CandidateBarColour, QStringLiteral("candidate"), ReferenceBarColour, QStringLiteral("reference"));
+    if (!record.timings.empty())
+        legendPair(LatencyBarColour, QStringLiteral("latency"), ThroughputBarColour, QStringLiteral("throughput"));
 
     int y = HeaderHeight;
-    const int plotWidth = Width - LabelWidth - RightMargin;
+    const int plotWidth = PlotWidth();
     for (const Panel& panel : panels) {
         const Axis axis = axes[panel.type];
         const double scale = plotWidth / axis.end;
@@ -160,11 +245,7 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
         const int top = y;
         const int bottom = y + RowHeight * static_cast<int>(panel.rows.size());
 
-        // The grid under the bars, one line per tick.
-        painter.setPen(QPen(QColor(0xdd, 0xdd, 0xdd), 1));
-        const int ticks = static_cast<int>(std::lround(axis.end / axis.step));
-        for (int i = 0; i <= ticks; ++i)
-            painter.drawLine(QPointF(LabelWidth + i * axis.step * scale, top), QPointF(LabelWidth + i * axis.step * scale, bottom));
+        DrawGrid(painter, axis, top, bottom);
 
         for (const CandidateSummary* s : panel.rows) {
             const QString label = s->reference ? s->candidate + QStringLiteral(" (reference)") : s->candidate;
@@ -187,18 +268,10 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
             y += RowHeight;
         }
 
-        // The value axis: a line, a tick and its value at each step, and the unit at its end.
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawLine(QPointF(LabelWidth, bottom), QPointF(LabelWidth + plotWidth, bottom));
-        for (int i = 0; i <= ticks; ++i) {
-            const double tick = i * axis.step;
-            const double x = LabelWidth + tick * scale;
-            painter.drawLine(QPointF(x, bottom), QPointF(x, bottom + 4));
-            painter.drawText(QRectF(x - 40, bottom + 5, 80, 14), Qt::AlignHCenter | Qt::AlignTop, TickText(tick, axis.step));
-        }
-        painter.drawText(QRectF(LabelWidth, bottom + 19, plotWidth, 14), Qt::AlignRight | Qt::AlignTop, QStringLiteral("ns per step"));
+        DrawAxis(painter, axis, bottom, QStringLiteral("ns per step"));
         y = bottom + AxisHeight;
     }
+    DrawTimings(painter, record.timings, y);
     painter.end();
     return format == PlotFormat::Png ? RenderedPng(buffer.data()) : buffer.data();
 }
