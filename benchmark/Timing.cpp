@@ -331,6 +331,8 @@ const TimingClassRow& TimingClassRowOf(TimingClass timingClass) { return ClassTa
 
 std::vector<TimingResult> TimeRoutines(std::span<const TimedRoutine> routines, const TimingOptions& options)
 {
+    // Taken first: comparing the NaNs drawn for a class raises MXCSR's invalid flag.
+    const ThreadControlKept kept;
     ClassInputs inputs(options.inputs);
     std::vector<Measure> measures;
     std::array<bool, InputTypes.size()> typeTimed{};
@@ -348,7 +350,6 @@ std::vector<TimingResult> TimeRoutines(std::span<const TimedRoutine> routines, c
                 measures.push_back(MakeMeasure(routines.size() + static_cast<std::size_t>(type), type, ClassTable.front(), latency,
                     EmptyRoutine(type), options, inputs));
 
-    const ThreadControlKept kept;
     const RecordIntegerOverflows recorded;
     std::mt19937_64 order(options.seed);
     std::vector<std::size_t> sequence(measures.size());
