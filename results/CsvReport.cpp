@@ -53,11 +53,12 @@ QStringList Origin(const RunRecord& record, const QString& candidate)
 
 // The fields after those, named as the JSON's keys: every count and reason the JSON has; a
 // context row's and a warning row's text in value.
-// A --timing row's figures come last.
+// A --timing row's figures before value, which stays last.
 const QStringList LaterFields{"refused", "refusals_by_design", "answered_by_contract", "fault_paths_confirmed", "threads",
-    "max_disagreements", "index", "sample_size", "edge_values", "ratio_to_reference", "by_design_reason", "error", "value",
-    "class", "invalid_masked", "calls", "latency_cycles", "latency_ns", "latency_lower_quartile", "latency_upper_quartile", "throughput_cycles", "throughput_ns",
-    "throughput_lower_quartile", "throughput_upper_quartile", "harness_latency_cycles", "harness_throughput_cycles", "cycles_per_ns"};
+    "max_disagreements", "index", "sample_size", "edge_values", "ratio_to_reference", "by_design_reason", "error", "class",
+    "invalid_masked", "calls", "latency_cycles", "latency_ns", "latency_lower_quartile", "latency_upper_quartile", "throughput_cycles",
+    "throughput_ns", "throughput_lower_quartile", "throughput_upper_quartile", "harness_latency_cycles", "harness_throughput_cycles",
+    "cycles_per_ns", "value"};
 
 // Those fields, empty but for the ones given.
 QStringList Later(std::initializer_list<std::pair<const char*, QString>> given = {})

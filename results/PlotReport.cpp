@@ -136,7 +136,8 @@ int DrawTimings(QPainter& painter, const std::vector<TimingRecord>& timings, int
             for (const auto& [figure, colour] : {std::pair{c.latency.cycles, LatencyBarColour}, std::pair{c.throughput.cycles, ThroughputBarColour}}) {
                 // A latency below 0 (the result does not wait on the input) has no bar, only its figure.
                 const double end = LabelWidth + std::max(0.0, figure) * scale;
-                painter.fillRect(QRectF(LabelWidth, barTop, end - LabelWidth, BarHeight), QColor(QLatin1String(colour)));
+                if (figure > 0)
+                    painter.fillRect(QRectF(LabelWidth, barTop, end - LabelWidth, BarHeight), QColor(QLatin1String(colour)));
                 painter.setPen(Qt::black);
                 painter.drawText(QRectF(end + 4, barTop, 80, BarHeight), Qt::AlignLeft | Qt::AlignVCenter, QString::number(figure, 'f', 1));
                 barTop += BarHeight;
