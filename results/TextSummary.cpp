@@ -41,8 +41,8 @@ QString TimingText(const std::vector<TimingRecord>& timings)
     text += QStringLiteral("latency: a call whose input waits on the last result, less the harness's chain; throughput: independent "
                            "calls, the harness's loop included; * the invalid exception masked\n");
     text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
-                .arg("candidate/setting", -44).arg("class", -12).arg("latency", 8).arg("q1-q3", 13).arg("ns", 7).arg("thruput", 8)
-                .arg("q1-q3", 13).arg("ns", 7);
+                .arg("candidate/setting", -44).arg("class", -12).arg("latency", 8).arg("q1..q3", 13).arg("ns", 7).arg("thruput", 8)
+                .arg("q1..q3", 13).arg("ns", 7);
     QString harness;
     for (const TimingRecord& timing : timings) {
         const TimingResult& r = timing.result;
@@ -51,9 +51,9 @@ QString TimingText(const std::vector<TimingRecord>& timings)
             const QString className = QString::fromUtf8(TimingClassRowOf(c.timingClass).name.data()) + (c.invalidMasked ? "*" : "");
             text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                         .arg(name, -44).arg(className, -12).arg(Cycles(c.latency.cycles), 8)
-                        .arg(Cycles(c.latency.spread.lowerQuartile) + u'-' + Cycles(c.latency.spread.upperQuartile), 13)
+                        .arg(Cycles(c.latency.spread.lowerQuartile) + QStringLiteral("..") + Cycles(c.latency.spread.upperQuartile), 13)
                         .arg(ThreeDigits(c.latency.ns), 7).arg(Cycles(c.throughput.cycles), 8)
-                        .arg(Cycles(c.throughput.spread.lowerQuartile) + u'-' + Cycles(c.throughput.spread.upperQuartile), 13)
+                        .arg(Cycles(c.throughput.spread.lowerQuartile) + QStringLiteral("..") + Cycles(c.throughput.spread.upperQuartile), 13)
                         .arg(ThreeDigits(c.throughput.ns), 7);
         }
         const QString line = QStringLiteral("Harness (%1): %2 cycles per call in the chain, %3 in the loop\n")

@@ -367,7 +367,7 @@ TEST(Documents, ATimingsFiguresAreInTheJsonTheCsvTheTextAndThePlot)
     EXPECT_FALSE(JsonOf(EveryKindOfResult()).contains("timings")) << "a run that did not time keeps its document as it was";
 
     const QString text = TextSummary(record);
-    EXPECT_TRUE(text.contains(QRegularExpression("Trunc32DoubleRVN1/Extended/rmNearest +overflows\\* +-4\\.75 +-4\\.88--4\\.50 ")))
+    EXPECT_TRUE(text.contains(QRegularExpression("Trunc32DoubleRVN1/Extended/rmNearest +overflows\\* +-4\\.75 +-4\\.88\\.\\.-4\\.50 ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains("seed 18446744073709551615")) << text.toStdString();
     EXPECT_TRUE(text.contains("Harness (Double): 11.50 cycles per call in the chain, 6.25 in the loop")) << text.toStdString();
