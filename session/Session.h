@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "benchmark/BenchmarkCommands.h"
-#include "benchmark/Timing.h"
 #include "candidates/ActiveCandidates.h"
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Selections.h"
@@ -20,6 +19,8 @@
 #include "validation/wide/WideModes.h"
 
 namespace trunc32 {
+
+struct TimingResult;   // benchmark/Timing.h
 
 // The selections a session holds: the two x87 fields and one candidate per input type.
 enum class SelectionGroup { Precision, Rounding, Extended, Double, Single };
