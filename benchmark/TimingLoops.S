@@ -75,40 +75,21 @@ LEAF(\name)
 END_LEAF(\name)
 .endm
 
-/* The chain's input in rax handed over as the type passes it. */
-.macro PASS_DOUBLE
-    movq    %rax, %xmm0
-.endm
-.macro PASS_SINGLE
-    movd    %eax, %xmm0
-.endm
+/* The chain's input in rax handed over as an Extended goes, by value in the argument area; an
+ * input of the array is copied there whole, afresh for each call (the callee owns that area). A
+ * Double or Single goes in xmm0. */
 .macro PASS_EXTENDED
     movq    %rax, (%rsp)
     movq    STEP_EXPONENT(%rbx), %rdx
     movq    %rdx, 8(%rsp)
 .endm
 
-/* An input of the array loaded as the type passes it; an Extended goes by value in the argument
- * area, copied afresh for each call (the callee owns that area). */
-.macro LOAD_DOUBLE
-    movsd   (%rbx), %xmm0
-.endm
-.macro LOAD_SINGLE
-    movss   (%rbx), %xmm0
-.endm
-.macro LOAD_EXTENDED
-    movq    (%rbx), %rax
-    movq    %rax, (%rsp)
-    movzwl  8(%rbx), %eax
-    movq    %rax, 8(%rsp)
-.endm
-
-MEASURE_LEAF TimeChainExtended, CK_EXTENDED, STEP_SIZE, PASS_EXTENDED, 1
-MEASURE_LEAF TimeChainDouble,   CK_DOUBLE,   STEP_SIZE, PASS_DOUBLE,   1
-MEASURE_LEAF TimeChainSingle,   CK_SINGLE,   STEP_SIZE, PASS_SINGLE,   1
-MEASURE_LEAF TimeArrayExtended, CK_EXTENDED, 16,        LOAD_EXTENDED, 0
-MEASURE_LEAF TimeArrayDouble,   CK_DOUBLE,   8,         LOAD_DOUBLE,   0
-MEASURE_LEAF TimeArraySingle,   CK_SINGLE,   4,         LOAD_SINGLE,   0
+MEASURE_LEAF TimeChainExtended, CK_EXTENDED, STEP_SIZE, PASS_EXTENDED,             1
+MEASURE_LEAF TimeChainDouble,   CK_DOUBLE,   STEP_SIZE, "movq %rax, %xmm0",        1
+MEASURE_LEAF TimeChainSingle,   CK_SINGLE,   STEP_SIZE, "movd %eax, %xmm0",        1
+MEASURE_LEAF TimeArrayExtended, CK_EXTENDED, 16,        "movups (%rbx), %xmm1; movups %xmm1, (%rsp)", 0
+MEASURE_LEAF TimeArrayDouble,   CK_DOUBLE,   8,         "movsd (%rbx), %xmm0",     0
+MEASURE_LEAF TimeArraySingle,   CK_SINGLE,   4,         "movss (%rbx), %xmm0",     0
 
 /* The harness alone: routines that hand back their argument's low bits and do nothing else. */
 LEAF(TimingEmptyExtended)
