@@ -3,7 +3,7 @@
  * no call-frame information; nothing in them faults with the default word's masks). */
     .section .rodata
     .globl ProbeLoop, ProbeLoopEnd, ProbeForced, ProbeForcedEnd, ProbeCaller, ProbeCallerEnd
-    .globl ProbeBatchLoop, ProbeBatchLoopEnd
+    .globl ProbeBatchLoop, ProbeBatchLoopEnd, ProbeTypedLoop, ProbeTypedLoopEnd
     .globl ProbeTruncate, ProbeTruncateEnd, ProbeReference, ProbeReferenceEnd, ProbeReferenceEntry
 
 /* ProbeLoop(count, bits, first, second): count times, the Single of the given bits in xmm0 to the
@@ -74,6 +74,39 @@ ProbeBatchLoop:
     popq    %rbx
     ret
 ProbeBatchLoopEnd:
+
+/* ProbeTypedLoop(count, routine, argument, onStack): count calls of the routine on the 16 bytes
+ * at argument, as each type passes them: in xmm0 (a Double, or a Single in the low bytes) and at
+ * the stack pointer (an Extended); with onStack also in st(0), for the reference's core, which
+ * pops it. */
+ProbeTypedLoop:
+    pushq   %rbx
+    pushq   %r12
+    pushq   %r13
+    pushq   %r14
+    subq    $24, %rsp
+    movq    %rdi, %rbx
+    movq    %rsi, %r12
+    movq    %rdx, %r13
+    movl    %ecx, %r14d
+    movq    (%r13), %rax
+    movq    %rax, (%rsp)
+    movq    8(%r13), %rax
+    movq    %rax, 8(%rsp)
+1:  testl   %r14d, %r14d
+    jz      2f
+    fldt    (%r13)
+2:  movsd   (%r13), %xmm0
+    call    *%r12
+    decq    %rbx
+    jnz     1b
+    addq    $24, %rsp
+    popq    %r14
+    popq    %r13
+    popq    %r12
+    popq    %rbx
+    ret
+ProbeTypedLoopEnd:
 
 /* One FLDCW of the default word with RC forced to toward zero, and one of the default word. */
 ProbeForced:
