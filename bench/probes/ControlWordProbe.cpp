@@ -34,7 +34,7 @@
 #include "fpcontrol/Extended.h"
 
 extern "C" {
-extern const unsigned char ProbeTypedLoop[], ProbeTypedLoopEnd[];
+extern const unsigned char ProbeTypedLoop[], ProbeTypedLoopEnd[], ProbeSweepLoop[], ProbeSweepLoopEnd[];
 extern const unsigned char RtlTrunc[];
 extern const unsigned char __start_trunc32_asm[];
 extern const unsigned char ProbeLoop[], ProbeLoopEnd[], ProbeBatchLoop[], ProbeBatchLoopEnd[], ProbeForced[], ProbeForcedEnd[], ProbeCaller[], ProbeCallerEnd[];
@@ -271,15 +271,17 @@ constexpr long OtherPages[] = {5, 11, 22, 37};   // one window each
 struct ScanPlacement {
     long fldcwAt;   // the shape's first FLDCW, an offset in the mapping
     long loopAt;
+    bool sweep = false;   // ProbeSweepLoop rather than ProbeTypedLoop
 };
 
 // ns per call of the shape placed so, called by ProbeTypedLoop.
 double TimeShape(const Shape& shape, ScanPlacement at)
 {
-    const long loopSize = ProbeTypedLoopEnd - ProbeTypedLoop;
+    const unsigned char* loopBegin = at.sweep ? ProbeSweepLoop : ProbeTypedLoop;
+    const long loopSize = (at.sweep ? ProbeSweepLoopEnd : ProbeTypedLoopEnd) - loopBegin;
     unsigned char* code = mapping + at.fldcwAt - shape.fldcws.front();
     unsigned char* loopCode = mapping + at.loopAt;
-    std::memcpy(loopCode, ProbeTypedLoop, loopSize);
+    std::memcpy(loopCode, loopBegin, loopSize);
     std::memcpy(code, shape.bytes.data(), shape.bytes.size());
     using TypedLoop = void (*)(long count, const void* routine, const void* argument, int onStack);
     const TypedLoop loop = reinterpret_cast<TypedLoop>(loopCode);
@@ -464,14 +466,15 @@ std::vector<std::pair<std::string, long>> ShippedOffsets()
 }
 
 // Each built-in leaf at its place in the shipped layout's first page (offset in the leaf section,
-// here page ScanPage), the calling loop at every 16 bytes of the same page and of the pages around.
-void ScanLoop(const std::vector<std::pair<std::string, long>>& shipped)
+// here page ScanPage), the calling loop at every 16 bytes of the same page and of the pages around,
+// bare or with a kernel step's x87 work.
+void ScanLoop(const std::vector<std::pair<std::string, long>>& shipped, bool sweep)
 {
     std::memset(mapping, 0xCC, Pages * Page);
-    const long loopSize = ProbeTypedLoopEnd - ProbeTypedLoop;
-    std::printf("\nscan: each leaf at its offset in the leaf section, the calling loop at every 16 bytes of pages %ld to %ld;\n"
+    const long loopSize = sweep ? ProbeSweepLoopEnd - ProbeSweepLoop : ProbeTypedLoopEnd - ProbeTypedLoop;
+    std::printf("\nscan: each leaf at its offset in the leaf section, the calling loop%s at every 16 bytes of pages %ld to %ld;\n"
                 "ns per call, median of %d alternating rounds; slow: over 3x the fastest\n",
-        ScanPage - 2, ScanPage + 2, Rounds);
+        sweep ? " as a kernel's sweep (two call sites, x87 work)" : "", ScanPage - 2, ScanPage + 2, Rounds);
     std::printf("%-24s %-8s %5s %8s %8s   %s\n", "leaf", "FLDCW at", "slow", "fastest", "slowest", "loop slow at");
     for (const Shape& shape : Shapes()) {
         const auto place = std::find_if(shipped.begin(), shipped.end(), [&](const auto& s) { return s.first == shape.name; });
@@ -483,7 +486,7 @@ void ScanLoop(const std::vector<std::pair<std::string, long>>& shipped)
         std::vector<ScanPlacement> placements;
         for (long at = (ScanPage - 2) * Page; at < (ScanPage + 3) * Page; at += 16)
             if (at + loopSize <= codeBegin || at >= codeEnd)
-                placements.push_back({fldcwAt, at});
+                placements.push_back({fldcwAt, at, sweep});
         const std::vector<double> medians = Medians(shape, placements);
         std::vector<long> slowAt;
         for (std::size_t i = 0; i < placements.size(); ++i)
@@ -492,6 +495,73 @@ void ScanLoop(const std::vector<std::pair<std::string, long>>& shipped)
         std::printf("%-24s %-8s %5zu %8.1f %8.1f   %s\n", shape.name.c_str(), Label("%lx", fldcwAt % Page).c_str(), slowAt.size(),
             Fastest(medians), Slowest(medians), Offsets(slowAt).c_str());
         std::fflush(stdout);
+    }
+}
+
+// The offsets of the "call *%r12" in ProbeSweepLoop.
+std::vector<long> CallSites()
+{
+    std::vector<long> sites;
+    for (long i = 0; ProbeSweepLoop + i + 2 < ProbeSweepLoopEnd; ++i)
+        if (ProbeSweepLoop[i] == 0x41 && ProbeSweepLoop[i + 1] == 0xFF && ProbeSweepLoop[i + 2] == 0xD4)
+            sites.push_back(i);
+    return sites;
+}
+
+long FirstCallSite() { return CallSites().front(); }
+long CallSitesApart() { return CallSites().back() - CallSites().front(); }
+
+// A leaf at each of the given offsets of page ScanPage, the two-call loop at every byte of a 0x200
+// window of page ScanPage - 2: the slow loops by where the loop's first call site lies modulo 0x200.
+void ScanCallers(const Shape& shape, const std::vector<long>& fldcwOffsets)
+{
+    const long call = FirstCallSite();
+    for (long fldcw : fldcwOffsets) {
+        std::vector<ScanPlacement> placements;
+        for (long at = 0; at < Window; ++at)
+            placements.push_back({ScanPage * Page + fldcw, (ScanPage - 2) * Page + at, true});
+        const std::vector<double> medians = Medians(shape, placements);
+        std::vector<long> slowAt;
+        for (std::size_t i = 0; i < placements.size(); ++i)
+            if (medians[i] > 3 * Fastest(medians))
+                slowAt.push_back((placements[i].loopAt + call) % Window);
+        std::sort(slowAt.begin(), slowAt.end());
+        std::string runs;   // "e7-fc": the slow call sites as runs
+        for (std::size_t i = 0; i < slowAt.size();) {
+            std::size_t j = i;
+            while (j + 1 < slowAt.size() && slowAt[j + 1] == slowAt[j] + 1)
+                ++j;
+            if (!runs.empty())
+                runs += ' ';
+            runs += Label("%lx", slowAt[i]);
+            if (j > i)
+                runs += Label("-%lx", slowAt[j]);
+            i = j + 1;
+        }
+        std::printf("%-24s %-8lx %5zu %8.1f %8.1f   %s\n", shape.name.c_str(), fldcw, slowAt.size(), Fastest(medians),
+            Slowest(medians), runs.empty() ? "none" : runs.c_str());
+        std::fflush(stdout);
+    }
+}
+
+// callers: one leaf's first FLDCW at a few offsets; callers64: every leaf at each 64-byte slot of
+// a 0x200 window, as the layout places them.
+void Callers(const std::string& name)
+{
+    std::memset(mapping, 0xCC, Pages * Page);
+    std::printf("\nscan: the loop as a kernel's sweep (two call sites %ld bytes apart) at every byte of a 0x200 window of\n"
+                "page %ld, the leaf in page %ld; ns per call, median of %d alternating rounds; slow: over 3x the fastest\n",
+        CallSitesApart(), ScanPage - 2, ScanPage, Rounds);
+    std::printf("%-24s %-8s %5s %8s %8s   %s\n", "leaf", "FLDCW at", "slow", "fastest", "slowest", "first call site slow at (mod 0x200)");
+    for (const Shape& shape : Shapes()) {
+        std::vector<long> offsets;
+        if (name == "64")
+            for (long slot = 0; slot < Window; slot += 64)
+                offsets.push_back(slot + shape.fldcws.front());
+        else if (shape.name == name)
+            offsets = {0x143, 0x144, 0x145, 0x153, 0x183, 0x1C3, 0x103, 0xA3, 0xE3, 0xEF};
+        if (!offsets.empty())
+            ScanCallers(shape, offsets);
     }
 }
 
@@ -528,7 +598,14 @@ int main(int argc, char** argv)
         Scan();
     if (only == "pairs")
         ScanPairs();
-    if (only == "loopscan")
-        ScanLoop(ShippedOffsets());
+    if (only == "callers")
+        Callers(argc > 2 ? argv[2] : "Trunc32DoubleRVN1");
+    if (only == "callers64")
+        Callers("64");
+    if (only == "loopscan") {
+        if (argc < 3)
+            ScanLoop(ShippedOffsets(), false);
+        ScanLoop(ShippedOffsets(), true);
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
