@@ -76,16 +76,14 @@ ProbeBatchLoop:
     ret
 ProbeBatchLoopEnd:
 
-/* ProbeTypedLoop(count, routine, argument, onStack): count calls of the routine on the 16 bytes
- * at argument, as each type passes them: in xmm0 (a Double, or a Single in the low bytes) and at
- * the stack pointer (an Extended); with onStack also in st(0), for the reference's core, which
- * pops it. */
-ProbeTypedLoop:
+/* The typed loops' frame: count in rbx, the routine in r12, the argument in r13, onStack in r14,
+ * and the argument's 16 bytes copied to the stack pointer for an Extended. */
+.macro TYPED_LOOP_ENTRY frame
     pushq   %rbx
     pushq   %r12
     pushq   %r13
     pushq   %r14
-    subq    $24, %rsp
+    subq    $\frame, %rsp
     movq    %rdi, %rbx
     movq    %rsi, %r12
     movq    %rdx, %r13
@@ -94,6 +92,23 @@ ProbeTypedLoop:
     movq    %rax, (%rsp)
     movq    8(%r13), %rax
     movq    %rax, 8(%rsp)
+.endm
+
+.macro TYPED_LOOP_EXIT frame
+    addq    $\frame, %rsp
+    popq    %r14
+    popq    %r13
+    popq    %r12
+    popq    %rbx
+    ret
+.endm
+
+/* ProbeTypedLoop(count, routine, argument, onStack): count calls of the routine on the 16 bytes
+ * at argument, as each type passes them: in xmm0 (a Double, or a Single in the low bytes) and at
+ * the stack pointer (an Extended); with onStack also in st(0), for the reference's core, which
+ * pops it. */
+ProbeTypedLoop:
+    TYPED_LOOP_ENTRY 24
 1:  testl   %r14d, %r14d
     jz      2f
     fldt    (%r13)
@@ -101,31 +116,14 @@ ProbeTypedLoop:
     call    *%r12
     decq    %rbx
     jnz     1b
-    addq    $24, %rsp
-    popq    %r14
-    popq    %r13
-    popq    %r12
-    popq    %rbx
-    ret
+    TYPED_LOOP_EXIT 24
 ProbeTypedLoopEnd:
 
 /* ProbeSweepLoop: the calls as a kernel's sweep makes them, from two call sites (the value and
  * its negation) with each result stored, then the x87 work of the step on a value of its own in
  * the frame (load, multiply by the factor, store, load again and compare with the bound). */
 ProbeSweepLoop:
-    pushq   %rbx
-    pushq   %r12
-    pushq   %r13
-    pushq   %r14
-    subq    $40, %rsp
-    movq    %rdi, %rbx
-    movq    %rsi, %r12
-    movq    %rdx, %r13
-    movl    %ecx, %r14d
-    movq    (%r13), %rax
-    movq    %rax, (%rsp)
-    movq    8(%r13), %rax
-    movq    %rax, 8(%rsp)
+    TYPED_LOOP_ENTRY 40
     fld1
     fstpl   16(%rsp)
     movl    $0x3F800000, 24(%rsp)   /* the factor, 1 */
@@ -151,12 +149,7 @@ ProbeSweepLoop:
     fstp    %st(0)
     decq    %rbx
     jnz     1b
-    addq    $40, %rsp
-    popq    %r14
-    popq    %r13
-    popq    %r12
-    popq    %rbx
-    ret
+    TYPED_LOOP_EXIT 40
 ProbeSweepLoopEnd:
 
 /* One FLDCW of the default word with RC forced to toward zero, and one of the default word. */
