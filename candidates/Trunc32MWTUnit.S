@@ -1,7 +1,10 @@
 #define LEAF_SECTION trunc32_asm.cw   /* loads the control word: first in the leaf section */
 #include "candidates/Trunc32Leaf.inc"
+/* Each leaf that loads the control word starts a 64-byte line: see LeafSection.ld. */
+    .section LEAF_SECTION,"ax",@progbits
 
 /* Trunc32ExtendedMWT: FISTP under the caller's word with PC forced to extended, RC to toward zero. */
+    .p2align 6
 LEAF(Trunc32ExtendedMWT)
     fnstcw  RZ_SAVED_CW
     movzwl  RZ_SAVED_CW, %eax
@@ -16,6 +19,7 @@ LEAF(Trunc32ExtendedMWT)
 END_LEAF(Trunc32ExtendedMWT)
 
 /* Trunc32DoubleMWT: FISTP under the caller's word with PC forced to extended, RC to toward zero. */
+    .p2align 6
 LEAF(Trunc32DoubleMWT)
     fnstcw  RZ_SAVED_CW
     movzwl  RZ_SAVED_CW, %eax
@@ -30,6 +34,7 @@ LEAF(Trunc32DoubleMWT)
 END_LEAF(Trunc32DoubleMWT)
 
 /* Trunc32SingleMWT: FISTP under the caller's word with PC forced to extended, RC to toward zero. */
+    .p2align 6
 LEAF(Trunc32SingleMWT)
     fnstcw  RZ_SAVED_CW
     movzwl  RZ_SAVED_CW, %eax

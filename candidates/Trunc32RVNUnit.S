@@ -1,7 +1,10 @@
 #define LEAF_SECTION trunc32_asm.cw   /* loads the control word: first in the leaf section */
 #include "candidates/Trunc32Leaf.inc"
+/* Each leaf that loads the control word starts a 64-byte line: see LeafSection.ld. */
+    .section LEAF_SECTION,"ax",@progbits
 
 /* Trunc32ExtendedRVN1: FISTP under the caller's word with RC forced to toward zero. */
+    .p2align 6
 LEAF(Trunc32ExtendedRVN1)
     fnstcw  RZ_SAVED_CW
     movzwl  RZ_SAVED_CW, %eax
@@ -16,6 +19,7 @@ LEAF(Trunc32ExtendedRVN1)
 END_LEAF(Trunc32ExtendedRVN1)
 
 /* Trunc32DoubleRVN1: FISTP under the caller's word with RC forced to toward zero. */
+    .p2align 6
 LEAF(Trunc32DoubleRVN1)
     fnstcw  RZ_SAVED_CW
     movzwl  RZ_SAVED_CW, %eax
@@ -30,6 +34,7 @@ LEAF(Trunc32DoubleRVN1)
 END_LEAF(Trunc32DoubleRVN1)
 
 /* Trunc32SingleRVN1: the same, its working word stored a second time and forced in memory. */
+    .p2align 6
 LEAF(Trunc32SingleRVN1)
     fnstcw  RZ_SAVED_CW
     fnstcw  RZ_WORK_CW

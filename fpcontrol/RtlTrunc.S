@@ -1,9 +1,12 @@
 #define LEAF_SECTION trunc32_asm.cw   /* loads the control word: first in the leaf section */
 #include "fpcontrol/AsmLeaf.inc"
+/* Each leaf that loads the control word starts a 64-byte line: see LeafSection.ld. */
+    .section LEAF_SECTION,"ax",@progbits
 
 /* RtlTrunc: st(0) truncated by a 64-bit FISTP under the word forced to extended precision and
  * toward-zero rounding; result in rax. A fault of the store is raised at the FWAIT after it, so
  * the saved word is then never loaded and the recovery puts the default word back. */
+    .p2align 6
 LEAF(RtlTrunc)
     fnstcw  RZ_SAVED_CW
     fnstcw  RZ_WORK_CW

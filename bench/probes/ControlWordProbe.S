@@ -3,7 +3,8 @@
  * no call-frame information; nothing in them faults with the default word's masks). */
     .section .rodata
     .globl ProbeLoop, ProbeLoopEnd, ProbeForced, ProbeForcedEnd, ProbeCaller, ProbeCallerEnd
-    .globl ProbeBatchLoop, ProbeBatchLoopEnd
+    .globl ProbeBatchLoop, ProbeBatchLoopEnd, ProbeTypedLoop, ProbeTypedLoopEnd
+    .globl ProbeSweepLoop, ProbeSweepLoopEnd
     .globl ProbeTruncate, ProbeTruncateEnd, ProbeReference, ProbeReferenceEnd, ProbeReferenceEntry
 
 /* ProbeLoop(count, bits, first, second): count times, the Single of the given bits in xmm0 to the
@@ -74,6 +75,82 @@ ProbeBatchLoop:
     popq    %rbx
     ret
 ProbeBatchLoopEnd:
+
+/* The typed loops' frame: count in rbx, the routine in r12, the argument in r13, onStack in r14,
+ * and the argument's 16 bytes copied to the stack pointer for an Extended. */
+.macro TYPED_LOOP_ENTRY frame
+    pushq   %rbx
+    pushq   %r12
+    pushq   %r13
+    pushq   %r14
+    subq    $\frame, %rsp
+    movq    %rdi, %rbx
+    movq    %rsi, %r12
+    movq    %rdx, %r13
+    movl    %ecx, %r14d
+    movq    (%r13), %rax
+    movq    %rax, (%rsp)
+    movq    8(%r13), %rax
+    movq    %rax, 8(%rsp)
+.endm
+
+.macro TYPED_LOOP_EXIT frame
+    addq    $\frame, %rsp
+    popq    %r14
+    popq    %r13
+    popq    %r12
+    popq    %rbx
+    ret
+.endm
+
+/* ProbeTypedLoop(count, routine, argument, onStack): count calls of the routine on the 16 bytes
+ * at argument, as each type passes them: in xmm0 (a Double, or a Single in the low bytes) and at
+ * the stack pointer (an Extended); with onStack also in st(0), for the reference's core, which
+ * pops it. */
+ProbeTypedLoop:
+    TYPED_LOOP_ENTRY 24
+1:  testl   %r14d, %r14d
+    jz      2f
+    fldt    (%r13)
+2:  movsd   (%r13), %xmm0
+    call    *%r12
+    decq    %rbx
+    jnz     1b
+    TYPED_LOOP_EXIT 24
+ProbeTypedLoopEnd:
+
+/* ProbeSweepLoop: the calls as a kernel's sweep makes them, from two call sites (the value and
+ * its negation) with each result stored, then the x87 work of the step on a value of its own in
+ * the frame (load, multiply by the factor, store, load again and compare with the bound). */
+ProbeSweepLoop:
+    TYPED_LOOP_ENTRY 40
+    fld1
+    fstpl   16(%rsp)
+    movl    $0x3F800000, 24(%rsp)   /* the factor, 1 */
+    movl    $0x4F000000, 28(%rsp)   /* the bound, 2^31 */
+1:  testl   %r14d, %r14d
+    jz      2f
+    fldt    (%r13)
+2:  movsd   (%r13), %xmm0
+    call    *%r12
+    movl    %eax, 32(%rsp)
+    testl   %r14d, %r14d
+    jz      3f
+    fldt    (%r13)
+3:  movsd   (%r13), %xmm0
+    call    *%r12
+    movl    %eax, 36(%rsp)
+    fldl    16(%rsp)
+    fmuls   24(%rsp)
+    fstpl   16(%rsp)
+    fldl    16(%rsp)
+    flds    28(%rsp)
+    fcomip  %st(1), %st
+    fstp    %st(0)
+    decq    %rbx
+    jnz     1b
+    TYPED_LOOP_EXIT 40
+ProbeSweepLoopEnd:
 
 /* One FLDCW of the default word with RC forced to toward zero, and one of the default word. */
 ProbeForced:
