@@ -77,12 +77,8 @@ std::vector<ValidationResult> JudgeWide(const JudgeStart& start, const WideMode&
     job.wideMode = mode.name;
     job.request = request;
     job.type = request.everyCandidateOf.value_or(job.type);
-    job.settings = options.settings;
-    job.threads = options.threads;
-    job.maxDisagreements = options.maxDisagreements;
-    job.keepEvery = options.keepEvery;
-    job.baseWord = options.baseWord;
-    job.mxcsr = options.mxcsr;
+    job.options = options;
+    job.options.progress = {};
     job.candidates = candidates;
     FinalRecord final = Supervise(job, events);
     info = final.info;

@@ -62,11 +62,11 @@ template <class A> void Fields(A& a, WideRunSettings& x)
     a(x.first, x.last, x.threads, x.maxDisagreements, x.seed, x.vectorType, x.keepEvery);
 }
 template <class A> void Fields(A& a, WideRequest& x) { a(x.value, x.settings, x.everyCandidateOf); }
+template <class A> void Fields(A& a, WideOptions& x) { a(x.settings, x.threads, x.baseWord, x.mxcsr, x.maxDisagreements, x.keepEvery); }
 template <class A> void Fields(A& a, JudgeJob& x)
 {
-    a(x.kind, x.start, x.type, x.check, x.keepRecord, x.kernel, x.wideMode, x.request, x.settings, x.threads, x.maxDisagreements,
-        x.keepEvery, x.baseWord, x.mxcsr, x.candidates, x.extended, x.input, x.noReturnMilliseconds, x.memoryLimit,
-        x.settingPauses);
+    a(x.kind, x.start, x.type, x.check, x.keepRecord, x.kernel, x.wideMode, x.request, x.options, x.candidates, x.extended, x.input,
+        x.noReturnMilliseconds, x.memoryLimit, x.settingPauses);
 }
 template <class A> void Fields(A& a, ProgressEvent& x) { a(x.kind, x.candidate, x.detail, x.diagnosis, x.done, x.total, x.seconds); }
 template <class A> void Fields(A& a, SettingNames& x) { a(x.precision, x.rounding); }

@@ -36,12 +36,7 @@ struct JudgeJob {
     std::string kernel;                      // Kernel
     std::string wideMode;                    // Wide: the mode's name, its request and options
     WideRequest request;
-    std::vector<Setting> settings;
-    unsigned threads = 0;
-    std::uint64_t maxDisagreements = 0;
-    bool keepEvery = false;
-    std::uint16_t baseWord = 0;
-    std::uint32_t mxcsr = 0x1F80;
+    WideOptions options;                     // all but its progress, which comes back as records
     std::optional<std::vector<std::string>> candidates;
     Extended extended;                       // Develop
     std::array<std::uint8_t, 16> input{};    // OneInput

@@ -101,13 +101,7 @@ void RunWide(const JudgeJob& job, FinalRecord& final)
             mode = &row;
     if (!mode)
         throw Exception("no wide mode named " + ShownBytes(job.wideMode));
-    WideOptions options;
-    options.settings = job.settings;
-    options.threads = job.threads;
-    options.baseWord = job.baseWord;
-    options.mxcsr = job.mxcsr;
-    options.maxDisagreements = job.maxDisagreements;
-    options.keepEvery = job.keepEvery;
+    WideOptions options = job.options;
     options.progress = [](const NamedRoutine& candidate, const Setting& setting, const WideProgress& p) {
         SendProgress({ProgressEvent::Kind::InputsChecked, QString::fromStdString(candidate.name), QString::fromStdString(SettingName(setting)),
             {}, p.done, p.total, p.seconds});

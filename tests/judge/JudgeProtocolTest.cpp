@@ -32,17 +32,8 @@ Diagnosis FullDiagnosis(std::uint64_t where)
 
 void ExpectSame(const Diagnosis& a, const Diagnosis& b)
 {
-    EXPECT_EQ(a.check, b.check);
-    EXPECT_EQ(a.setting, b.setting);
-    EXPECT_EQ(a.type, b.type);
-    EXPECT_EQ(a.inputBits, b.inputBits);
-    EXPECT_EQ(a.input, b.input);
-    EXPECT_EQ(a.expected, b.expected);
-    EXPECT_EQ(a.got, b.got);
-    EXPECT_EQ(a.passedBefore, b.passedBefore);
-    EXPECT_EQ(a.byDesign, b.byDesign);
-    EXPECT_EQ(a.contract, b.contract);
-    EXPECT_EQ(a.where, b.where);
+    EXPECT_EQ(std::tie(a.check, a.setting, a.type, a.inputBits, a.input, a.expected, a.got, a.passedBefore, a.byDesign, a.contract, a.where),
+        std::tie(b.check, b.setting, b.type, b.inputBits, b.input, b.expected, b.got, b.passedBefore, b.byDesign, b.contract, b.where));
 }
 
 void ExpectSame(const SuiteRecord& a, const SuiteRecord& b)
@@ -72,12 +63,12 @@ TEST(JudgeProtocol, TheJobReadsBackFieldByField)
     job.request.value = std::string("single 30\0x", 11);
     job.request.settings = {5, 99, 3, 7, 1234, "double", true};
     job.request.everyCandidateOf = InputType::Single;
-    job.settings = {{1, 2}, {2, 1}};
-    job.threads = 9;
-    job.maxDisagreements = 77;
-    job.keepEvery = true;
-    job.baseWord = 0x133F;
-    job.mxcsr = 0x1FBF;
+    job.options.settings = {{1, 2}, {2, 1}};
+    job.options.threads = 9;
+    job.options.maxDisagreements = 77;
+    job.options.keepEvery = true;
+    job.options.baseWord = 0x133F;
+    job.options.mxcsr = 0x1FBF;
     job.candidates = std::vector<std::string>{"trunc", "other"};
     job.extended = MakeExtended(0xC01E, 0x8000000000000001);
     job.input = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -110,9 +101,10 @@ TEST(JudgeProtocol, TheJobReadsBackFieldByField)
     EXPECT_EQ(std::tie(s.first, s.last, s.threads, s.maxDisagreements, s.seed, s.vectorType, s.keepEvery),
         std::tie(t.first, t.last, t.threads, t.maxDisagreements, t.seed, t.vectorType, t.keepEvery));
     EXPECT_EQ(back.request.everyCandidateOf, job.request.everyCandidateOf);
-    EXPECT_EQ(back.settings, job.settings);
-    EXPECT_EQ(std::tie(back.threads, back.maxDisagreements, back.keepEvery, back.baseWord, back.mxcsr),
-        std::tie(job.threads, job.maxDisagreements, job.keepEvery, job.baseWord, job.mxcsr));
+    const WideOptions& o = back.options;
+    const WideOptions& p = job.options;
+    EXPECT_EQ(std::tie(o.settings, o.threads, o.maxDisagreements, o.keepEvery, o.baseWord, o.mxcsr),
+        std::tie(p.settings, p.threads, p.maxDisagreements, p.keepEvery, p.baseWord, p.mxcsr));
     EXPECT_EQ(back.candidates, job.candidates);
     EXPECT_EQ(back.extended, job.extended);
     EXPECT_EQ(back.input, job.input);
