@@ -57,6 +57,8 @@ const BadRoutine BadRoutines[] = {
     {"bad_blocks_in_pause", "blocks_in_pause", Job::Suite, "no return from blocks_in_pause", true, false},
     {"bad_throws", "throws", Job::Suite, "threw std::runtime_error \\(boom\\)", true, false},
     {"bad_allocates", "allocates", Job::Suite, "ran out of memory under the judge's limit of 512 MiB", true, false},
+    {"bad_pause_constructor", "ends_process", Job::Suite, "no return from the constructors of bad_pause_constructor\\.c", false, true},
+    {"bad_writes_records", "writes_records", Job::Sample, "wrote what the judge cannot read on its record pipe", false, false},
 };
 
 std::string ObjectPath(const std::string& object) { return std::string(TRUNC32_BAD_ROUTINES) + "/" + object + ".so"; }
@@ -92,7 +94,9 @@ class Judging : public testing::Test {
 protected:
     void SetUp() override
     {
-        CurrentJudgeLimits().noProgress = 500ms;
+        // Above the second at which the child's watchdog, under the limit below, publishes a long
+        // call's progress.
+        CurrentJudgeLimits().noProgress = 2s;
         CurrentJudgeLimits().memoryBytes = 512ull << 20;
     }
     void TearDown() override { CurrentJudgeLimits() = JudgeLimits{}; }
