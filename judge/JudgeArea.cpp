@@ -65,7 +65,7 @@ std::optional<std::uint32_t> SlotInFlight(const InFlightArea& area)
 {
     const std::uint32_t claimed = ClaimedSlots(area);
     const std::int32_t culprit = area.culprit.load();
-    if (culprit >= 0 && static_cast<std::uint32_t>(culprit) < claimed && ReadSlot(area, static_cast<std::uint32_t>(culprit)).InCall())
+    if (culprit >= 0 && static_cast<std::uint32_t>(culprit) < claimed && ReadSlot(area, static_cast<std::uint32_t>(culprit)).calls != 0)
         return static_cast<std::uint32_t>(culprit);
     for (std::uint32_t slot = 0; slot < claimed; ++slot)
         if (ReadSlot(area, slot).InCall())

@@ -41,8 +41,9 @@ struct SlotReading {
 std::uint32_t ClaimedSlots(const InFlightArea& area);
 SlotReading ReadSlot(const InFlightArea& area, std::uint32_t slot);
 
-// The slot whose input names a death: the culprit's while it is inside a call, else the lowest
-// one inside a call; none when no call is under way.
+// The slot whose input names a death: the culprit's, once it has made a call (a routine that
+// broke its stack dies after its call returned), else the lowest one inside a call; none when no
+// call is under way.
 std::optional<std::uint32_t> SlotInFlight(const InFlightArea& area);
 
 // The calls that had returned, on every thread.

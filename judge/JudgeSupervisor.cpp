@@ -317,16 +317,15 @@ void Supervision::FailFromError(SuiteRecord* suite)
 {
     const InFlightArea& area = child_.Area();
     ErrorRecord& error = *error_;
+    const std::optional<std::uint32_t> slot = error.slot >= 0 && static_cast<std::uint32_t>(error.slot) < ClaimedSlots(area)
+        ? std::optional(static_cast<std::uint32_t>(error.slot)) : SlotInFlight(area);
     if (error.kind == ErrorRecord::Kind::OutOfMemory || area.memoryReached.load() != 0) {
         if (job_.memoryLimit == 0)
             throw std::bad_alloc();
-        Fail(OutOfMemoryCause(job_.memoryLimit), SlotInFlight(area));
+        Fail(OutOfMemoryCause(job_.memoryLimit), slot);
     }
-    if (error.kind == ErrorRecord::Kind::Threw) {
-        const std::optional<std::uint32_t> slot = error.slot >= 0 && static_cast<std::uint32_t>(error.slot) < ClaimedSlots(area)
-            ? std::optional(static_cast<std::uint32_t>(error.slot)) : SlotInFlight(area);
+    if (error.kind == ErrorRecord::Kind::Threw)
         Fail("threw " + error.thrownType + " (" + error.message + ")", slot);
-    }
     if (suite) {
         const auto began = suite->began;
         *suite = std::move(error.record);

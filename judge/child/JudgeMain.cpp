@@ -52,21 +52,21 @@ std::string Demangled(const char* name)
     return status == 0 && demangled ? demangled.get() : name;
 }
 
-// The slot of the call an exception came out of: the thread's own while it is inside one, else
-// any inside one; -1 when no call is under way.
+// The slot of the call an exception came out of: one inside a call, else the thread's own once
+// it has called (a call again on the same input, as a check's diagnosis makes, leaves the count
+// even); -1 when it has called nothing.
 std::int32_t SlotOfThrow(const InFlightArea& area)
 {
-    const std::int32_t own = ThreadSlotIndex(area);
-    if (own >= 0 && ReadSlot(area, static_cast<std::uint32_t>(own)).InCall())
-        return own;
     for (std::uint32_t slot = 0; slot < ClaimedSlots(area); ++slot)
         if (ReadSlot(area, slot).InCall())
             return static_cast<std::int32_t>(slot);
-    return -1;
+    const std::int32_t own = ThreadSlotIndex(area);
+    return own >= 0 && ReadSlot(area, static_cast<std::uint32_t>(own)).calls != 0 ? own : -1;
 }
 
-// The exception under way as an error record: ours are the job's errors, anything else thrown
-// while a call is under way came out of the routine.
+// The exception under way as an error record. Ours are the job's errors (the engines raise
+// Exception, and bad_alloc is memory); anything else that escapes a job that has called the
+// routine came out of it.
 ErrorRecord ErrorOf(const std::exception_ptr& raised, const InFlightArea& area)
 {
     ErrorRecord error;
@@ -75,6 +75,7 @@ ErrorRecord ErrorOf(const std::exception_ptr& raised, const InFlightArea& area)
     } catch (const std::bad_alloc& e) {
         error.kind = ErrorRecord::Kind::OutOfMemory;
         error.message = e.what();
+        error.slot = SlotOfThrow(area);
     } catch (const Exception& e) {
         error.message = e.Message();
     } catch (const std::exception& e) {
