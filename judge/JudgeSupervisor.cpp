@@ -251,6 +251,10 @@ FinalRecord Supervision::Run(SuiteRecord* suite)
     AwaitEnd();
     if (error_)
         FailFromError(suite);
+    // What a job brings back after an allocation failed under the limit (a worker's error, say)
+    // is no judgement of the routine.
+    if (job_.memoryLimit != 0 && child_.Area().memoryReached.load() != 0)
+        Fail(OutOfMemoryCause(job_.memoryLimit), SlotInFlight(child_.Area()));
     TellOutput();
     return std::move(*final_);
 }
