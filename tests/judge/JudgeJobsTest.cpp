@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -87,6 +89,20 @@ TEST_F(JudgedCast, OneInputIsJudgedByTheRoutinesContract)
     EXPECT_FALSE(judged.expected.value);
     EXPECT_EQ(judged.expected.contract, &start_.routines[0].contract);
     EXPECT_EQ(judged.got, "-2147483648");
+}
+
+TEST_F(JudgedCast, TheChildKeepsOnlyTheDescriptorsItIsGivenAndNoneOfTheTools)
+{
+    // A descriptor of the tool's that would survive an exec: the child must not have it.
+    const int inherited = fcntl(0, F_DUPFD, 7);
+    ASSERT_GE(inherited, 7);
+    start_.routines[0] = {"open_descriptors", InputType::Double, std::string(TRUNC32_BAD_ROUTINES) + "/bad_open_descriptors.so",
+        "open_descriptors", "open_descriptors.c", RaiseContract()};
+    start_.active[static_cast<std::size_t>(InputType::Double)] = "open_descriptors";
+    const JudgedInput judged = JudgeOneInput(start_, InputType::Double, {}, {});
+    close(inherited);
+    // 0, the output on 1 and 2, and the records on 4; the job (3) and the area (5) are closed once read.
+    EXPECT_EQ(judged.got, std::to_string(1 << 0 | 1 << 1 | 1 << 2 | 1 << 4));
 }
 
 TEST_F(JudgedCast, ASampleOverEveryNamedCandidateComesBackWithWhereItRan)
