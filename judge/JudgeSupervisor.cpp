@@ -83,7 +83,11 @@ private:
 // One supervised run of a job.
 class Supervision {
 public:
-    Supervision(const JudgeJob& job, const JudgeEvents& events) : job_(job), events_(events), child_(Frame(job)) {}
+    Supervision(const JudgeJob& job, const JudgeEvents& events) : job_(job), events_(events), child_(Frame(job))
+    {
+        if (job.kind == JobKind::Check)
+            during_ = job.check;
+    }
 
     FinalRecord Run(SuiteRecord* suite);
 
