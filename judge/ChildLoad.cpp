@@ -1,4 +1,4 @@
-#include "judge/child/ChildLoad.h"
+#include "judge/ChildLoad.h"
 
 #include <dlfcn.h>
 #include <xmmintrin.h>
@@ -11,7 +11,7 @@
 #include "candidates/ShownBytes.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/ForeignCode.h"
-#include "judge/child/ChildRecords.h"
+#include "judge/ChildRecords.h"
 #include "routines/LoadedCode.h"
 
 namespace trunc32 {

@@ -17,10 +17,10 @@
 #include "fpcontrol/FaultRecovery.h"
 #include "fpcontrol/RoutineThread.h"
 #include "judge/JudgeArea.h"
-#include "judge/child/ChildGuards.h"
-#include "judge/child/ChildJobs.h"
-#include "judge/child/ChildLoad.h"
-#include "judge/child/ChildRecords.h"
+#include "judge/ChildGuards.h"
+#include "judge/ChildJobs.h"
+#include "judge/ChildLoad.h"
+#include "judge/ChildRecords.h"
 #include "validation/suite/Pause.h"
 
 using namespace trunc32;

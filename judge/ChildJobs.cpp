@@ -1,4 +1,4 @@
-#include "judge/child/ChildJobs.h"
+#include "judge/ChildJobs.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@
 #include "candidates/ShownBytes.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
-#include "judge/child/ChildRecords.h"
+#include "judge/ChildRecords.h"
 #include "validation/suite/ValidationChecks.h"
 #include "validation/suite/ValidationCommands.h"
 

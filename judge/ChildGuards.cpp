@@ -1,4 +1,4 @@
-#include "judge/child/ChildGuards.h"
+#include "judge/ChildGuards.h"
 
 #include <sys/resource.h>
 
