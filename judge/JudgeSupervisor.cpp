@@ -27,11 +27,12 @@ class CapturedOutput {
 public:
     static constexpr std::size_t Kept = 64 * 1024;
 
-    // Reads what is there; false once the pipe is closed.
+    // Reads what is there, up to 1 MiB, so that a child that never stops writing cannot keep the
+    // parent from its other duties; false once the pipe is closed.
     bool Drain(int fd)
     {
         char chunk[16384];
-        for (;;) {
+        for (int chunks = 0; chunks < 64; ++chunks) {
             const ssize_t n = read(fd, chunk, sizeof chunk);
             if (n > 0) {
                 const std::size_t room = Kept - std::min(Kept, text_.size());
@@ -44,6 +45,7 @@ public:
                 return n < 0 && errno == EAGAIN;
             }
         }
+        return true;
     }
     std::string Text() const
     {
@@ -129,7 +131,7 @@ private:
 void Supervision::ReadRecords()
 {
     char chunk[65536];
-    while (child_.Records() >= 0 && !final_ && !error_ && !broken_) {
+    for (int chunks = 0; chunks < 64 && child_.Records() >= 0 && !final_ && !error_ && !broken_; ++chunks) {
         const ssize_t n = read(child_.Records(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
