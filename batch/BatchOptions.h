@@ -39,7 +39,10 @@ struct BatchOptions {
     std::optional<int> cpu;              // the processor the timing commands are pinned to
     std::optional<std::string> plot;     // the picture file's name, as bytes (.png or .svg); "-" is standard output
     std::optional<std::string> failures; // --failures: the vector file of every failing input, as bytes
-    std::vector<std::string> compare;    // JSON files to compare, instead of running commands
+    std::vector<std::string> compare;    // JSON files and folders of them to compare, instead of running commands
+    bool markdown = false;               // --format markdown, which only --compare writes
+    std::optional<std::string> results;  // --results: the folder each run's JSON document goes into, as bytes
+    std::vector<std::string> merge;      // shards' JSON files, or folders of them, to merge instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
     bool relative = false;               // compare each run's time over its reference's, round by round
     bool allowMissing = false;           // a run of the first file missing from a later one passes the gate

@@ -2,8 +2,12 @@
 
 #include <ostream>
 
+#include "batch/PaintingChild.h"
+#include "batch/ResultsFolder.h"
 #include "candidates/ShownBytes.h"
+#include "fpcontrol/Exception.h"
 #include "report/ReportFile.h"
+#include "results/JsonReport.h"
 #include "results/PlotReport.h"
 #include "results/Reporters.h"
 #include "validation/wide/VectorFiles.h"
@@ -33,6 +37,16 @@ QByteArray FailuresFile(const RunRecord& record)
                 + result.settingNames.rounding.toStdString() + '\n' + lines;
     }
     return QByteArray::fromStdString(text);
+}
+
+// The plot, drawn apart from the run: the font machinery it loads may fail where the run did not.
+QByteArray Picture(const RunRecord& record, PlotFormat format)
+{
+    try {
+        return PaintInChild([&] { return PlotReport(record, format); });
+    } catch (const Exception& error) {
+        throw Exception(std::string("--plot: ") + error.what());
+    }
 }
 
 } // namespace
@@ -90,13 +104,21 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
         human << '\n';
         grid.Print(human);
     }
-    if (options.plot && !nothingToDraw) {
-        const QByteArray picture = PlotReport(record, *PlotFormatFor(*options.plot));   // the options took only these names
-        if (ToFile(options.plot))
-            write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, picture, saveOptions); });
-        else
-            out.write(picture.constData(), picture.size());
-    }
+    if (options.plot && !nothingToDraw)
+        write(options.plot, [&](const QByteArray& name) {
+            const QByteArray picture = Picture(record, *PlotFormatFor(*options.plot));   // the options took only these names
+            if (ToFile(options.plot))
+                WriteFileBytes(name, picture, saveOptions);
+            else
+                out.write(picture.constData(), picture.size());
+        });
+    // Last, so that the kept document holds every error of the run's other writes.
+    if (options.results)
+        write(options.results, [&](const QByteArray& folder) {
+            const QByteArray path = WriteResultsDocument(folder, record.context, JsonReport(record), QDateTime::currentDateTimeUtc());
+            if (!options.quiet)
+                err << Program << "the run's document is " << ShownName(path.toStdString()) << '\n';
+        });
     out.flush();
 }
 

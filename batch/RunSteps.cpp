@@ -23,6 +23,7 @@
 #include "session/CommandErrors.h"
 #include "session/Session.h"
 #include "validation/suite/Pause.h"
+#include "validation/wide/ContentDigest.h"
 
 namespace trunc32 {
 
@@ -71,13 +72,23 @@ std::vector<Setting> SettingsToRun(const BatchOptions& options, const Session& s
     return settings;
 }
 
+// The digest of a loaded routine's executable bytes: the code its checks ran, wherever its file lay.
+std::string CodeHash(const Candidate& candidate)
+{
+    ContentDigest digest;
+    for (const CodeRange& range : candidate.code)
+        digest.Add(reinterpret_cast<const void*>(range.begin), range.end - range.begin);
+    return digest.Hex();
+}
+
 // Where a loaded routine among the candidates came from.
 void RecordOrigins(RunRecord& record)
 {
     for (InputType type : InputTypes)
         for (const Candidate& candidate : Candidates().Of(type))
             if (candidate.Loaded())
-                record.routines.push_back({QString::fromStdString(candidate.name), candidate.file, candidate.symbol, candidate.contract.name});
+                record.routines.push_back(
+                    {QString::fromStdString(candidate.name), candidate.file, candidate.symbol, candidate.contract.name, CodeHash(candidate)});
 }
 
 // What a warm-up round changes and the timed rounds must not see: the selections, the report.

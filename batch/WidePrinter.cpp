@@ -73,6 +73,8 @@ void WidePrinter::Print(const ValidationResult& result)
         out_ << result.refused << " refused by the reference, answered as contract " << result.contract << " says, ";
     if (result.refusalsByDesign != 0)
         out_ << result.refusalsByDesign << " refused at -2147483648 by the SSE routines' design, ";
+    if (result.wide.refusals == RefusalJudging::Sampled)
+        out_ << "refusals sampled (one in " << RefusalSampleSpacing << " judged by its own call, the rest by their value), ";
     if (result.stoppedAtMaximum)
         out_ << "at least ";
     out_ << result.disagreements << (result.disagreements == 1 ? " disagreement" : " disagreements");

@@ -54,7 +54,7 @@ QStringList Origin(const RunRecord& record, const QString& candidate)
 // The fields after those, named as the JSON's keys: every count and reason the JSON has; a
 // context row's and a warning row's text in value.
 const QStringList LaterFields{"refused", "refusals_by_design", "answered_by_contract", "fault_paths_confirmed", "threads",
-    "max_disagreements", "index", "sample_size", "edge_values", "ratio_to_reference", "by_design_reason", "error", "value"};
+    "max_disagreements", "refusals", "index", "sample_size", "edge_values", "ratio_to_reference", "by_design_reason", "error", "value"};
 
 // Those fields, empty but for the ones given.
 QStringList Later(std::initializer_list<std::pair<const char*, QString>> given = {})
@@ -150,7 +150,7 @@ QByteArray CsvReport(const RunRecord& record)
                 {"answered_by_contract", Count(r.answeredByContract)}, {"fault_paths_confirmed", Count(r.faultPathsConfirmed)},
                 {"threads", Count(w.threads)}, {"max_disagreements", Count(w.maxDisagreements)},
                 {"sample_size", sample ? Count(w.sampleSize) : QString()}, {"edge_values", sample ? Count(w.edgeValues) : QString()},
-                {"error", Text(r.error)}}));
+                {"error", Text(r.error)}, {"refusals", QLatin1StringView(RefusalJudgingName(w.refusals))}}));
         for (const Diagnosis& d : r.first)
             text += Row(QStringList{"disagreement"} + lead
                 + QStringList{OutcomeWord(false), {}, {}, Text(d.inputBits), Text(d.input), Text(d.expected), Text(d.got), {}, "false", {}, where,

@@ -237,6 +237,7 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
     options.threads = settings.threads != 0 ? settings.threads : UsableProcessors();
     options.maxDisagreements = settings.maxDisagreements;
     options.keepEvery = settings.keepEvery;
+    options.refusals = settings.refusals;
     options.baseWord = Default8087CW;
     options.mxcsr = _mm_getcsr();
     const ProgressSink& progress = sinks_.progress;
@@ -263,6 +264,7 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
     info.mode = &mode;
     info.threads = options.threads;
     info.maxDisagreements = settings.maxDisagreements;
+    info.refusals = settings.refusals;
     for (ValidationResult& result : results) {
         result.wide = info;
         Call(sinks_.validation, result);

@@ -314,7 +314,7 @@ TEST(PlotReport, PanelsOfATypeShareOneScaleAndTheMedianSitsAtTheBarsEnd)
 TEST(Comparison, VerdictsFromTheUTestOnKnownMedians)
 {
     const auto file = [](const char* name, std::vector<std::pair<const char*, std::vector<double>>> runs) {
-        ComparedFile f{name, {}, {}};
+        ComparedFile f{name, {}, {}, {}};
         for (auto& [run, times] : runs)
             f.runs.push_back({run, times});
         return f;
