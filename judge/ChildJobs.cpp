@@ -73,7 +73,8 @@ KernelRun RunKernel(const JudgeJob& job)
         if (row.name == job.kernel) {
             if (row.check)
                 row.check(SlotCells());
-            return row.time(SlotCells(), [](const QString& text) { SendRecord(RecordKind::ShowResult, text); });
+            // No stop point between the sweeps: a stop kills the child.
+            return row.time(SlotCells(), [](const QString& text) { SendRecord(RecordKind::ShowResult, text); }, {});
         }
     throw Exception("no kernel named " + ShownBytes(job.kernel));
 }
@@ -114,6 +115,7 @@ void RunWide(const JudgeJob& job, FinalRecord& final)
     info.mode = mode;
     info.threads = options.threads;
     info.maxDisagreements = job.request.settings.maxDisagreements;
+    info.refusals = job.request.settings.refusals;
     for (ValidationResult& result : final.results)
         result.wide = info;
     final.info = info;

@@ -57,12 +57,16 @@ template <class A> void Fields(A& a, Setting& x) { a(x.precision, x.rounding); }
 template <class A> void Fields(A& a, Extended& x) { a(x.significand, x.signExponent); }
 template <class A> void Fields(A& a, JudgedRoutine& x) { a(x.name, x.type, x.object, x.symbol, x.file, x.contract); }
 template <class A> void Fields(A& a, JudgeStart& x) { a(x.selection, x.word, x.mxcsr, x.routines, x.active); }
+template <class A> void Fields(A& a, WideShard& x) { a(x.index, x.count); }
 template <class A> void Fields(A& a, WideRunSettings& x)
 {
-    a(x.first, x.last, x.threads, x.maxDisagreements, x.seed, x.vectorType, x.keepEvery);
+    a(x.first, x.last, x.threads, x.maxDisagreements, x.seed, x.vectorType, x.keepEvery, x.shard, x.refusals);
 }
 template <class A> void Fields(A& a, WideRequest& x) { a(x.value, x.settings, x.everyCandidateOf); }
-template <class A> void Fields(A& a, WideOptions& x) { a(x.settings, x.threads, x.baseWord, x.mxcsr, x.maxDisagreements, x.keepEvery); }
+template <class A> void Fields(A& a, WideOptions& x)
+{
+    a(x.settings, x.threads, x.baseWord, x.mxcsr, x.maxDisagreements, x.keepEvery, x.partBegin, x.partEnd, x.refusals);
+}
 template <class A> void Fields(A& a, JudgeJob& x)
 {
     a(x.kind, x.start, x.type, x.check, x.keepRecord, x.kernel, x.wideMode, x.request, x.options, x.candidates, x.extended, x.input,
@@ -76,7 +80,8 @@ template <class A> void Fields(A& a, Diagnosis& x)
 }
 template <class A> void Fields(A& a, WideRunInfo& x)
 {
-    a(x.mode, x.first, x.last, x.seed, x.sampleSize, x.edgeValues, x.file, x.threads, x.maxDisagreements);
+    a(x.mode, x.first, x.last, x.seed, x.sampleSize, x.edgeValues, x.file, x.threads, x.maxDisagreements, x.fileDigest, x.shard,
+        x.shards, x.shardFirst, x.shardLast, x.refusals);
 }
 template <class A> void Fields(A& a, ValidationResult& x)
 {

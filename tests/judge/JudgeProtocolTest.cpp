@@ -61,7 +61,7 @@ TEST(JudgeProtocol, TheJobReadsBackFieldByField)
     job.kernel = "TimeSingle";
     job.wideMode = "sample";
     job.request.value = std::string("single 30\0x", 11);
-    job.request.settings = {5, 99, 3, 7, 1234, "double", true};
+    job.request.settings = {5, 99, 3, 7, 1234, "double", true, WideShard{2, 3}, RefusalJudging::Sampled};
     job.request.everyCandidateOf = InputType::Single;
     job.options.settings = {{1, 2}, {2, 1}};
     job.options.threads = 9;
@@ -69,6 +69,9 @@ TEST(JudgeProtocol, TheJobReadsBackFieldByField)
     job.options.keepEvery = true;
     job.options.baseWord = 0x133F;
     job.options.mxcsr = 0x1FBF;
+    job.options.partBegin = 1 << 16;
+    job.options.partEnd = 3 << 16;
+    job.options.refusals = RefusalJudging::Sampled;
     job.candidates = std::vector<std::string>{"trunc", "other"};
     job.extended = MakeExtended(0xC01E, 0x8000000000000001);
     job.input = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -98,13 +101,15 @@ TEST(JudgeProtocol, TheJobReadsBackFieldByField)
     EXPECT_EQ(back.request.value, job.request.value);
     const WideRunSettings& s = back.request.settings;
     const WideRunSettings& t = job.request.settings;
-    EXPECT_EQ(std::tie(s.first, s.last, s.threads, s.maxDisagreements, s.seed, s.vectorType, s.keepEvery),
-        std::tie(t.first, t.last, t.threads, t.maxDisagreements, t.seed, t.vectorType, t.keepEvery));
+    EXPECT_EQ(std::tie(s.first, s.last, s.threads, s.maxDisagreements, s.seed, s.vectorType, s.keepEvery, s.refusals),
+        std::tie(t.first, t.last, t.threads, t.maxDisagreements, t.seed, t.vectorType, t.keepEvery, t.refusals));
+    ASSERT_TRUE(s.shard);
+    EXPECT_EQ(std::tie(s.shard->index, s.shard->count), std::tie(t.shard->index, t.shard->count));
     EXPECT_EQ(back.request.everyCandidateOf, job.request.everyCandidateOf);
     const WideOptions& o = back.options;
     const WideOptions& p = job.options;
-    EXPECT_EQ(std::tie(o.settings, o.threads, o.maxDisagreements, o.keepEvery, o.baseWord, o.mxcsr),
-        std::tie(p.settings, p.threads, p.maxDisagreements, p.keepEvery, p.baseWord, p.mxcsr));
+    EXPECT_EQ(std::tie(o.settings, o.threads, o.maxDisagreements, o.keepEvery, o.baseWord, o.mxcsr, o.partBegin, o.partEnd, o.refusals),
+        std::tie(p.settings, p.threads, p.maxDisagreements, p.keepEvery, p.baseWord, p.mxcsr, p.partBegin, p.partEnd, p.refusals));
     EXPECT_EQ(back.candidates, job.candidates);
     EXPECT_EQ(back.extended, job.extended);
     EXPECT_EQ(back.input, job.input);
@@ -159,7 +164,7 @@ TEST(JudgeProtocol, TheFinalRecordReadsBackFieldByField)
     result.stoppedAtMaximum = true;
     result.error = "the run went wrong";
     const WideMode& mode = WideModes().back();
-    result.wide = {&mode, 19, 20, 21, 22, 23, "vectors.txt", 24, 25};
+    result.wide = {&mode, 19, 20, 21, 22, 23, "vectors.txt", 24, 25, "sha256:0123", 2, 3, 26, 27, RefusalJudging::Sampled};
     final.results = {result, result};
     final.info = result.wide;
     final.value = -2147483647;
@@ -191,9 +196,10 @@ TEST(JudgeProtocol, TheFinalRecordReadsBackFieldByField)
     ExpectSame(r.every[0], result.every[0]);
     for (const WideRunInfo* info : {&r.wide, &back.info})
         EXPECT_EQ(std::tie(info->mode, info->first, info->last, info->seed, info->sampleSize, info->edgeValues, info->file, info->threads,
-                      info->maxDisagreements),
+                      info->maxDisagreements, info->fileDigest, info->shard, info->shards, info->shardFirst, info->shardLast, info->refusals),
             std::tie(result.wide.mode, result.wide.first, result.wide.last, result.wide.seed, result.wide.sampleSize, result.wide.edgeValues,
-                result.wide.file, result.wide.threads, result.wide.maxDisagreements));
+                result.wide.file, result.wide.threads, result.wide.maxDisagreements, result.wide.fileDigest, result.wide.shard,
+                result.wide.shards, result.wide.shardFirst, result.wide.shardLast, result.wide.refusals));
     EXPECT_EQ(back.value, final.value);
     const Expectation& e = back.judged.expected;
     const Expectation& f = final.judged.expected;
