@@ -60,7 +60,7 @@ QString FormatDescription()
 // and where it goes.
 struct OptionRow {
     enum class Role { Step, Repeat, WarmUp, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
-        Merge, Wide, Failures, Routine, RoutineFlags,
+        Merge, Wide, Failures, Routine, RoutineFlags, TimingSeed,
         RoutineCache, Results };
     QString name;
     Role role;
@@ -119,6 +119,15 @@ std::vector<OptionRow> OptionTable()
         {"validate", Role::Step, "type", Targets(true), "Validates the type's active candidate, or all candidates.", Kind::Validate},
         {"benchmark", Role::Step, "type", Targets(true), "Times the type's active candidate, or everything.", Kind::Benchmark},
         {"bench-rtl", Role::Step, "type", Targets(false), "Times the type's reference.", Kind::BenchRtl},
+        {"timing", Role::Step, "type", Targets(true),
+            "Times every candidate of the type, or of every type, per class of input (in-range integers, fractions, |x| near "
+            "2^31, overflows, NaNs, and an Extended's unsupported encodings): the latency of a call whose input waits on the "
+            "last result, the harness's own chain subtracted, and the throughput of independent calls, in the processor's "
+            "cycles (by a chain of dependent additions read beside each measure) and in ns, the median and quartiles of 31 "
+            "repetitions that interleave the candidates in an order shuffled from --timing-seed. The refused classes run under "
+            "the word with the invalid exception masked. Runs in the first round only, under the setting in force.",
+            Kind::Timing},
+        {"timing-seed", Role::TimingSeed, "s", {}, "The seed of --timing's order (by default from the clock; printed either way)."},
         {"develop", Role::Step, "value", {}, "Converts value with the active Extended candidate and prints the result.", Kind::Develop},
         {"clear", Role::Step, {}, {}, "Empties the report.", Kind::Clear},
         {"probe", Role::Step, "type value", {},
@@ -214,7 +223,7 @@ bool RunOnly(OptionRow::Role role)
 {
     using Role = OptionRow::Role;
     return role == Role::Step || role == Role::Wide || role == Role::Failures || role == Role::Repeat || role == Role::WarmUp || role == Role::Pause
-        || role == Role::Strict
+        || role == Role::Strict || role == Role::TimingSeed
         || role == Role::Cpu || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache || role == Role::Results;
 }
 
@@ -356,6 +365,14 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             if (const auto bad = row.setting->take(ShownText(value), options.wide))
                 return UsageError{*bad};
             break;
+        case OptionRow::Role::TimingSeed: {
+            bool whole = false;
+            const qulonglong seed = value.toULongLong(&whole);
+            if (!whole || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
+                return UsageError{"bad value '" + ShownText(value) + "' for --timing-seed; accepted: a whole number"};
+            options.timingSeed = seed;
+            break;
+        }
         case OptionRow::Role::Failures:
             if (value.isEmpty())
                 return UsageError{"option '--failures' needs a file name, not an empty word"};
@@ -485,6 +502,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare reads standard input (-) for one file only"};
     if (options.threshold && options.compare.empty())
         return UsageError{"--threshold applies to --compare only"};
+    if (options.timingSeed && std::none_of(options.steps.begin(), options.steps.end(), [](const BatchStep& step) { return step.kind == Kind::Timing; }))
+        return UsageError{"--timing-seed applies to --timing only"};
     if (options.relative && options.compare.empty())
         return UsageError{"--relative applies to --compare only"};
     if (options.allowMissing && !options.threshold)

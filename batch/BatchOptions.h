@@ -14,7 +14,7 @@ namespace trunc32 {
 
 // The batch runner's command line: selections and commands, run in the order given.
 struct BatchStep {
-    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear, Wide, Probe };
+    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear, Wide, Probe, Timing };
     Kind kind;
     std::string value;   // the item, target or number the option names; empty for --clear
     const WideMode* mode = nullptr;   // a wide step's
@@ -47,6 +47,7 @@ struct BatchOptions {
     bool relative = false;               // compare each run's time over its reference's, round by round
     bool allowMissing = false;           // a run of the first file missing from a later one passes the gate
     WideRunSettings wide;                // what the wide steps take besides their values
+    std::optional<std::uint64_t> timingSeed;   // --timing's order; none: drawn from the clock, and printed
     RoutineOptions routines;             // loaded before any command runs
 };
 

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "batch/ArgumentText.h"
+#include "batch/PaintingChild.h"
 #include "batch/RunOutput.h"
 #include "fpcontrol/Exception.h"
 #include "report/ReportFile.h"
@@ -199,7 +200,7 @@ int RunCompareCommand(const BatchOptions& options, std::ostream& out, std::ostre
         if (PlottedRows(*processors).empty()) {
             err << Program << "--plot has nothing to draw: no file compared timed a candidate beside its type's reference (--benchmark all)\n";
             status = ExitError;
-        } else if (!WriteTo(options.plot, ProcessorPlot(*processors, *PlotFormatFor(*options.plot)), out, err)) {
+        } else if (!WriteTo(options.plot, PaintInChild([&] { return ProcessorPlot(*processors, *PlotFormatFor(*options.plot)); }), out, err)) {
             status = ExitError;
         }
     }

@@ -61,9 +61,9 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
 {
     const bool document = !options.reporter->followsTheReport;
     // An error of the run, so in the document too.
-    const bool nothingToDraw = options.plot && record.runs.empty();
+    const bool nothingToDraw = options.plot && record.runs.empty() && record.timings.empty();
     if (nothingToDraw) {
-        const std::string error = "--plot has nothing to draw: the run timed nothing (--benchmark, --bench-rtl)";
+        const std::string error = "--plot has nothing to draw: the run timed nothing (--benchmark, --bench-rtl, --timing)";
         err << Program << error << '\n';
         record.errors.push_back(error);
     }
@@ -95,7 +95,7 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
             for (const QString& line : reportLines)
                 out << line.toStdString() << '\n';
         // The statistics beside the report, whose lines stay the window's.
-        if (!record.runs.empty())
+        if (!record.runs.empty() || !record.timings.empty())
             human << '\n' << options.reporter->format(record).toStdString();
     }
     if (options.failures)

@@ -215,6 +215,32 @@ QJsonObject ProbeObject(const ProbeRecord& p)
         {"verdict", Text(p.verdict)}, {"agrees", !p.disagrees}};
 }
 
+QJsonObject SpreadObject(const Quartiles& q)
+{
+    return {{"min", q.min}, {"q1", q.lowerQuartile}, {"median", q.median}, {"q3", q.upperQuartile}, {"max", q.max}};
+}
+
+// One candidate's --timing figures, a class a member of its classes.
+QJsonObject TimingObject(const RunRecord& record, const TimingRecord& timing)
+{
+    const TimingResult& r = timing.result;
+    QJsonArray classes;
+    for (const ClassTiming& c : r.classes) {
+        const TimingClassRow& row = TimingClassRowOf(c.timingClass);
+        classes.append(QJsonObject{{"class", Text(row.name)}, {"description", Text(row.description)}, {"invalid_masked", c.invalidMasked},
+            {"calls", static_cast<qint64>(c.calls)}, {"latency_cycles", c.latency.cycles}, {"latency_ns", c.latency.ns},
+            {"latency_spread", SpreadObject(c.latency.spread)}, {"throughput_cycles", c.throughput.cycles},
+            {"throughput_ns", c.throughput.ns}, {"throughput_spread", SpreadObject(c.throughput.spread)}});
+    }
+    QJsonObject object{{"candidate", Text(r.candidate)}, {"type", TypeText(r.type)}, {"precision", timing.setting.precision},
+        {"rounding", timing.setting.rounding}, {"seed", QString::number(r.clock.seed)}, {"repetitions", r.clock.repetitions},
+        {"cycles_per_ns", r.clock.cyclesPerNs}, {"counter_ticks_per_ns", r.clock.ticksPerNs},
+        {"harness_latency_cycles", r.harness.latencyCycles}, {"harness_throughput_cycles", r.harness.throughputCycles},
+        {"classes", classes}};
+    AddOrigin(object, record, Text(r.candidate));
+    return object;
+}
+
 } // namespace
 
 QByteArray JsonReport(const RunRecord& record)
@@ -283,6 +309,13 @@ QByteArray JsonReport(const RunRecord& record)
         for (const ShardSource& shard : record.shards)
             shards.append(QJsonObject{{"index", static_cast<qint64>(shard.index)}, {"file", Text(shard.file)}, {"context", shard.context}});
         root["shards"] = shards;
+    }
+    // Only a run that timed has them, so that every other document stays as it was.
+    if (!record.timings.empty()) {
+        QJsonArray timings;
+        for (const TimingRecord& timing : record.timings)
+            timings.append(TimingObject(record, timing));
+        root["timings"] = timings;
     }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

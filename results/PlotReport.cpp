@@ -41,6 +41,52 @@ std::vector<Panel> Panels(const std::vector<CandidateSummary>& summaries)
     return panels;
 }
 
+constexpr int TimingRowHeight = 2 * BarHeight + 6;
+
+// The --timing panels, one per candidate: a pair of bars per class, latency above throughput, in
+// cycles per call on one axis for all of them. Returns the y below the last.
+int DrawTimings(QPainter& painter, const std::vector<TimingRecord>& timings, int y)
+{
+    double largest = 0;
+    for (const TimingRecord& timing : timings)
+        for (const ClassTiming& c : timing.result.classes)
+            largest = std::max({largest, c.latency.cycles, c.throughput.cycles});
+    const Axis axis = AxisUpTo(largest);
+    const int plotWidth = PlotWidth - PlotLabelWidth - PlotRightMargin;
+    const double scale = plotWidth / axis.end;
+    for (const TimingRecord& timing : timings) {
+        const TimingResult& r = timing.result;
+        y += PanelGap;
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(10, y, PlotWidth - 20, TitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            QStringLiteral("%1 (%2 at %3 %4): cycles per call").arg(QString::fromStdString(r.candidate), TypeText(r.type),
+                timing.setting.precision, timing.setting.rounding));
+        y += TitleHeight;
+        const int bottom = y + TimingRowHeight * static_cast<int>(r.classes.size());
+        DrawGrid(painter, axis, PlotLabelWidth, scale, y, bottom);
+        for (const ClassTiming& c : r.classes) {
+            const TimingClassRow& row = TimingClassRowOf(c.timingClass);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(10, y, PlotLabelWidth - 20, 2 * BarHeight), Qt::AlignRight | Qt::AlignVCenter,
+                QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())) + (c.invalidMasked ? "*" : ""));
+            int barTop = y;
+            for (const auto& [figure, colour] : {std::pair{c.latency.cycles, LatencyBarColour}, std::pair{c.throughput.cycles, ThroughputBarColour}}) {
+                // A latency below 0 (the result does not wait on the input) has no bar, only its figure.
+                const double end = PlotLabelWidth + std::max(0.0, figure) * scale;
+                if (figure > 0)
+                    painter.fillRect(QRectF(PlotLabelWidth, barTop, end - PlotLabelWidth, BarHeight), QColor(QLatin1String(colour)));
+                painter.setPen(Qt::black);
+                painter.drawText(QRectF(end + 4, barTop, 80, BarHeight), Qt::AlignLeft | Qt::AlignVCenter, QString::number(figure, 'f', 1));
+                barTop += BarHeight;
+            }
+            y += TimingRowHeight;
+        }
+        DrawValueAxis(painter, axis, PlotLabelWidth, plotWidth, bottom, QStringLiteral("cycles per call (* invalid masked)"));
+        y = bottom + PlotAxisHeight;
+    }
+    return y;
+}
+
 } // namespace
 
 std::optional<PlotFormat> PlotFormatFor(std::string_view name)
@@ -68,16 +114,28 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
     int height = HeaderHeight;
     for (const Panel& panel : panels)
         height += PanelGap + TitleHeight + RowHeight * static_cast<int>(panel.rows.size()) + PlotAxisHeight;
+    for (const TimingRecord& timing : record.timings)
+        height += PanelGap + TitleHeight + TimingRowHeight * static_cast<int>(timing.result.classes.size()) + PlotAxisHeight;
 
     const QString title = QStringLiteral("trunc32bench: ns per step");
     const QString description = QStringLiteral("Median ns per step, whiskers from min to max over %1's rounds").arg(record.context.hostName);
     return DrawnPicture(PlotWidth, height, title, description, format, [&](QPainter& painter) {
+        const QString caption = summaries.empty() ? QStringLiteral("Median cycles per call per class of input")
+                                                  : QStringLiteral("Median ns per step (whiskers: min to max)");
         painter.drawText(QRect(10, 8, PlotWidth - 20, 20), Qt::AlignLeft | Qt::AlignVCenter,
-            QStringLiteral("Median ns per step (whiskers: min to max)   %1   %2").arg(QString::fromStdString(record.context.processor.model), record.context.date));
+            QStringLiteral("%1   %2   %3").arg(caption, QString::fromStdString(record.context.processor.model), record.context.date));
 
         // The legend: which colour is which.
-        DrawLegendEntry(painter, PlotLabelWidth, QColor(QLatin1String(CandidateBarColour)), QStringLiteral("candidate"));
-        DrawLegendEntry(painter, PlotLabelWidth + 140, QColor(QLatin1String(ReferenceBarColour)), QStringLiteral("reference"));
+        int legendX = PlotLabelWidth;
+        const auto legendPair = [&](const char* first, const QString& firstText, const char* second, const QString& secondText) {
+            DrawLegendEntry(painter, legendX, QColor(QLatin1String(first)), firstText);
+            DrawLegendEntry(painter, legendX + 140, QColor(QLatin1String(second)), secondText);
+            legendX += 280;
+        };
+        if (!summaries.empty())
+            legendPair(CandidateBarColour, QStringLiteral("candidate"), ReferenceBarColour, QStringLiteral("reference"));
+        if (!record.timings.empty())
+            legendPair(LatencyBarColour, QStringLiteral("latency"), ThroughputBarColour, QStringLiteral("throughput"));
 
         int y = HeaderHeight;
         const int plotWidth = PlotWidth - PlotLabelWidth - PlotRightMargin;
@@ -117,6 +175,8 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
             DrawValueAxis(painter, axis, PlotLabelWidth, plotWidth, bottom, QStringLiteral("ns per step"));
             y = bottom + PlotAxisHeight;
         }
+        if (!record.timings.empty())
+            DrawTimings(painter, record.timings, y);
     });
 }
 

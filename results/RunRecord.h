@@ -9,6 +9,7 @@
 
 #include "benchmark/BenchmarkStatistics.h"
 #include "benchmark/RunContext.h"
+#include "benchmark/Timing.h"
 #include "validation/ValidationResult.h"
 
 namespace trunc32 {
@@ -66,6 +67,12 @@ struct ProbeRecord {
     bool disagrees = false;
 };
 
+// A candidate's --timing figures and the setting they were made under.
+struct TimingRecord {
+    SettingNames setting;
+    TimingResult result;
+};
+
 // Where a loaded routine came from, for the documents: its file as given (bytes), its symbol as
 // the object exports it, and its contract's name.
 struct RoutineOrigin {
@@ -84,6 +91,7 @@ struct RunRecord {
     std::vector<DevelopRecord> develops;
     std::vector<ProbeRecord> probes;
     std::vector<RoundFailedRun> failedRuns;
+    std::vector<TimingRecord> timings;
     // What the error box would show for the commands, and the errors of the wide commands and of
     // the writes, in order; any of them makes the run an error.
     std::vector<std::string> errors;

@@ -10,6 +10,7 @@
 #include "report/LocaleNumbers.h"
 #include "report/Processors.h"
 #include "report/ReportOrdering.h"
+#include "session/CandidateTiming.h"
 #include "session/ItemTexts.h"
 #include "validation/suite/ValidationChecks.h"
 #include "validation/wide/WideValidation.h"
@@ -269,6 +270,20 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
         result.wide = info;
         Call(sinks_.validation, result);
     }
+}
+
+std::vector<TimingResult> Session::Time(std::optional<InputType> type, std::uint64_t seed)
+{
+    std::vector<const Candidate*> candidates;
+    for (const InputType each : InputTypes)
+        if (!type || *type == each)
+            for (const Candidate& candidate : Candidates().Of(each))
+                candidates.push_back(&candidate);
+    TimingOptions options;
+    options.word = Default8087CW;
+    options.mxcsr = _mm_getcsr();
+    options.seed = seed;
+    return TimeCandidates(candidates, options);
 }
 
 void Session::Clear() { report_.Clear(); }

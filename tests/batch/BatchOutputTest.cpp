@@ -209,6 +209,7 @@ TEST(BatchDocument, EveryCommandsJsonIsTheWholeStandardOutputAndValidatesAgainst
         {{"--vectors", vectors, "--repeat", "2"}, 0, {"vectors"}, 0},   // validations run once
         {{"--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single", "--quiet"}, 0, {}, 0},
         {{"--develop", "3", "--output", "-"}, 0, {}, 1},
+        {{"--timing", "extended", "--timing-seed", "4"}, 0, {}, 0},
         {{"--probe", "double", "0x7FF8000000000001", "--probe", "extended", "-2.5", "--single", "Trunc32SingleRVNSSE_2", "--probe",
              "single", "-2147483648", "--quiet"}, 0, {}, 0, 3},
     };
