@@ -118,7 +118,9 @@ std::vector<ValidationResult> JudgeWide(const JudgeStart& start, const WideMode&
     const JudgeEvents& events);
 // The active Extended candidate on one number.
 std::int32_t JudgeDevelop(const JudgeStart& start, const Extended& x, const JudgeEvents& events);
-// One input of the type, judged as JudgeInput judges it, on the type's active candidate.
+// One input of the type, judged as JudgeInput judges it, on the type's active candidate; its
+// expectation names the contract of start's routine (none, raise, for a built-in), so start must
+// outlive it.
 JudgedInput JudgeOneInput(const JudgeStart& start, InputType type, const std::array<std::uint8_t, 16>& input, const JudgeEvents& events);
 // Opens the routine in a child and finds its symbol: the loader's error text when it cannot
 // (a missing library, an undefined symbol), none when it loads. A child that dies while its

@@ -52,9 +52,9 @@ Exception OutOfMemory(const QString& candidate)
     return Exception("Out of memory validating " + candidate.toStdString());
 }
 
-// Runs the type's checks in order into record; the failing check's name goes into its diagnosis,
-// also when the check raised.
-bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, SuiteRecord& record)
+} // namespace
+
+bool RunChecks(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, SuiteRecord& record)
 {
     CheckContext context = frontEnd.checks;
     context.record = &record;
@@ -71,6 +71,8 @@ bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString&
     }
     return true;
 }
+
+namespace {
 
 // The candidate's outcome as the report and the progress give it, with its diagnosis.
 void ReportOutcome(const ValidationFrontEnd& frontEnd, const QString& candidate, bool passed, const SuiteRecord& record)
@@ -114,7 +116,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             Restore(frontEnd, start);
             catalogue.select(type, i);
             ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
-            passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
+            passed = RunChecks(frontEnd, type, catalogue.selectedName(type), record);
             ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
             reported = true;
             frontEnd.report.repaint();
@@ -144,7 +146,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
     SuiteRecord record;
     try {
         ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
-        passed = RunSuite(frontEnd, type, catalogue.selectedName(type), record);
+        passed = RunChecks(frontEnd, type, catalogue.selectedName(type), record);
         ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
         frontEnd.showOutcome(passed);
     } catch (const CommandStopped&) {
