@@ -209,7 +209,7 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
                 }
                 record.develops.push_back(std::move(develop));
             } else if (step.kind == Kind::Probe) {
-                guarded([&] { record.probes.push_back(RunProbe(session.Cells(), step.value, round, human)); });
+                guarded([&] { record.probes.push_back(RunProbe(session.Cells(), session.SelectedSetting(), step.value, round, human)); });
             } else {
                 guarded([&] { RunCommand(session, step.kind, step.value); });
                 printer.Finish();

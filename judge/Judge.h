@@ -23,6 +23,7 @@
 #include "fpcontrol/Exception.h"
 #include "fpcontrol/Extended.h"
 #include "fpcontrol/Selections.h"
+#include "judge/JudgedRoutine.h"
 #include "report/Progress.h"
 #include "validation/JudgedInput.h"
 #include "validation/ValidationResult.h"
@@ -30,16 +31,6 @@
 #include "validation/wide/WideModes.h"
 
 namespace trunc32 {
-
-// A loaded routine as a judge process loads it; the tool's process never maps it.
-struct JudgedRoutine {
-    std::string name;     // the registry's name (demangled)
-    InputType type = InputType::Double;
-    std::string object;   // the private copy of the shared object to open
-    std::string symbol;   // as exported
-    std::string file;     // as the user named it: messages and fault places name it
-    Contract contract;
-};
 
 // The state of the tool's process that a job starts from.
 struct JudgeStart {
@@ -120,9 +111,4 @@ std::vector<ValidationResult> JudgeWide(const JudgeStart& start, const WideMode&
 std::int32_t JudgeDevelop(const JudgeStart& start, const Extended& x, const JudgeEvents& events);
 // One input of the type, judged as JudgeInput judges it, on the type's active candidate.
 JudgedInput JudgeOneInput(const JudgeStart& start, InputType type, const std::array<std::uint8_t, 16>& input, const JudgeEvents& events);
-// Opens the routine in a child and finds its symbol: the loader's error text when it cannot
-// (a missing library, an undefined symbol), none when it loads. A child that dies while its
-// constructors run is no load error: each job then fails with that verdict.
-std::optional<std::string> JudgeLoad(const JudgedRoutine& routine);
-
 } // namespace trunc32

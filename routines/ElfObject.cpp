@@ -167,4 +167,20 @@ std::vector<DynamicSymbol> ReadDynamicSymbols(const std::string& path, const std
     return symbols;
 }
 
+std::vector<CodeRange> ReadExecutableSegments(const std::string& path, const std::string& shownFile)
+{
+    const OpenFile file(path, shownFile);
+    const Elf64_Ehdr header = CheckedHeader(file.Read(0, sizeof(Elf64_Ehdr)), shownFile);
+    if ((header.e_phnum != 0 && header.e_phentsize != sizeof(Elf64_Phdr)) || !file.Holds(header.e_phoff, header.e_phnum * sizeof(Elf64_Phdr)))
+        throw FileError(shownFile, "is a malformed ELF shared object");
+    const std::string table = file.Read(header.e_phoff, header.e_phnum * sizeof(Elf64_Phdr));
+    std::vector<CodeRange> code;
+    for (std::uint64_t index = 0; index < header.e_phnum; ++index) {
+        const auto segment = At<Elf64_Phdr>(table, index * sizeof(Elf64_Phdr));
+        if (segment && segment->p_type == PT_LOAD && (segment->p_flags & PF_X))
+            code.push_back({segment->p_vaddr, segment->p_vaddr + segment->p_memsz});
+    }
+    return code;
+}
+
 } // namespace trunc32

@@ -11,6 +11,7 @@
 #include "candidates/ActiveCandidates.h"
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Selections.h"
+#include "judge/Judge.h"
 #include "session/ReportModel.h"
 #include "session/ResultSinks.h"
 #include "validation/suite/ValidationCommands.h"
@@ -104,6 +105,10 @@ public:
     void Clear();
 
 private:
+    // A judge process's events as this session shows them, and the state its jobs start from.
+    JudgeEvents JudgeEventsOf(const ProgressSink& progress);
+    JudgeStart JudgeStartWith(const std::vector<const Candidate*>& routines) const;
+
     RoutineCells cells_;
     ReportModel report_;
     std::array<int, SelectionGroups.size()> index_;
