@@ -55,17 +55,6 @@ struct JudgeEvents {
     std::function<bool()> stopRequested;
 };
 
-// How the children are supervised.
-struct JudgeLimits {
-    // No progress for this long on a thread inside a call (or in the constructors) kills the
-    // child: a little more than NoReturnLimit, so that the child's own watchdog, which names
-    // the input exactly, speaks first where it can.
-    std::chrono::milliseconds noProgress{12'500};
-    std::uint64_t memoryBytes = 4ull << 30;   // the child's RLIMIT_AS; 0: none
-};
-// The limits in force: the defaults, unless an option or a test changes them.
-JudgeLimits& CurrentJudgeLimits();
-
 // Why the judge did not bring a job back, in parts, for the diagnosis and the documents.
 struct JudgeVerdict {
     std::string routine;                   // the routine it was judging

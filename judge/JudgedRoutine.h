@@ -3,6 +3,8 @@
 // A loaded routine as a judge process opens it, apart from the rest of the judge's interface so
 // that the loader can check a routine there without the engines' types.
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,17 @@ struct JudgedRoutine {
     std::string file;     // as the user named it: messages and fault places name it
     Contract contract;
 };
+
+// How the children are supervised.
+struct JudgeLimits {
+    // No progress for this long on a thread inside a call (or in the constructors) kills the
+    // child: a little more than NoReturnLimit, so that the child's own watchdog, which names
+    // the input exactly, speaks first where it can.
+    std::chrono::milliseconds noProgress{12'500};
+    std::uint64_t memoryBytes = 4ull << 30;   // the child's RLIMIT_AS; 0: none
+};
+// The limits in force: the defaults, unless an option or a test changes them.
+JudgeLimits& CurrentJudgeLimits();
 
 // Opens the routine in a child and finds its symbol: the loader's error text when it cannot
 // (a missing library, an undefined symbol), none when it loads. A child that dies while its
