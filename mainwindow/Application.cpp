@@ -1,11 +1,10 @@
 #include "mainwindow/Application.h"
 
-#include "candidates/ShownBytes.h"
-
 #include <algorithm>
 #include <array>
 
 #include "candidates/CandidateRegistry.h"
+#include "candidates/ShownBytes.h"
 #include "mainwindow/ErrorBox.h"
 
 namespace trunc32 {
