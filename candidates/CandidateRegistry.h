@@ -36,6 +36,8 @@ struct Candidate {
     std::string object{};
 
     bool Loaded() const { return !file.empty(); }
+    // Whether its work goes to a judge process: every routine the loader adds.
+    bool Judged() const { return !object.empty(); }
 };
 
 inline constexpr std::string_view BuiltinOrigin = "built-in";

@@ -16,7 +16,7 @@ namespace trunc32 {
 const Candidate* LoadedCandidate(const AnyRoutine& routine)
 {
     const Candidate* candidate = RegisteredCandidate(routine);
-    return candidate && candidate->Loaded() ? candidate : nullptr;
+    return candidate && candidate->Judged() ? candidate : nullptr;
 }
 
 const Candidate* LoadedInCell(const RoutineCells& cells, InputType type)

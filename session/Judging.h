@@ -14,10 +14,11 @@ namespace trunc32 {
 
 // How the session hands a loaded routine's work to a judge process and takes back what came of it.
 
-// The loaded candidate that holds the routine, or none (a built-in's, or one the registry lacks).
+// The candidate judged in a judge process that holds the routine, or none (a built-in's, one
+// the registry lacks, or one whose code the process holds itself).
 const Candidate* LoadedCandidate(const AnyRoutine& routine);
 
-// The loaded candidate in the type's cell, or none.
+// The candidate judged in a judge process in the type's cell, or none.
 const Candidate* LoadedInCell(const RoutineCells& cells, InputType type);
 
 // A loaded candidate as a judge process opens it.

@@ -309,7 +309,7 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
             return std::vector<NamedRoutine>{active(type)};
         std::vector<NamedRoutine> every;
         for (const Candidate& candidate : Candidates().Of(type))
-            if (candidate.Loaded())
+            if (candidate.Judged())
                 judgedAfter.push_back(&candidate);
             else
                 every.push_back({candidate.name, candidate.routine, candidate.contract});
