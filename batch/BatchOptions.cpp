@@ -56,7 +56,7 @@ QString FormatDescription()
 struct OptionRow {
     enum class Role { Step, Repeat, WarmUp, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
         Wide, Failures, Routine, RoutineFlags,
-        RoutineCache, JudgeMemory };
+        RoutineCache, JudgeMemory, HangLimit };
     QString name;
     Role role;
     QString valueName;   // empty: the option takes no value
@@ -142,6 +142,9 @@ std::vector<OptionRow> OptionTable()
         {"judge-memory", Role::JudgeMemory, "mib", {},
             "The address space a judge process may take, in MiB (4096 by default; 0: no limit): a routine that allocates "
             "beyond it fails with the limit named."},
+        {"hang-limit", Role::HangLimit, "seconds", {},
+            "How long a loaded routine may go without returning, on any call and in its constructors, before it fails with "
+            "\"no return\" and its run ends (10 by default)."},
         // The timed rounds and the untimed ones before them.
         {"repeat", Role::Repeat, "n", {},
             "Times the benchmark steps n times, in rounds: the first round runs the whole list, the later ones its "
@@ -201,7 +204,7 @@ bool RunOnly(OptionRow::Role role)
     return role == Role::Step || role == Role::Wide || role == Role::Failures || role == Role::Repeat || role == Role::WarmUp || role == Role::Pause
         || role == Role::Strict
         || role == Role::Cpu || role == Role::Plot || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache
-        || role == Role::JudgeMemory;
+        || role == Role::JudgeMemory || role == Role::HangLimit;
 }
 
 // Digits only (no sign, no blanks), of an int from least on.
@@ -416,6 +419,14 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             if (!mib)
                 return UsageError{"bad value '" + ShownText(value) + "' for --judge-memory; accepted: a whole number of MiB, 0 for no limit"};
             options.routines.judgeMemoryMiB = *mib;
+            break;
+        }
+        case OptionRow::Role::HangLimit: {
+            bool number = false;
+            const double seconds = value.toDouble(&number);
+            if (!number || !(seconds >= 0.05 && seconds <= 3600))
+                return UsageError{"bad value '" + ShownText(value) + "' for --hang-limit; accepted: seconds from 0.05 to 3600"};
+            options.routines.hangLimit = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
             break;
         }
         case OptionRow::Role::Threshold: {

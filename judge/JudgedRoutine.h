@@ -25,11 +25,20 @@ struct JudgedRoutine {
 
 // How the children are supervised.
 struct JudgeLimits {
+    // How long one call may run in the child before its own watchdog interrupts it.
+    std::chrono::milliseconds noReturn{10'000};
     // No progress for this long on a thread inside a call (or in the constructors) kills the
-    // child: a little more than NoReturnLimit, so that the child's own watchdog, which names
-    // the input exactly, speaks first where it can.
+    // child: a little more than noReturn, so that the child's own watchdog, which names the
+    // input exactly, speaks first where it can.
     std::chrono::milliseconds noProgress{12'500};
     std::uint64_t memoryBytes = 4ull << 30;   // the child's RLIMIT_AS; 0: none
+
+    // Both times from one limit: noProgress a quarter more than noReturn.
+    void SetHangLimit(std::chrono::milliseconds limit)
+    {
+        noReturn = limit;
+        noProgress = limit + limit / 4;
+    }
 };
 // The limits in force: the defaults, unless an option or a test changes them.
 JudgeLimits& CurrentJudgeLimits();

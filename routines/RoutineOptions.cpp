@@ -31,6 +31,8 @@ void LoadAllRoutines(const RoutineOptions& options, CandidateRegistry& registry)
 {
     if (options.judgeMemoryMiB)
         CurrentJudgeLimits().memoryBytes = *options.judgeMemoryMiB << 20;
+    if (options.hangLimit)
+        CurrentJudgeLimits().SetHangLimit(*options.hangLimit);
     if (options.requests.empty())
         return;
     std::vector<RoutineRequest> requests;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ struct RoutineOptions {
     std::optional<std::string> flags;    // --routine-flags; none: TRUNC32_CFLAGS
     std::optional<std::string> cache;    // --routine-cache, as bytes
     std::optional<std::uint64_t> judgeMemoryMiB;   // --judge-memory; none: the judge's default
+    std::optional<std::chrono::milliseconds> hangLimit;   // --hang-limit; none: the judge's default
 };
 
 // A --judge-memory value: digits only, a number of MiB that fits the address space; none when bad.
@@ -24,7 +26,7 @@ std::optional<std::uint64_t> JudgeMemoryMiB(const std::string& text);
 // absent) and the cache.
 LoadSettings RoutineSettings(const RoutineOptions& options);
 
-// Puts the judge's memory limit in force when one is given, parses every request, then loads
+// Puts the judge's memory and hang limits in force when they are given, parses every request, then loads
 // them all into the registry, or none; raises
 // RoutineOptionError or RoutineFileError, as the loader does.
 void LoadAllRoutines(const RoutineOptions& options, CandidateRegistry& registry);
