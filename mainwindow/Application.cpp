@@ -108,7 +108,7 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& argument
 void LoadWindowRoutines(const RoutineOptions& options)
 {
     for (const std::string& request : options.requests)
-        RunGuarded([&] { LoadAllRoutines({{request}, options.flags, options.cache, options.judgeMemoryMiB}, Candidates()); });
+        RunGuarded([&] { LoadAllRoutines({{request}, options.flags, options.cache, options.judgeMemoryMiB, options.hangLimit}, Candidates()); });
 }
 
 std::string WindowUsage()
