@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ struct Candidate {
     std::string symbol{};
     std::vector<CodeRange> code{};
     std::string object{};
+    // Keeps the private copy on disk for as long as a candidate names it.
+    std::shared_ptr<const void> keep{};
 
     bool Loaded() const { return !file.empty(); }
     // Whether its work goes to a judge process: every routine the loader adds.

@@ -31,14 +31,6 @@ struct ChosenRoutine {
     ExportedFunction function;
 };
 
-// The folder of the private copies: the judge processes open them for as long as the tool runs,
-// so it goes only when the process ends.
-PrivateFolder& CopiesFolder()
-{
-    static PrivateFolder folder;
-    return folder;
-}
-
 // The shared object to open, in the private folder: the user's one copied once, or one built
 // from a private copy of what the user gave, so that what is checked is what is loaded.
 std::string LoadableCopy(const std::string& file, const LoadSettings& settings, PrivateFolder& folder)
@@ -113,12 +105,17 @@ void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSetting
 {
     std::vector<PreparedFile> files;
     std::vector<ChosenRoutine> chosen;
+    // The private copies stay for as long as a candidate of this load does: the judge processes
+    // open them at every command.
+    std::shared_ptr<PrivateFolder> folder;
+    if (!requests.empty())
+        folder = std::make_shared<PrivateFolder>();
     for (const RoutineRequest& request : requests) {
         std::size_t index = 0;
         while (index < files.size() && files[index].file != request.file)
             ++index;
         if (index == files.size())
-            files.push_back(Prepare(request.file, settings, CopiesFolder()));
+            files.push_back(Prepare(request.file, settings, *folder));
         ExportedFunction function = ChooseFunction(files[index].exports, request.symbol, request.file);
         const std::string& name = function.demangled;
         if (const Candidate* taken = registry.Find(name))
@@ -141,7 +138,7 @@ void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSetting
         if (const std::optional<std::string> error = JudgeLoad(judged))
             throw RoutineFileError(ShownName(file.file) + ": cannot be loaded: " + ShownName(*error));
         candidates.push_back({routine.function.demangled, PlaceholderRoutine(request.type), request.file, request.contract,
-            request.file, routine.function.symbol, file.code, file.loadPath});
+            request.file, routine.function.symbol, file.code, file.loadPath, folder});
     }
     for (Candidate& candidate : candidates)
         registry.Add(std::move(candidate));
