@@ -21,6 +21,7 @@
 #include "fpcontrol/Exception.h"
 #include "fpcontrol/Extended.h"
 #include "fpcontrol/ForeignCode.h"
+#include "fpcontrol/InFlight.h"
 #include "fpcontrol/MaskedConversions.h"
 #include "fpcontrol/RoutineThread.h"
 
@@ -147,6 +148,26 @@ std::string Hex(unsigned long long value, int digits = 0)
     else
         std::snprintf(text, sizeof text, "0x%0*llX", digits, value);
     return text;
+}
+
+// In a judge process the parent names a fatal fault from the area: the signal, the object that
+// holds the faulting instruction and its offset there, and the thread's call.
+SIGNAL_PATH void NoteFatalFault(int signal, std::uintptr_t address)
+{
+    InFlightArea* area = PublishedArea();
+    if (!area)
+        return;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname && *info.dli_fname) {
+        const char* slash = std::strrchr(info.dli_fname, '/');
+        std::snprintf(area->fatal, sizeof area->fatal, "%s in %s+0x%lx", SignalName(signal), slash ? slash + 1 : info.dli_fname,
+            static_cast<unsigned long>(address - reinterpret_cast<std::uintptr_t>(info.dli_fbase)));
+    } else {
+        std::snprintf(area->fatal, sizeof area->fatal, "%s at 0x%lx", SignalName(signal), static_cast<unsigned long>(address));
+    }
+    const std::ptrdiff_t slot = ThreadInFlight() - area->slots;
+    if (slot >= 0 && slot < static_cast<std::ptrdiff_t>(InFlightSlots))
+        area->culprit.store(static_cast<std::int32_t>(slot));
 }
 
 [[noreturn]] void RaiseCrashed(const RecoveryCheckpoint* checkpoint)
@@ -317,6 +338,8 @@ SIGNAL_PATH void OnProcessorFault(int signal, siginfo_t* info, void* context)
             char text[160];
             WriteError(text, std::snprintf(text, sizeof text, "trunc32bench: %s at 0x%lx, outside the routines under test\n",
                 SignalName(signal), static_cast<unsigned long>(address)));
+            if (info->si_code > 0)
+                NoteFatalFault(signal, address);
             sigaction(signal, signal == SIGSEGV ? &previousSegv : &previousBus, nullptr);
             if (info->si_code <= 0)
                 raise(signal);

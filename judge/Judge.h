@@ -98,6 +98,8 @@ std::vector<ValidationResult> JudgeWide(const JudgeStart& start, const WideMode&
     const JudgeEvents& events);
 // The active Extended candidate on one number.
 std::int32_t JudgeDevelop(const JudgeStart& start, const Extended& x, const JudgeEvents& events);
-// One input of the type, judged as JudgeInput judges it, on the type's active candidate.
+// One input of the type, judged as JudgeInput judges it, on the type's active candidate; its
+// expectation names the contract of start's routine (none, raise, for a built-in), so start must
+// outlive it.
 JudgedInput JudgeOneInput(const JudgeStart& start, InputType type, const std::array<std::uint8_t, 16>& input, const JudgeEvents& events);
 } // namespace trunc32

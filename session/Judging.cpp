@@ -87,7 +87,10 @@ template <class T> JudgedInput JudgeInCell(const RoutineCells& cells, const Sett
     std::memcpy(bytes.data(), &x, std::min(sizeof x, bytes.size()));
     JudgeEvents events;
     events.output = ShowRoutineOutput;
-    return JudgeOneInput(StartOfJob(selection, cells, {loaded}), InputTypeRow<T>::Type, bytes, events);
+    JudgedInput judged = JudgeOneInput(StartOfJob(selection, cells, {loaded}), InputTypeRow<T>::Type, bytes, events);
+    // The expectation names the caller's contract, which outlives the job's start.
+    judged.expected.contract = &contract;
+    return judged;
 }
 
 template JudgedInput JudgeInCell<Extended>(const RoutineCells&, const Setting&, const Extended&, const Contract&);

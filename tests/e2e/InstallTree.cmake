@@ -6,7 +6,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PR
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-set(expected bin/trunc32bench bin/trunc32bench-batch share/man/man1/trunc32bench.1.gz share/man/man1/trunc32bench-batch.1.gz
+set(expected bin/trunc32bench bin/trunc32bench-batch libexec/trunc32bench/trunc32bench-judge share/man/man1/trunc32bench.1.gz share/man/man1/trunc32bench-batch.1.gz
   share/applications/trunc32bench.desktop share/metainfo/com.quorvix.trunc32bench.metainfo.xml
   share/icons/hicolor/scalable/apps/trunc32bench.svg share/doc/trunc32bench/copyright share/doc/trunc32bench/changelog.gz)
 foreach(side 16 32 48 64 128 256)

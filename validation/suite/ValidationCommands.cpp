@@ -52,9 +52,9 @@ Exception OutOfMemory(const QString& candidate)
     return Exception("Out of memory validating " + candidate.toStdString());
 }
 
-// Runs the type's checks in order into record; the failing check's name goes into its diagnosis,
-// also when the check raised.
-bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, SuiteRecord& record)
+} // namespace
+
+bool RunChecks(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, SuiteRecord& record)
 {
     CheckContext context = frontEnd.checks;
     context.record = &record;
@@ -72,13 +72,15 @@ bool RunSuite(const ValidationFrontEnd& frontEnd, InputType type, const QString&
     return true;
 }
 
+namespace {
+
 // The candidate's checks, here or where the front end judges it.
 bool RunCandidate(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, SuiteRecord& record)
 {
     if (frontEnd.judgedSuite)
         if (const std::optional<bool> passed = frontEnd.judgedSuite(type, candidate, record))
             return *passed;
-    return RunSuite(frontEnd, type, candidate, record);
+    return RunChecks(frontEnd, type, candidate, record);
 }
 
 // The candidate's outcome as the report and the progress give it, with its diagnosis.

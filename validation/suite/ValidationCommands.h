@@ -29,6 +29,11 @@ struct ValidationFrontEnd {
     std::function<std::optional<bool>(InputType, const QString& candidate, SuiteRecord&)> judgedSuite = {};
 };
 
+// The type's checks in order on the routine in its cell, into record: false at the first that
+// fails. The failing check's name goes into its diagnosis, also when the check raised (the
+// error goes on to the caller). Each check is a stop point.
+bool RunChecks(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, SuiteRecord& record);
+
 // Validates the routine in the type's slot under the setting in force: one report line, the
 // outcome shown. Any error around the candidate fails it. The exception masks of the control word
 // end as they were. Stopped at a stop point (CommandStopped), it reports nothing and puts back the
