@@ -20,6 +20,7 @@
 #include "batch/WidePrinter.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/ShownBytes.h"
+#include "judge/Judge.h"
 #include "session/CommandErrors.h"
 #include "session/Session.h"
 #include "validation/suite/Pause.h"
@@ -133,12 +134,21 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
 {
     ProgressPrinter printer(err, options.repeat, options.quiet, options.terminal);
     // What the window's error box would show.
+    // A loaded routine's verdict is its failure, not the run's error.
     const auto guarded = [&err, &record, &printer](const std::function<void()>& command) {
-        const std::optional<QString> error = CommandError(command);
+        bool routineFailed = false;
+        const std::optional<QString> error = CommandError([&] {
+            try {
+                command();
+            } catch (const RoutineFailed&) {
+                routineFailed = true;
+                throw;
+            }
+        });
         if (error) {
             printer.Finish();
             err << Program << error->toStdString() << '\n';
-            record.errors.push_back(error->toStdString());
+            (routineFailed ? record.routineFailures : record.errors).push_back(error->toStdString());
         }
         return error;
     };

@@ -15,8 +15,8 @@ struct RoutineOptions {
     std::vector<std::string> requests;   // the --routine values, as bytes
     std::optional<std::string> flags;    // --routine-flags; none: TRUNC32_CFLAGS
     std::optional<std::string> cache;    // --routine-cache, as bytes
-    std::optional<std::uint64_t> judgeMemoryMiB;   // --judge-memory; none: the judge's default
-    std::optional<std::chrono::milliseconds> hangLimit;   // --hang-limit; none: the judge's default
+    std::optional<std::uint64_t> judgeMemoryMiB = {};   // --judge-memory; none: the judge's default
+    std::optional<std::chrono::milliseconds> hangLimit = {};   // --hang-limit; none: the judge's default
 };
 
 // A --judge-memory value: digits only, a number of MiB that fits the address space; none when bad.

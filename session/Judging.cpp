@@ -51,8 +51,8 @@ Diagnosis DiagnosisOf(const JudgeVerdict& verdict, const Setting& setting, const
     diagnosis.check = verdict.during;
     diagnosis.setting = setting;
     diagnosis.type = verdict.type.value_or(InputType::Extended);
-    diagnosis.inputBits = verdict.inputBits.empty() ? "(none)" : verdict.inputBits;
-    diagnosis.input = verdict.input.empty() ? "(no call under way)" : verdict.input;
+    diagnosis.inputBits = verdict.inputBits;
+    diagnosis.input = verdict.input;
     diagnosis.expected = "a return";
     diagnosis.got = verdict.cause;
     if (verdict.callsBefore != 0)

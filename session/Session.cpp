@@ -2,6 +2,8 @@
 
 #include <xmmintrin.h>
 
+#include <filesystem>
+
 #include "benchmark/KernelTable.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Invokers.h"
@@ -259,6 +261,12 @@ std::int32_t Session::Develop(const QString& text)
 
 namespace {
 
+bool IsRegularFile(const std::string& name)
+{
+    std::error_code error;
+    return name != "-" && std::filesystem::is_regular_file(name, error);
+}
+
 // The routine in the type's cell, named by its registry entry.
 NamedRoutine ActiveRoutine(const RoutineCells& cells, InputType type)
 {
@@ -329,11 +337,18 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
     WideRunInfo info;
     std::vector<ValidationResult> results;
     const Candidate* elsewhere = nullptr;
-    try {
-        results = mode.run({request, active, candidates, options, say(ProgressEvent::Kind::WideStarted), say(ProgressEvent::Kind::WideNote)}, info);
-    } catch (const JudgedElsewhere& judgedThere) {
-        elsewhere = judgedThere.routine;
-    }
+    // Input that can be read only once (standard input, a pipe) must reach the judge unread,
+    // whichever type it holds: with a judged candidate active, the whole run goes there.
+    if (mode.fileName && !IsRegularFile(request.value))
+        for (InputType type : InputTypes)
+            if (const Candidate* loaded = LoadedInCell(cells_, type); loaded && !elsewhere)
+                elsewhere = loaded;
+    if (!elsewhere)
+        try {
+            results = mode.run({request, active, candidates, options, say(ProgressEvent::Kind::WideStarted), say(ProgressEvent::Kind::WideNote)}, info);
+        } catch (const JudgedElsewhere& judgedThere) {
+            elsewhere = judgedThere.routine;
+        }
     const auto hand = [&](std::vector<ValidationResult>& batch, WideRunInfo& batchInfo) {
         batchInfo.mode = &mode;
         batchInfo.threads = options.threads;

@@ -107,8 +107,9 @@ protected:
         const std::string file = folder_.path().toStdString() + "/document.json";
         std::ofstream(file) << ran.child.out;
         const ChildResult valid = RunChild({Python, "-c", SchemaCheck, TRUNC32_SOURCE_DIR "/docs/trunc32bench-results.schema.json", file});
-        if (valid.status != 77)
+        if (valid.status != 77) {
             EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+        }
         return ran;
     }
 
@@ -167,16 +168,18 @@ TEST_P(JudgedRoutines, EachModeEndsInAVerdictWithTheInputAndTheRunGoesOn)
     ASSERT_EQ(validations.size(), bad.wideOnly ? 2u : 3u) << ran.child.out.substr(0, 3000) << ran.child.err;
     ASSERT_EQ(benchmarks.empty(), bad.wideOnly) << ran.child.err;
     // The command after the routine's ran: --develop on the built-in Extended candidate.
-    ASSERT_EQ(ran.document["develops"].toArray().size(), 1);
-    EXPECT_EQ(ran.document["develops"].toArray()[0].toObject()["result"].toInt(), 2);
+    ASSERT_EQ(ran.document["develop"].toArray().size(), 1);
+    EXPECT_EQ(ran.document["develop"].toArray()[0].toObject()["result"].toInt(), 2);
     if (!bad.cause) {
         EXPECT_EQ(ran.child.status, 0) << ran.child.err;
         for (const QJsonObject& entry : validations)
             EXPECT_EQ(entry["outcome"].toString(), "Passed") << WhyOf(entry);
-        if (!benchmarks.empty())
+        if (!benchmarks.empty()) {
             EXPECT_FALSE(benchmarks.front().contains("error_occurred")) << WhyOf(benchmarks.front());
-        if (std::string(bad.behaviour) == "PrintsOnEveryCall")
+        }
+        if (std::string(bad.behaviour) == "PrintsOnEveryCall") {
             EXPECT_NE(ran.child.err.find("[bad] called with"), std::string::npos) << ran.child.err.substr(0, 1000);
+        }
         return;
     }
     EXPECT_EQ(ran.child.status, 1) << ran.child.err;
@@ -186,8 +189,9 @@ TEST_P(JudgedRoutines, EachModeEndsInAVerdictWithTheInputAndTheRunGoesOn)
         EXPECT_EQ(entry["outcome"].toString(), "Failed");
         const std::string why = WhyOf(entry);
         EXPECT_TRUE(std::regex_search(why, cause)) << why;
-        if (bad.inputNamed)
+        if (bad.inputNamed) {
             EXPECT_TRUE(std::regex_search(why, NamedInput)) << why;
+        }
     }
     ASSERT_TRUE(benchmarks.front()["error_occurred"].toBool()) << ran.child.out.substr(0, 2000);
     EXPECT_TRUE(std::regex_search(WhyOf(benchmarks.front()), cause)) << WhyOf(benchmarks.front());
@@ -209,11 +213,12 @@ TEST_F(JudgedRoutines, ValidateAllSampleAndBenchmarkAllKeepEveryBuiltinsResultsB
     int builtinsPassed = 0;
     for (const QJsonValue& value : ran.document["validations"].toArray()) {
         const QJsonObject entry = value.toObject();
-        if (entry["candidate"].toString() == "bad")
+        if (entry["candidate"].toString() == "bad") {
             EXPECT_TRUE(std::regex_search(WhyOf(entry), std::regex("ended the judge with exit status 0 " R"(on input \S+ \(0x[0-9A-F]+\))")))
                 << WhyOf(entry);
-        else
+        } else {
             builtinsPassed += entry["outcome"].toString() == "Passed";
+        }
     }
     // The seven built-ins that pass their suites, and the sample of the active Double candidate.
     EXPECT_GE(builtinsPassed, 8) << ran.child.out.substr(0, 3000);

@@ -12,6 +12,7 @@
 
 #include "candidates/CandidateRegistry.h"
 #include "judge/JudgedRoutine.h"
+#include "mainwindow/ReportView.h"
 #include "routines/RoutineOptions.h"
 #include "tests/support/WindowFixture.h"
 
@@ -32,11 +33,12 @@ protected:
             std::ofstream(path) << "#include <stdlib.h>\n#include <unistd.h>\n" << source << '\n';
             return path;
         };
-        LoadAllRoutines({{"double=" + write("exits.c", "int exits(double x) { exit(0); return (int)x; }"),
+        RoutineOptions options;
+        options.requests = {"double=" + write("exits.c", "int exits(double x) { exit(0); return (int)x; }"),
                              "single=" + write("pauses.c", "int pauses(float x) { pause(); return (int)x; }"),
                              "extended=" + write("aborts.c", "__attribute__((constructor)) static void start(void) { abort(); }\n"
-                                                             "int aborts(long double x) { return (int)x; }")}},
-            Candidates());
+                                                             "int aborts(long double x) { return (int)x; }")};
+        LoadAllRoutines(options, Candidates());
     }
     ~LoadedBeforeTheWindow()
     {

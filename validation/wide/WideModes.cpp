@@ -55,8 +55,10 @@ std::vector<ValidationResult> RunExhaustive(const WideRun& run, WideRunInfo& inf
     char range[64];
     std::snprintf(range, sizeof range, "0x%08llX to 0x%08llX", static_cast<unsigned long long>(info.first),
         static_cast<unsigned long long>(info.last));
+    // The candidates first: one judged elsewhere takes the run there, announced once, by its judge.
+    const std::vector<NamedRoutine> candidates = run.candidates(InputType::Single);
     run.announce("Every single from " + std::string(range) + " against " + std::string(InputTypeRow<float>::ReferenceName));
-    return ValidateSingles(run.candidates(InputType::Single), info.first, info.last, run.options);
+    return ValidateSingles(candidates, info.first, info.last, run.options);
 }
 
 // --sample: drawn inputs of a double or an extended, and the edge values.
@@ -102,9 +104,9 @@ std::vector<ValidationResult> RunSample(const WideRun& run, WideRunInfo& info)
         std::chrono::system_clock::now().time_since_epoch().count()));
     info.sampleSize = request.count;
     info.edgeValues = EdgeInputCount(request.type);
+    const NamedRoutine candidate = run.active(request.type);
     run.announce("Sample of " + std::to_string(request.count) + ' ' + std::string(WordOf(request.type)) + " inputs and "
         + std::to_string(info.edgeValues) + " edge values, seed " + std::to_string(info.seed));
-    const NamedRoutine candidate = run.active(request.type);
     return ValidateSample(request.type, std::span(&candidate, 1), request.count, info.seed, run.options);
 }
 
@@ -125,8 +127,8 @@ std::vector<ValidationResult> RunVectors(const WideRun& run, WideRunInfo& info)
     if (cases.Count() == 0)
         throw Exception(shown + ": no cases");
     info.file = fileName;
-    run.announce("Vector file " + shown + ": " + std::to_string(cases.Count()) + ' ' + std::string(WordOf(cases.Type())) + " cases");
     const NamedRoutine candidate = run.active(cases.Type());
+    run.announce("Vector file " + shown + ": " + std::to_string(cases.Count()) + ' ' + std::string(WordOf(cases.Type())) + " cases");
     return ValidateVectors(cases, std::span(&candidate, 1), run.options);
 }
 
