@@ -4,7 +4,8 @@
  * from and storing it back to its static storage. Nothing else runs inside the loop. A fault
  * that a routine leaves pending fires at the loop's next x87 instruction, inside this leaf. The
  * candidate kernels call under one checkpoint for the whole kernel, its input and progress word
- * the element being swept, moved on once per sweep. */
+ * the element being swept, moved on once per sweep; the call is published as one, under way from
+ * the arming to the disarming, its input the element as its sweep starts. */
 #include "fpcontrol/AsmLeaf.inc"
 #include "candidates/CallFrame.inc"
 #include "fpcontrol/CallCheckpoint.inc"
@@ -175,6 +176,8 @@ LEAF(\name)
     CHECKPOINT_ADDRESS
     movq    %rbx, CK_INPUT(%r11)
     movq    %rbx, CK_PROGRESS(%r11)
+    movq    CK_FLIGHT(%r11), %r10
+    PUBLISH_INPUT %rbx, \type
     .endif
     .if \exact
     \load   (%rbx)

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fpcontrol/InFlight.h"
+
 namespace trunc32 {
 
 // Where a call into a routine without call-frame information is left when it crashes or hangs:
@@ -21,6 +23,7 @@ struct CallCheckpoint {
     std::uint16_t word;
     std::uint8_t inputType;          // an InputType
     std::uint8_t unused;
+    InFlight* flight;                // where the thread publishes its calls; never null (RoutineThread)
     // The watchdog's probe keeps these, on the thread itself.
     std::uint64_t seenArms;
     std::uint32_t seenProgress;
@@ -31,7 +34,8 @@ static_assert(offsetof(CallCheckpoint, resume) == 8 && offsetof(CallCheckpoint, 
     && offsetof(CallCheckpoint, r15) == 56 && offsetof(CallCheckpoint, input) == 64
     && offsetof(CallCheckpoint, progress) == 72 && offsetof(CallCheckpoint, routine) == 80
     && offsetof(CallCheckpoint, arms) == 88 && offsetof(CallCheckpoint, mxcsr) == 96
-    && offsetof(CallCheckpoint, word) == 100 && offsetof(CallCheckpoint, inputType) == 102);
+    && offsetof(CallCheckpoint, word) == 100 && offsetof(CallCheckpoint, inputType) == 102
+    && offsetof(CallCheckpoint, flight) == 104);
 
 // The thread's checkpoint, initial-exec so that a leaf reaches it with one load from the GOT.
 extern "C" constinit thread_local CallCheckpoint trunc32_call_checkpoint __attribute__((tls_model("initial-exec")));

@@ -34,7 +34,22 @@ extern "C" const char __stop_trunc32_asm[];
 // The leaf the handler returns into (RecoveryStub.S).
 extern "C" void Trunc32RecoveryStub();
 
-constinit thread_local CallCheckpoint trunc32_call_checkpoint{};
+namespace {
+
+// Where a thread without a RoutineThread publishes its calls: written by any such thread, read by
+// nobody.
+constinit InFlight unreadFlight{};
+
+constexpr CallCheckpoint Unarmed()
+{
+    CallCheckpoint checkpoint{};
+    checkpoint.flight = &unreadFlight;
+    return checkpoint;
+}
+
+} // namespace
+
+constinit thread_local CallCheckpoint trunc32_call_checkpoint = Unarmed();
 
 namespace {
 
@@ -230,9 +245,14 @@ std::string InputText(const RecoveryCheckpoint& checkpoint)
 
 void RaiseThrown(const RecoveryCheckpoint* checkpoint) { checkpoint->thrower(); }
 
+// A call left at its checkpoint (or by a fault in our leaves while one was armed) is over too: its
+// InFlight's count goes even, as the leaf's disarming would have made it.
 SIGNAL_PATH void Disarm()
 {
     std::atomic_ref(trunc32_call_checkpoint.stackPointer).store(0, std::memory_order_relaxed);
+    std::atomic_ref calls(trunc32_call_checkpoint.flight->calls);
+    if (const std::uint64_t count = calls.load(std::memory_order_relaxed); (count & 1) != 0)
+        calls.store(count + 1, std::memory_order_relaxed);
 }
 
 // Fills the thread's recovery from the call's checkpoint and disarms it: the stub will resume
@@ -286,6 +306,8 @@ SIGNAL_PATH void OnProbe(greg_t* registers)
     const std::int64_t now = MonotonicNanoseconds();
     std::uint32_t progress;
     std::memcpy(&progress, call.progress, sizeof progress);
+    // For a supervisor, which sees a sweep that arms once move by this alone.
+    std::atomic_ref(call.flight->progress).store(progress, std::memory_order_relaxed);
     if (call.stalledSince == 0 || call.seenArms != call.arms || call.seenProgress != progress) {
         call.seenArms = call.arms;
         call.seenProgress = progress;

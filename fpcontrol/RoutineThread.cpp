@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fpcontrol/CallCheckpoint.h"
+#include "fpcontrol/InFlight.h"
 
 namespace trunc32 {
 
@@ -98,7 +99,8 @@ std::size_t SignalStackSize()
 
 } // namespace
 
-RoutineThread::RoutineThread() : stack_(std::malloc(SignalStackSize())), previous_{}, thread_(pthread_self())
+RoutineThread::RoutineThread()
+    : stack_(std::malloc(SignalStackSize())), previous_{}, thread_(pthread_self()), previousFlight_(trunc32_call_checkpoint.flight)
 {
     if (stack_ == nullptr)
         throw std::bad_alloc();
@@ -110,10 +112,12 @@ RoutineThread::RoutineThread() : stack_(std::malloc(SignalStackSize())), previou
         throw std::system_error(errno, std::generic_category(), "sigaltstack");
     }
     TheWatchdog().Add(thread_, &trunc32_call_checkpoint);
+    trunc32_call_checkpoint.flight = ThreadInFlight();
 }
 
 RoutineThread::~RoutineThread()
 {
+    trunc32_call_checkpoint.flight = previousFlight_;
     TheWatchdog().Remove(thread_);
     // A previous stack that was off stays off; the kernel refuses SS_DISABLE with a size.
     if (previous_.ss_flags & SS_DISABLE)

@@ -7,10 +7,14 @@
 
 namespace trunc32 {
 
+struct InFlight;
+
 // Makes the thread that builds it fit to call users' routines: an alternate signal stack, so that
 // a routine that wrecked its stack pointer still reaches the fault handler, and a place on the
-// watchdog's list, so that a call that does not return is interrupted. Keep it alive while the
-// thread calls routines; StartFloatingPointControl gives the starting thread one for good.
+// watchdog's list, so that a call that does not return is interrupted; and the thread's InFlight
+// slot (ThreadInFlight) as the place its leaves publish their calls, instead of the one nobody
+// reads. Keep it alive while the thread calls routines; StartFloatingPointControl gives the
+// starting thread one for good.
 class RoutineThread {
 public:
     RoutineThread();
@@ -22,6 +26,7 @@ private:
     void* stack_;
     stack_t previous_;
     pthread_t thread_;
+    InFlight* previousFlight_;
 };
 
 // How long one call may run before it is interrupted: 10 s, or the limit of the newest override

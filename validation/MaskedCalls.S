@@ -115,7 +115,10 @@ END_LEAF(ReadCallerState)
  * at a verified segment's end with calls to be judged. A broken frame is reported through
  * Trunc32CheckCallFrame, which throws with next at the pattern; a fault escapes the same way. One
  * checkpoint serves the whole run: the candidate is always called at the same stack pointer, and
- * the pattern it is handed lies in the walk's next. */
+ * the pattern it is handed lies in the walk's next. The run is published as one call in the
+ * thread's InFlight (whose address the frame keeps), under way from the arming to the disarming,
+ * and each pattern as its input just before its call: a count of its own per call cost the
+ * walk 1-7 % on family 26 (its per-call progress is the watchdog's, as for a sweep). */
 #define SEGMENT 256            /* WalkSegment */
 #define WALK_NEXT 0
 #define WALK_END 8
@@ -155,6 +158,7 @@ END_LEAF(ReadCallerState)
 #define W_TRUNC     144(%rsp)      /* the oracle's truncations and refusals, indexed by the pattern */
 #define W_REFUSED   152(%rsp)
 #define W_REPORT    160        /* a CallFrameReport, 96 bytes */
+#define W_FLIGHT    256(%rsp)  /* the thread's InFlight */
 #define W_FRAME     264        /* six pushes and this keep the stack aligned at the calls */
 
 .macro WALK_KEPT reg, value
@@ -168,6 +172,8 @@ END_LEAF(ReadCallerState)
     movq    W_NEXT, %rax
     movq    W_WALK, %rdx
     movq    %rax, WALK_NEXT(%rdx)
+    movq    W_FLIGHT, %rcx
+    movl    %eax, IF_INPUT(%rcx)
     movd    %eax, %xmm0
     call    *W_CANDIDATE
     fwait
@@ -280,6 +286,7 @@ LEAF(WalkSingle)
     movq    W_CANDIDATE, %rax
     leaq    WALK_NEXT(%rdi), %rcx
     ARM_CHECKPOINT .Lnext, %rax, %rcx, CK_SINGLE, %rcx
+    movq    %r10, W_FLIGHT
 .Lnext:
     movq    W_NEXT, %rax
     cmpq    W_END, %rax

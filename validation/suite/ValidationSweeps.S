@@ -84,20 +84,20 @@
 .endm
 
 /* The checkpoint armed whole for the calls from this frame, resuming after the call, then let
- * down: each call brings up to date only what changes from call to call. */
+ * down: each call brings up to date only what changes from call to call, and publishes itself. */
 .macro PRIME_CHECKPOINT type, resume
     movq    HELD+32(%rsp), %rdi
     movq    (%rdi), %rdi
     movq    HELD+40(%rsp), %rsi
     movl    MXCSR_BEFORE(%rsp), %r8d
     movzwl  R_WORD0(%rsp), %r9d
-    ARM_CHECKPOINT \resume, %rdi, %rsi, \type, , %r8d, %r9w
-    DISARM_CHECKPOINT
+    ARM_CHECKPOINT \resume, %rdi, %rsi, \type, , %r8d, %r9w, 0
+    DISARM_CHECKPOINT 0
 .endm
 
 /* The candidate on the entry in hand, its slot read afresh, under the checkpoint; its result in
  * the frame, then the frame checked, a break going to 13. */
-.macro CALL_CANDIDATE copy, canary
+.macro CALL_CANDIDATE copy, canary, type
     movq    HELD+40(%rsp), %rsi
     movq    HELD+32(%rsp), %rdi
     movq    (%rdi), %rdi
@@ -107,7 +107,10 @@
     movq    %rdi, CK_ROUTINE(%r11)
     movq    %rsi, CK_INPUT(%r11)
     incq    CK_ARMS(%r11)
+    movq    CK_FLIGHT(%r11), %r10
     movq    %rsp, CK_STACK_POINTER(%r11)
+    PUBLISH_INPUT %rsi, \type
+    incq    IF_CALLS(%r10)
     call    *%rdi
 12: DISARM_CHECKPOINT
     CHECK_FRAME 0, \canary, 13f
@@ -246,7 +249,7 @@ LEAF(\name)
     movq    %rbp, %r15
     HOLD_FRAME_VALUES
     PRIME_CHECKPOINT \type, 12f
-8:  CALL_CANDIDATE \copy, \canary
+8:  CALL_CANDIDATE \copy, \canary, \type
 11: movq    HELD+40(%rsp), %rcx
     movl    RESULT(%rsp), %eax
     \agree
