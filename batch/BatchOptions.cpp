@@ -424,8 +424,9 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         case OptionRow::Role::HangLimit: {
             bool number = false;
             const double seconds = value.toDouble(&number);
-            if (!number || !(seconds >= 0.05 && seconds <= 3600))
-                return UsageError{"bad value '" + ShownText(value) + "' for --hang-limit; accepted: seconds from 0.05 to 3600"};
+            // A kernel's progress moves once per sweep, about half a second: a shorter limit would cut it.
+            if (!number || !(seconds >= 1 && seconds <= 3600))
+                return UsageError{"bad value '" + ShownText(value) + "' for --hang-limit; accepted: seconds from 1 to 3600"};
             options.routines.hangLimit = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
             break;
         }

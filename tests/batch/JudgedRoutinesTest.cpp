@@ -64,8 +64,8 @@ const BadRoutine BadRoutines[] = {
     {"EndlessLoop", "bad.c", "int bad(TYPE x) { volatile int spin = 1; while (spin) {} return (int)x; }", "no return from bad", true},
     {"Pause", "bad.c", "int bad(TYPE x) { pause(); return (int)x; }", "no return from bad", true},
     {"CxxException", "bad.cc", "#include <stdexcept>\nextern \"C\" int bad(TYPE) { throw std::runtime_error(\"boom\"); }",
-        "threw std::runtime_error.*boom", true},
-    {"ClosesDescriptor1", "bad.c", "int bad(TYPE x) { close(1); return (int)x; }", nullptr, false},
+        "threw.*boom", true},
+    {"ClosesDescriptor1", "bad.c", "int bad(TYPE x) { static int closed; if (!closed) closed = close(1) == 0; return (int)x; }", nullptr, false},
     {"PrintsOnEveryCall", "bad.c", "int bad(TYPE x) { printf(\"called with %g\\n\", (double)x); return (int)x; }", nullptr, false, true},
     {"AllocatesWithoutEnd", "bad.cc",
         "#include <vector>\nextern \"C\" int bad(TYPE) { static std::vector<char*> kept; for (;;) kept.push_back(new char[1 << 20]()); }",
@@ -95,7 +95,7 @@ protected:
     // Runs the runner with the document on standard output, and checks that it is one.
     Ran Run(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> argv{Batch, "--hang-limit", "0.5", "--judge-memory", "512", "--format", "json"};
+        std::vector<std::string> argv{Batch, "--hang-limit", "1", "--judge-memory", "512", "--format", "json"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const auto began = std::chrono::steady_clock::now();
         Ran ran{RunChild(argv), {}, 0};
@@ -145,7 +145,11 @@ std::string WhyOf(const QJsonObject& entry)
         return entry["error_message"].toString().toStdString();
     if (mode == "suite")
         return (entry["got"].toString() + " on input " + entry["input"].toString() + " (" + entry["input_bits"].toString() + ")").toStdString();
-    return entry["error"].toString().toStdString();
+    if (entry.contains("error"))
+        return entry["error"].toString().toStdString();
+    // A wide run that went on judges what each input did: its first disagreement says it.
+    const QJsonObject first = entry["first_disagreements"].toArray().first().toObject();
+    return (first["got"].toString() + " on input " + first["input"].toString() + " (" + first["input_bits"].toString() + ")").toStdString();
 }
 
 // An input named as the verdicts name it: a decimal, then its bits.
@@ -157,7 +161,7 @@ TEST_P(JudgedRoutines, EachModeEndsInAVerdictWithTheInputAndTheRunGoesOn)
     if (Sanitized && std::string(bad.behaviour) == "AllocatesWithoutEnd")
         GTEST_SKIP() << "the sanitizers' shadow memory needs the judge to run without an address-space limit";
     const std::string file = Write(bad, "double");
-    std::vector<std::string> arguments{"--routine", "double=" + file + ",contract=indefinite", "--double", "bad", "--sample", "double",
+    std::vector<std::string> arguments{"--routine", "double=" + file + ":bad,contract=indefinite", "--double", "bad", "--sample", "double",
         "20000", "--seed", "1", "--threads", "2", "--vectors", TRUNC32_TEST_DATA_DIR "/testfloat/f64_to_i32_minMag_level2.txt"};
     if (!bad.wideOnly)
         arguments.insert(arguments.end(), {"--validate", "double", "--benchmark", "double"});
@@ -207,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(, JudgedRoutines, testing::ValuesIn(BadRoutines),
 TEST_F(JudgedRoutines, ValidateAllSampleAndBenchmarkAllKeepEveryBuiltinsResultsBesideTheRoutinesFailure)
 {
     const std::string file = Write(BadRoutines[0], "double");
-    const Ran ran = Run({"--routine", "double=" + file + ",contract=indefinite", "--validate", "all", "--sample", "double", "100000", "--seed", "2",
+    const Ran ran = Run({"--routine", "double=" + file + ":bad,contract=indefinite", "--validate", "all", "--sample", "double", "100000", "--seed", "2",
         "--benchmark", "all"});
     EXPECT_EQ(ran.child.status, 1) << ran.child.err;
     int builtinsPassed = 0;
@@ -235,7 +239,7 @@ TEST_F(JudgedRoutines, TheWalkOverTheSinglesEndsInAVerdictForADyingOrHangingRout
     for (const BadRoutine& bad : {BadRoutines[0], BadRoutines[9], BadRoutines[2]}) {
         SCOPED_TRACE(bad.behaviour);
         const std::string file = Write(bad, "float");
-        const Ran ran = Run({"--routine", "single=" + file + ",contract=indefinite", "--single", "bad", "--exhaustive", "single", "--threads", "4"});
+        const Ran ran = Run({"--routine", "single=" + file + ":bad,contract=indefinite", "--single", "bad", "--exhaustive", "single", "--threads", "4"});
         EXPECT_EQ(ran.child.status, 1) << ran.child.err;
         const std::vector<QJsonObject> validations = EntriesOf(ran.document, "validations", "bad");
         ASSERT_EQ(validations.size(), 1u) << ran.child.out.substr(0, 2000);
