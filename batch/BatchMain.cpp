@@ -48,13 +48,12 @@ try {
     }
     options.terminal = isatty(STDERR_FILENO) == 1;
 
-    // No display is needed: nothing is shown, and the plot draws on Qt's offscreen platform. Only
-    // the plot needs QtGui's painting (and so its fonts); every other command runs on a core
-    // application, which fits in a small stack or address space.
+    // No display is needed: nothing is shown. Every command runs on a core application, which fits
+    // in a small stack or address space; the plot, which needs QtGui's painting and so its fonts,
+    // is drawn in a child process of its own (PaintInChild).
     qInstallMessageHandler(KeepQtQuiet);
     int qtArgc = 1;
-    const std::unique_ptr<QCoreApplication> application
-        = options.plot ? StartGuiApplication(qtArgc, argv, Platform::Offscreen) : StartCoreApplication(qtArgc, argv);
+    const std::unique_ptr<QCoreApplication> application = StartCoreApplication(qtArgc, argv);
     // The application took the environment's locale; a script's numbers are the C locale's.
     if (!options.environmentLocale) {
         QLocale::setDefault(QLocale::c());

@@ -1,6 +1,8 @@
 #include "batch/BatchOptions.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -22,6 +24,9 @@ namespace trunc32 {
 namespace {
 
 using Kind = BatchStep::Kind;
+
+// The format only a comparison is written in.
+const QString ComparisonOnlyFormat = QStringLiteral("markdown");
 
 QStringList Targets(bool withAll)
 {
@@ -55,8 +60,8 @@ QString FormatDescription()
 // and where it goes.
 struct OptionRow {
     enum class Role { Step, Repeat, WarmUp, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
-        Wide, Failures, Routine, RoutineFlags,
-        RoutineCache, JudgeMemory, HangLimit };
+        Merge, Wide, Failures, Routine, RoutineFlags, TimingSeed,
+        RoutineCache, Results, JudgeMemory, HangLimit };
     QString name;
     Role role;
     QString valueName;   // empty: the option takes no value
@@ -114,6 +119,15 @@ std::vector<OptionRow> OptionTable()
         {"validate", Role::Step, "type", Targets(true), "Validates the type's active candidate, or all candidates.", Kind::Validate},
         {"benchmark", Role::Step, "type", Targets(true), "Times the type's active candidate, or everything.", Kind::Benchmark},
         {"bench-rtl", Role::Step, "type", Targets(false), "Times the type's reference.", Kind::BenchRtl},
+        {"timing", Role::Step, "type", Targets(true),
+            "Times every candidate of the type, or of every type, per class of input (in-range integers, fractions, |x| near "
+            "2^31, overflows, NaNs, and an Extended's unsupported encodings): the latency of a call whose input waits on the "
+            "last result, the harness's own chain subtracted, and the throughput of independent calls, in the processor's "
+            "cycles (by a chain of dependent additions read beside each measure) and in ns, the median and quartiles of 31 "
+            "repetitions that interleave the candidates in an order shuffled from --timing-seed. The refused classes run under "
+            "the word with the invalid exception masked. Runs in the first round only, under the setting in force.",
+            Kind::Timing},
+        {"timing-seed", Role::TimingSeed, "s", {}, "The seed of --timing's order (by default from the clock; printed either way)."},
         {"develop", Role::Step, "value", {}, "Converts value with the active Extended candidate and prints the result.", Kind::Develop},
         {"clear", Role::Step, {}, {}, "Empties the report.", Kind::Clear},
         {"probe", Role::Step, "type value", {},
@@ -165,7 +179,8 @@ std::vector<OptionRow> OptionTable()
         {"locale", Role::Locale, {}, {},
             "Reads and writes numbers (--develop's values, the report's) in the environment's locale, as the window does; "
             "without it, in the C locale (a dot before the decimals) whatever LC_ALL, LC_NUMERIC and LANG say."},
-        {"format", Role::Format, "format", FormatNames(), FormatDescription()},
+        {"format", Role::Format, "format", FormatNames() << ComparisonOnlyFormat,
+            FormatDescription() + " --compare writes text, json, csv or " + ComparisonOnlyFormat + " (a GitHub table)."},
         {"cpu", Role::Cpu, "n", {}, "Pins the timing commands to processor n."},
         {"plot", Role::Plot, "file", {},
             "Draws the medians per type into file, as PNG for a name ending .png, as SVG for .svg, or as SVG on standard "
@@ -173,7 +188,14 @@ std::vector<OptionRow> OptionTable()
         {"compare", Role::Compare, "file", {},
             "Compares the JSON files of earlier runs (this file, then the words after the options; the first is the baseline) "
             "instead of running commands, and writes the table, or with --format json or csv one entry per run and file. Files "
-            "up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB."},
+            "up to 256 MiB are read; - is standard input, which like a FIFO is read up to 64 MiB. A folder stands for its *.json "
+            "files by name, those that are no results document skipped with a note. Files from more than one processor (by the "
+            "context's vendor, family, model and name), or a single one, give instead, unless --threshold, a table of each run "
+            "on each processor: its time over its type's reference's in the same run and its ns per step, each the median over "
+            "every round of that processor's files; --plot draws it."},
+        {"results", Role::Results, "dir", {},
+            "Also writes the run's JSON document into dir (made if missing), named after the host, the processor's family and "
+            "model and the time (UTC), a new name for each run: for CI artifacts and cluster jobs, and for --compare dir."},
         {"threshold", Role::Threshold, "percent", {},
             "Makes --compare a gate: exit status 1 when a run of the first file is slower in a later one by more than percent, "
             "the U test agreeing (p < 0.05), or missing from one; 3 when a run has fewer than 4 rounds in either file (time "
@@ -184,6 +206,12 @@ std::vector<OptionRow> OptionTable()
             "that the machine's drift between the files cancels (the reference must be timed: --benchmark all)."},
         {"allow-missing", Role::AllowMissing, {}, {},
             "With --threshold: a run of the first file missing from a later one (renamed, dropped) passes the gate."},
+        {"merge", Role::Merge, "file", {},
+            "Merges the JSON documents of one run's shards (--shard; this file, then the words after the options; a folder: "
+            "its .json files) into the document of the whole run, written in the --format to the "
+            "--output: counts summed, the lowest disagreements first, every shard's context kept, seconds the longest shard's "
+            "and seconds_summed their sum. A shard missing or given twice, or one of another run, routine's code or setting, "
+            "is an error (exit status 3) naming it."},
         {"list", Role::Info, {}, {}, "Prints the catalogue.", Kind::Clear, BatchOptions::Info::List},
         {"help", Role::Info, {}, {}, "Prints this text.", Kind::Clear, BatchOptions::Info::Help, "h"},
         {"version", Role::Info, {}, {}, "Prints the version and Qt's.", Kind::Clear, BatchOptions::Info::Version, "V"},
@@ -202,8 +230,8 @@ bool RunOnly(OptionRow::Role role)
 {
     using Role = OptionRow::Role;
     return role == Role::Step || role == Role::Wide || role == Role::Failures || role == Role::Repeat || role == Role::WarmUp || role == Role::Pause
-        || role == Role::Strict
-        || role == Role::Cpu || role == Role::Plot || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache
+        || role == Role::Strict || role == Role::TimingSeed
+        || role == Role::Cpu || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache || role == Role::Results
         || role == Role::JudgeMemory || role == Role::HangLimit;
 }
 
@@ -314,7 +342,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
     AddOptions(parser, table);
     if (!parser.parse(words))
         return ParseError(parser, table);
-    if (!parser.positionalArguments().isEmpty() && !parser.isSet(QStringLiteral("compare")))
+    const bool merging = parser.isSet(QStringLiteral("merge"));
+    if (!parser.positionalArguments().isEmpty() && !parser.isSet(QStringLiteral("compare")) && !merging)
         return UsageError{ShownText(QStringLiteral("unexpected word '%1'; accepted options: %2")
                               .arg(parser.positionalArguments().first(), Joined(OptionNames(table))))};
 
@@ -344,6 +373,14 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             if (const auto bad = row.setting->take(ShownText(value), options.wide))
                 return UsageError{*bad};
             break;
+        case OptionRow::Role::TimingSeed: {
+            bool whole = false;
+            const qulonglong seed = value.toULongLong(&whole);
+            if (!whole || !QRegularExpression(QStringLiteral("^[0-9]+$")).match(value).hasMatch())
+                return UsageError{"bad value '" + ShownText(value) + "' for --timing-seed; accepted: a whole number"};
+            options.timingSeed = seed;
+            break;
+        }
         case OptionRow::Role::Failures:
             if (value.isEmpty())
                 return UsageError{"option '--failures' needs a file name, not an empty word"};
@@ -387,7 +424,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
                 options.info = row.info;
             break;
         case OptionRow::Role::Format:
-            options.reporter = ReporterNamed(value.toStdString());
+            options.markdown = value == ComparisonOnlyFormat;
+            options.reporter = options.markdown ? &Reporters().front() : ReporterNamed(value.toStdString());
             break;
         case OptionRow::Role::Cpu: {
             bool whole = false;
@@ -402,6 +440,9 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
             break;
         case OptionRow::Role::Compare:
             options.compare.push_back(TextToArgument(value).toStdString());
+            break;
+        case OptionRow::Role::Merge:
+            options.merge.push_back(TextToArgument(value).toStdString());
             break;
         case OptionRow::Role::Routine:
             options.routines.requests.push_back(TextToArgument(value).toStdString());
@@ -444,17 +485,39 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         case OptionRow::Role::AllowMissing:
             options.allowMissing = true;
             break;
+        case OptionRow::Role::Results:
+            if (value.isEmpty())
+                return UsageError{"option '--results' needs a folder's name, not an empty word"};
+            options.results = TextToArgument(value).toStdString();
+            break;
         }
     }
     for (const QString& word : parser.positionalArguments())
-        options.compare.push_back(TextToArgument(word).toStdString());
+        (merging ? options.merge : options.compare).push_back(TextToArgument(word).toStdString());
+    if (!options.merge.empty()) {
+        const QStringList given = parser.optionNames();
+        const auto other = std::find_if(given.begin(), given.end(), [&](const QString& name) {
+            const OptionRow::Role role = RowNamed(table, name)->role;
+            return RunOnly(role) || role == OptionRow::Role::Compare || role == OptionRow::Role::Threshold || role == OptionRow::Role::Relative
+                || role == OptionRow::Role::AllowMissing;
+        });
+        if (other != given.end())
+            return UsageError{"--merge runs no command: --" + RowNamed(table, *other)->name.toStdString() + " does not apply to a merge"};
+    }
+    if (options.wide.shard && !options.wide.seed
+        && std::ranges::any_of(options.steps, [](const BatchStep& step) { return step.mode && step.mode->place == WidePlace::Seed; }))
+        return UsageError{"--shard with --sample needs --seed: every shard must draw the whole run's inputs"};
+    if (options.wide.shard && std::ranges::none_of(options.steps, [](const BatchStep& step) { return step.mode != nullptr; }))
+        return UsageError{"--shard applies to the wide checks (--exhaustive, --sample, --vectors) only"};
     if (!options.compare.empty())
         for (const QString& name : parser.optionNames())
             if (RunOnly(RowNamed(table, name)->role))
                 return UsageError{"--compare runs no command: --" + RowNamed(table, name)->name.toStdString()
                     + " applies to a run, not to a comparison of its files"};
-    if (!options.compare.empty() && options.compare.size() < 2)
-        return UsageError{"--compare needs two files or more"};
+    if (options.compare.size() == 1 && !QFileInfo(QFile::decodeName(QByteArray::fromStdString(options.compare.front()))).isDir())
+        return UsageError{"--compare needs two files or more, or a folder"};
+    if (options.markdown && options.compare.empty())
+        return UsageError{"--format markdown applies to --compare only"};
     if (options.plot == "-" && (!options.output || options.output == "-"))
         return UsageError{"--plot - takes standard output for the picture: give --output a file for the report"};
     if (options.plot && !PlotFormatFor(*options.plot))
@@ -463,6 +526,8 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
         return UsageError{"--compare reads standard input (-) for one file only"};
     if (options.threshold && options.compare.empty())
         return UsageError{"--threshold applies to --compare only"};
+    if (options.timingSeed && std::none_of(options.steps.begin(), options.steps.end(), [](const BatchStep& step) { return step.kind == Kind::Timing; }))
+        return UsageError{"--timing-seed applies to --timing only"};
     if (options.relative && options.compare.empty())
         return UsageError{"--relative applies to --compare only"};
     if (options.allowMissing && !options.threshold)
@@ -521,15 +586,18 @@ std::string BatchUsage()
         "  2  bad usage, also a --develop value that does not convert, and a bad --routine\n"
         "     value: an unknown type or contract, a malformed word, a name taken, or a file\n"
         "     exporting several functions and no symbol given; an option of a run\n"
-        "     (a command, --repeat, --plot and the like) given with --compare; and a\n"
+        "     (a command, --repeat, --results and the like) given with --compare; and a\n"
         "     --plot name ending neither .png nor .svg\n"
         "  3  any other error: a write to standard output or to a file failed, a command\n"
         "     raised an error (also when a candidate failed as well), or a --routine file\n"
         "     cannot be used (missing, not an x86-64 object, a compile or link error, no\n"
         "     compiler, no such function), or --plot has nothing to draw (the run timed\n"
-        "     nothing); and a gate that cannot judge: a run with fewer\n"
-        "     than 4 rounds in either file (time both with --repeat 4 or more), or with\n"
-        "     --allow-missing a later file holding no run of the first\n");
+        "     nothing, or no file compared by processor timed a reference), or the\n"
+        "     --results folder cannot be made or written; and a gate that cannot judge: a\n"
+        "     run with fewer than 4 rounds in either file (time both with --repeat 4 or\n"
+        "     more), or with --allow-missing a later file holding no run of the first;\n"
+        "     and a --merge of shards of which one is missing, given twice or of another\n"
+        "     run\n");
     return text.toStdString();
 }
 

@@ -14,7 +14,7 @@ namespace trunc32 {
 
 // The batch runner's command line: selections and commands, run in the order given.
 struct BatchStep {
-    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear, Wide, Probe };
+    enum class Kind { Precision, Round, Extended, Double, Single, Validate, Benchmark, BenchRtl, Develop, Clear, Wide, Probe, Timing };
     Kind kind;
     std::string value;   // the item, target or number the option names; empty for --clear
     const WideMode* mode = nullptr;   // a wide step's
@@ -39,11 +39,15 @@ struct BatchOptions {
     std::optional<int> cpu;              // the processor the timing commands are pinned to
     std::optional<std::string> plot;     // the picture file's name, as bytes (.png or .svg); "-" is standard output
     std::optional<std::string> failures; // --failures: the vector file of every failing input, as bytes
-    std::vector<std::string> compare;    // JSON files to compare, instead of running commands
+    std::vector<std::string> compare;    // JSON files and folders of them to compare, instead of running commands
+    bool markdown = false;               // --format markdown, which only --compare writes
+    std::optional<std::string> results;  // --results: the folder each run's JSON document goes into, as bytes
+    std::vector<std::string> merge;      // shards' JSON files, or folders of them, to merge instead of running commands
     std::optional<double> threshold;     // percent slower that fails a comparison
     bool relative = false;               // compare each run's time over its reference's, round by round
     bool allowMissing = false;           // a run of the first file missing from a later one passes the gate
     WideRunSettings wide;                // what the wide steps take besides their values
+    std::optional<std::uint64_t> timingSeed;   // --timing's order; none: drawn from the clock, and printed
     RoutineOptions routines;             // loaded before any command runs
 };
 

@@ -9,7 +9,9 @@
 #include "batch/ArgumentText.h"
 #include "batch/CompareCommand.h"
 #include "batch/CpuPinning.h"
+#include "batch/MergeCommand.h"
 #include "batch/ProbeCommand.h"
+#include "batch/ResultsFolder.h"
 #include "batch/RunOutput.h"
 #include "batch/RunStatus.h"
 #include "batch/RunSteps.h"
@@ -118,6 +120,14 @@ std::optional<ExitStatus> Preflight(const BatchOptions& options, std::ostream& e
             return ExitError;
         }
     }
+    if (options.results) {
+        try {
+            PrepareResultsFolder(QByteArray::fromStdString(*options.results));
+        } catch (const std::exception& error) {
+            err << Program << ShownBytes(error.what()) << '\n';
+            return ExitError;
+        }
+    }
     if (options.cpu && !CpuAllowed(*options.cpu)) {
         err << Program << "processor " << *options.cpu << " is not one this run may use\n";
         return ExitUsage;
@@ -131,6 +141,8 @@ int RunBatch(Session& session, const BatchOptions& options, std::ostream& out, s
 {
     if (!options.compare.empty())
         return RunCompareCommand(options, out, err);
+    if (!options.merge.empty())
+        return RunMergeCommand(options, out, err);
     if (const std::optional<ExitStatus> refused = Preflight(options, err))
         return *refused;
     RunRecord record;

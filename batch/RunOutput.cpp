@@ -2,8 +2,12 @@
 
 #include <ostream>
 
+#include "batch/PaintingChild.h"
+#include "batch/ResultsFolder.h"
 #include "candidates/ShownBytes.h"
+#include "fpcontrol/Exception.h"
 #include "report/ReportFile.h"
+#include "results/JsonReport.h"
 #include "results/PlotReport.h"
 #include "results/Reporters.h"
 #include "validation/wide/VectorFiles.h"
@@ -35,6 +39,16 @@ QByteArray FailuresFile(const RunRecord& record)
     return QByteArray::fromStdString(text);
 }
 
+// The plot, drawn apart from the run: the font machinery it loads may fail where the run did not.
+QByteArray Picture(const RunRecord& record, PlotFormat format)
+{
+    try {
+        return PaintInChild([&] { return PlotReport(record, format); });
+    } catch (const Exception& error) {
+        throw Exception(std::string("--plot: ") + error.what());
+    }
+}
+
 } // namespace
 
 std::ostream& HumanStream(const BatchOptions& options, std::ostream& out, std::ostream& err)
@@ -47,9 +61,9 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
 {
     const bool document = !options.reporter->followsTheReport;
     // An error of the run, so in the document too.
-    const bool nothingToDraw = options.plot && record.runs.empty();
+    const bool nothingToDraw = options.plot && record.runs.empty() && record.timings.empty();
     if (nothingToDraw) {
-        const std::string error = "--plot has nothing to draw: the run timed nothing (--benchmark, --bench-rtl)";
+        const std::string error = "--plot has nothing to draw: the run timed nothing (--benchmark, --bench-rtl, --timing)";
         err << Program << error << '\n';
         record.errors.push_back(error);
     }
@@ -81,7 +95,7 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
             for (const QString& line : reportLines)
                 out << line.toStdString() << '\n';
         // The statistics beside the report, whose lines stay the window's.
-        if (!record.runs.empty())
+        if (!record.runs.empty() || !record.timings.empty())
             human << '\n' << options.reporter->format(record).toStdString();
     }
     if (options.failures)
@@ -90,13 +104,21 @@ void WriteRunOutputs(const QStringList& reportLines, RunRecord& record, const Va
         human << '\n';
         grid.Print(human);
     }
-    if (options.plot && !nothingToDraw) {
-        const QByteArray picture = PlotReport(record, *PlotFormatFor(*options.plot));   // the options took only these names
-        if (ToFile(options.plot))
-            write(options.plot, [&](const QByteArray& name) { WriteFileBytes(name, picture, saveOptions); });
-        else
-            out.write(picture.constData(), picture.size());
-    }
+    if (options.plot && !nothingToDraw)
+        write(options.plot, [&](const QByteArray& name) {
+            const QByteArray picture = Picture(record, *PlotFormatFor(*options.plot));   // the options took only these names
+            if (ToFile(options.plot))
+                WriteFileBytes(name, picture, saveOptions);
+            else
+                out.write(picture.constData(), picture.size());
+        });
+    // Last, so that the kept document holds every error of the run's other writes.
+    if (options.results)
+        write(options.results, [&](const QByteArray& folder) {
+            const QByteArray path = WriteResultsDocument(folder, record.context, JsonReport(record), QDateTime::currentDateTimeUtc());
+            if (!options.quiet)
+                err << Program << "the run's document is " << ShownName(path.toStdString()) << '\n';
+        });
     out.flush();
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -21,9 +22,11 @@
 #include "candidates/CandidateRegistry.h"
 #include "candidates/ShownBytes.h"
 #include "judge/Judge.h"
+#include "report/SettingNames.h"
 #include "session/CommandErrors.h"
 #include "session/Session.h"
 #include "validation/suite/Pause.h"
+#include "validation/wide/ContentDigest.h"
 
 namespace trunc32 {
 
@@ -72,13 +75,23 @@ std::vector<Setting> SettingsToRun(const BatchOptions& options, const Session& s
     return settings;
 }
 
+// The digest of a loaded routine's executable bytes: the code its checks ran, wherever its file lay.
+std::string CodeHash(const Candidate& candidate)
+{
+    ContentDigest digest;
+    for (const CodeRange& range : candidate.code)
+        digest.Add(reinterpret_cast<const void*>(range.begin), range.end - range.begin);
+    return digest.Hex();
+}
+
 // Where a loaded routine among the candidates came from.
 void RecordOrigins(RunRecord& record)
 {
     for (InputType type : InputTypes)
         for (const Candidate& candidate : Candidates().Of(type))
             if (candidate.Loaded())
-                record.routines.push_back({QString::fromStdString(candidate.name), candidate.file, candidate.symbol, candidate.contract.name});
+                record.routines.push_back(
+                    {QString::fromStdString(candidate.name), candidate.file, candidate.symbol, candidate.contract.name, CodeHash(candidate)});
 }
 
 // What a warm-up round changes and the timed rounds must not see: the selections, the report.
@@ -126,6 +139,17 @@ void RunWide(Session& session, const WideMode& mode, WideRequest request, std::o
     }
     err << Program << error << '\n';
     record.errors.push_back(error);
+}
+
+// A --timing step: every candidate of the type (or of all) under the setting in force; the seed
+// said before the run, so that a run cut short can be repeated.
+void RunTiming(Session& session, const std::string& target, std::optional<std::uint64_t> seed, std::ostream& human, RunRecord& record)
+{
+    const std::uint64_t order = seed.value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    human << "timing " << target << " candidates, seed " << order << '\n';
+    const SettingNames setting = SettingInForce();
+    for (TimingResult& result : session.Time(InputTypeNamed(target), order))
+        record.timings.push_back({setting, std::move(result)});
 }
 
 } // namespace
@@ -199,7 +223,7 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
                 everySingle = step.value == "all";
             if (!everyStep && !Timing(step.kind) && !GroupFor(step.kind))
                 continue;
-            const CpuPin pin(options.cpu && Timing(step.kind) ? *options.cpu : -1);
+            const CpuPin pin(options.cpu && (Timing(step.kind) || step.kind == Kind::Timing) ? *options.cpu : -1);
             if (step.kind == Kind::Wide) {
                 RunWide(session, *step.mode, {step.value, wideSettings, everySingle ? std::optional(InputType::Single) : std::nullopt}, err, record);
             } else if (everySingle && step.kind == Kind::Single) {
@@ -218,6 +242,8 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
                     human << result << '\n';
                 }
                 record.develops.push_back(std::move(develop));
+            } else if (step.kind == Kind::Timing) {
+                guarded([&] { RunTiming(session, step.value, options.timingSeed, human, record); });
             } else if (step.kind == Kind::Probe) {
                 guarded([&] { record.probes.push_back(RunProbe(session.Cells(), session.SelectedSetting(), step.value, round, human)); });
             } else {

@@ -85,6 +85,8 @@ void WidePrinter::Print(const ValidationResult& result)
              << (candidate && candidate->Loaded() ? " refused at -2147483648 through the integer-overflow error, as its contract allows, "
                                                   : " refused at -2147483648 by the SSE routines' design, ");
     }
+    if (result.wide.refusals == RefusalJudging::Sampled)
+        out_ << "refusals sampled (one in " << RefusalSampleSpacing << " judged by its own call, the rest by their value), ";
     if (result.stoppedAtMaximum)
         out_ << "at least ";
     out_ << result.disagreements << (result.disagreements == 1 ? " disagreement" : " disagreements");

@@ -102,8 +102,10 @@ bool CompareKernelWithYardstick(const KernelRow& kernel, const QString& routine)
     const Yardsticks& yardsticks = YardsticksOf(kernel.type);
     void (*const yardstick)() = kernel.kind == KernelKind::Reference ? yardsticks.reference : yardsticks.candidate;
     const ResultDisplay ignore = [](const QString&) {};
+    // Asked between the sweeps as a command's stop point is, one that never stops.
+    const BetweenSweeps goOn = [] {};
     // Untimed first: the kernel's exact last results against the yardstick's; also a warm-up.
-    KernelRun run = kernel.time(SlotCells(), ignore);
+    KernelRun run = kernel.time(SlotCells(), ignore, goOn);
     yardstick();
     bool same = SameResults(run.results, LeanResults) && yardsticks.sameSet();
     std::vector<double> kernelSeconds;
@@ -114,7 +116,7 @@ bool CompareKernelWithYardstick(const KernelRow& kernel, const QString& routine)
         double yardstickTime = 0;
         for (int half = 0; half < 2; ++half)
             if ((half == 0) == (i % 2 == 0))
-                kernelTime = Seconds([&] { run = kernel.time(SlotCells(), ignore); });
+                kernelTime = Seconds([&] { run = kernel.time(SlotCells(), ignore, goOn); });
             else
                 yardstickTime = Seconds(yardstick);
         same = yardsticks.sameSet() && SameResults(run.results, LeanResults);

@@ -51,6 +51,12 @@ bool IsLoaded(const QString& name)
     return candidate && candidate->Loaded();
 }
 
+// Times the kernel, which may stop between its sweeps at the report's stop point.
+KernelRun TimeKernel(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel)
+{
+    return kernel.time(frontEnd.cells, frontEnd.showResult, [&frontEnd] { StopPoint(frontEnd.report); });
+}
+
 // Hands a run's result to the sink; the setting is read before the caller's report work.
 void Record(const BenchmarkFrontEnd& frontEnd, InputType type, const QString& name, bool reference, const KernelRun& run)
 {
@@ -68,7 +74,7 @@ QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel
     // kernel hands it: the timed sweeps call it bare.
     if (!judged && IsLoaded(name) && kernel.check)
         kernel.check(frontEnd.cells);
-    const KernelRun run = judged ? *judged : kernel.time(frontEnd.cells, frontEnd.showResult);
+    const KernelRun run = judged ? *judged : TimeKernel(frontEnd, kernel);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
     Record(frontEnd, type, name, false, run);
@@ -96,8 +102,10 @@ void BenchmarkCatalogue(const BenchmarkFrontEnd& frontEnd, const KernelRow& kern
             frontEnd.report.repaint();
             outcome = scoreText;
         } catch (const CommandStopped&) {
-            // Stopped at the repaint after its line: the candidate has ended.
-            ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateEnded, name, scoreText);
+            // Stopped at the repaint after its line, the candidate has ended; between its sweeps,
+            // it reports nothing.
+            if (!scoreText.isEmpty())
+                ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateEnded, name, scoreText);
             throw;
         } catch (...) {
             why = AppendFailed(frontEnd, type, name, std::current_exception());
@@ -118,6 +126,8 @@ void BenchmarkActiveCandidate(const BenchmarkFrontEnd& frontEnd, const KernelRow
     try {
         name = frontEnd.catalogue.selectedName(type);
         outcome = TimeCandidate(frontEnd, kernel, name);
+    } catch (const CommandStopped&) {
+        throw;
     } catch (...) {
         why = AppendFailed(frontEnd, type, name, std::current_exception());
     }
@@ -129,7 +139,7 @@ void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, const KernelRow& kern
     const InputType type = kernel.type;
     const QString name = Latin1(kernel.name);
     ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, name);
-    const KernelRun run = kernel.time(frontEnd.cells, frontEnd.showResult);
+    const KernelRun run = TimeKernel(frontEnd, kernel);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(ReferenceBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
     Record(frontEnd, type, name, true, run);

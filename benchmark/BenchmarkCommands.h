@@ -39,8 +39,8 @@ void BenchmarkReference(const BenchmarkFrontEnd& frontEnd, const KernelRow& kern
 
 // The table's reference kernels in its order, each followed by a repaint, then for each of its
 // candidate kernels each entry of its type's catalogue in turn, the report ordered after each
-// line; the last entry of each type stays selected. A repaint that raises CommandStopped ends it
-// there.
+// line; the last entry of each type stays selected. A repaint, or a kernel's stop point between
+// its sweeps, that raises CommandStopped ends it there; a kernel stopped reports nothing.
 void BenchmarkAll(const BenchmarkFrontEnd& frontEnd);
 
 } // namespace trunc32

@@ -70,17 +70,22 @@ template <class T> void ShowResults(const ResultDisplay& showResult, const Sweep
     }
 }
 
-// One run: reset the set, time the seven sweeps, score them, show the last results. An error of
-// the routine leaves at once, with the field as it was.
-template <class T, class Sweeps>
-KernelRun RunKernel(const ResultDisplay& showResult, std::array<T, 7>& set, Sweeps sweeps)
+// One run: reset the set, time the seven sweeps, score them, show the last results. Between the
+// sweeps, inside the clocks but outside the sweeps' loops, betweenSweeps is asked six times: a
+// stop there, as an error of the routine, leaves at once, with the field as it was.
+template <class T, class Sweep>
+KernelRun RunKernel(const ResultDisplay& showResult, const BetweenSweeps& betweenSweeps, std::array<T, 7>& set, Sweep sweep)
 {
     set.fill(StartValue<T>());
     SweepResults results{1, 2};
     const double t0 = TimeOfDay();
     const double cpu0 = ThreadCpuSeconds();
     const double wall0 = MonotonicSeconds();
-    sweeps(set.data(), &results);
+    for (T& element : set) {
+        if (&element != set.data() && betweenSweeps)
+            betweenSweeps();
+        sweep(&element, &results);
+    }
     const double wall1 = MonotonicSeconds();
     const double cpu1 = ThreadCpuSeconds();
     const double t1 = TimeOfDay();
@@ -140,15 +145,15 @@ private:
 
 } // namespace
 
-template <class T> KernelRun TimeCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult)
+template <class T> KernelRun TimeCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult, const BetweenSweeps& betweenSweeps)
 {
-    return RunKernel(showResult, KernelOf<T>::Set,
-        [cell](T* set, SweepResults* results) { KernelOf<T>::Candidate(set, results, cell); });
+    return RunKernel(showResult, betweenSweeps, KernelOf<T>::Set,
+        [cell](T* element, SweepResults* results) { KernelOf<T>::Candidate(element, results, cell); });
 }
 
-template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult)
+template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult, const BetweenSweeps& betweenSweeps)
 {
-    return RunKernel(showResult, KernelOf<T>::Set, KernelOf<T>::Reference);
+    return RunKernel(showResult, betweenSweeps, KernelOf<T>::Set, KernelOf<T>::Reference);
 }
 
 template <class T> void CheckCandidateKernel(RoutineOf<T>* cell)
@@ -189,12 +194,12 @@ template <class T> double RunCandidateKernel(RoutineOf<T>* cell, const ResultDis
 }
 template <class T> double RunReferenceKernel(const ResultDisplay& showResult) { return TimeReferenceKernel<T>(showResult).score; }
 
-template KernelRun TimeCandidateKernel<Extended>(RoutineOf<Extended>*, const ResultDisplay&);
-template KernelRun TimeCandidateKernel<double>(RoutineOf<double>*, const ResultDisplay&);
-template KernelRun TimeCandidateKernel<float>(RoutineOf<float>*, const ResultDisplay&);
-template KernelRun TimeReferenceKernel<Extended>(const ResultDisplay&);
-template KernelRun TimeReferenceKernel<double>(const ResultDisplay&);
-template KernelRun TimeReferenceKernel<float>(const ResultDisplay&);
+template KernelRun TimeCandidateKernel<Extended>(RoutineOf<Extended>*, const ResultDisplay&, const BetweenSweeps&);
+template KernelRun TimeCandidateKernel<double>(RoutineOf<double>*, const ResultDisplay&, const BetweenSweeps&);
+template KernelRun TimeCandidateKernel<float>(RoutineOf<float>*, const ResultDisplay&, const BetweenSweeps&);
+template KernelRun TimeReferenceKernel<Extended>(const ResultDisplay&, const BetweenSweeps&);
+template KernelRun TimeReferenceKernel<double>(const ResultDisplay&, const BetweenSweeps&);
+template KernelRun TimeReferenceKernel<float>(const ResultDisplay&, const BetweenSweeps&);
 template void CheckCandidateKernel<Extended>(RoutineOf<Extended>*);
 template void CheckCandidateKernel<double>(RoutineOf<double>*);
 template void CheckCandidateKernel<float>(RoutineOf<float>*);

@@ -17,6 +17,10 @@ namespace trunc32 {
 // seconds. An error of the routine leaves at once, before anything is shown.
 using ResultDisplay = std::function<void(const QString& text)>;
 
+// Called between a run's sweeps, outside their loops: a command's stop point, which may raise to
+// end the run there, with nothing shown. Empty: the sweeps follow one another.
+using BetweenSweeps = std::function<void()>;
+
 template <class T> double RunCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult);
 template <class T> double RunReferenceKernel(const ResultDisplay& showResult);
 
@@ -30,12 +34,13 @@ struct KernelRun {
     SweepResults results;
 };
 
-template <class T> KernelRun TimeCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult);
+template <class T>
+KernelRun TimeCandidateKernel(RoutineOf<T>* cell, const ResultDisplay& showResult, const BetweenSweeps& betweenSweeps = {});
 
 // The untimed pass a loaded routine makes before it is timed: the candidate kernel's values, each
 // call inside the calling convention's frame. Raises CallFrameBroken, naming what changed, at the
 // first call that broke it (and whatever else the routine raises); shows nothing.
 template <class T> void CheckCandidateKernel(RoutineOf<T>* cell);
-template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult);
+template <class T> KernelRun TimeReferenceKernel(const ResultDisplay& showResult, const BetweenSweeps& betweenSweeps = {});
 
 } // namespace trunc32

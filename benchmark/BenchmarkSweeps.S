@@ -1,17 +1,18 @@
-/* The timed work of the six benchmark kernels: seven sweeps, one per element of a set. Each step
+/* The timed work of the six benchmark kernels: a sweep of one element of a set, called once per
+ * element (seven), so that a command may stop between two sweeps. Each step
  * compares the element with the bound, calls the routine on the element and on its negation,
  * keeps the two results, and multiplies the element by the growth factor in the x87, loading it
  * from and storing it back to its static storage. Nothing else runs inside the loop. A fault
  * that a routine leaves pending fires at the loop's next x87 instruction, inside this leaf. The
- * candidate kernels call under one checkpoint for the whole kernel, its input and progress word
- * the element being swept, moved on once per sweep; the call is published as one, under way from
- * the arming to the disarming, its input the element as its sweep starts. */
+ * candidate kernels call under one checkpoint for the whole sweep, its input and progress word
+ * the element being swept; the call is published as one, under way from the arming to the
+ * disarming, its input the element. */
 #include "fpcontrol/AsmLeaf.inc"
 #include "candidates/CallFrame.inc"
 #include "fpcontrol/CallCheckpoint.inc"
 
 /* Kept across the calls in callee-saved registers:
- *   rbx  the element being swept          r12  one past the set's last element
+ *   rbx  the element being swept          r12  kept for the frame's comparison alone
  *   r13  the results r1 and r2            r14  the candidate's slot (unused by the reference) */
 
 /* Four pushes leave the stack 8 off its 16-byte alignment; frame (8 mod 16) puts it back. */
@@ -143,8 +144,8 @@
     jne     \broken
 .endm
 
-/* name(set, results, slot): one sweep over each of the set's first elements (seven), width
- * bytes apart. The compare ends each step, so it also comes before the first; "ja" goes on while the bound lies above the
+/* name(element, results, slot): one sweep of the element, of width bytes. The compare ends
+ * each step, so it also comes before the first; "ja" goes on while the bound lies above the
  * element. exact: the store keeps the product unchanged (Extended), so the product stays in st(0)
  * for the compare; reloading 80 bits just stored would wait for the store, a tenth of an Extended
  * kernel's time. A Double or Single store rounds, so the compare loads what was stored.
@@ -152,7 +153,7 @@
  * checked: the untimed pass's bare calls, each followed by FRAME_KEPT; canaries at canary, the
  * status word at canary+16 for TOP, and the control word, TOP and the direction flag compared once
  * after the sweep. Returns 0, or 1 with the first break, on which the sweep stops. */
-.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation, type, elements=7, checked=0, canary=0
+.macro SWEEP_LEAF name, width, frame, load, store, exact, reference, callValue, callNegation, type, checked=0, canary=0
 LEAF(\name)
     SAVE_REGISTERS \frame
     .if \checked
@@ -162,7 +163,6 @@ LEAF(\name)
     fnstsw  \canary+16(%rsp)
     .endif
     movq    %rdi, %rbx
-    leaq    \elements*\width(%rdi), %r12
     movq    %rsi, %r13
     movq    %rdx, %r14
     /* type: the kernel calls the routine bare and arms the checkpoint itself; blank when the
@@ -171,14 +171,7 @@ LEAF(\name)
     movq    (%r14), %rax
     ARM_CHECKPOINT 1f, %rax, %rbx, \type, %rbx
     .endif
-1:  /* a sweep */
-    .ifnb \type
-    CHECKPOINT_ADDRESS
-    movq    %rbx, CK_INPUT(%r11)
-    movq    %rbx, CK_PROGRESS(%r11)
-    movq    CK_FLIGHT(%r11), %r10
-    PUBLISH_INPUT %rbx, \type
-    .endif
+1:  /* the sweep */
     .if \exact
     \load   (%rbx)
     .endif
@@ -213,10 +206,6 @@ LEAF(\name)
     .if \reference
     fstp    %st(0)
     .endif
-    /* this sweep is over: the next element */
-    addq    $\width, %rbx
-    cmpq    %r12, %rbx
-    jb      1b
     .if \checked
     /* the rest of the frame once: the control word as armed, TOP as it was, no direction flag */
     fnstcw  \canary+18(%rsp)
@@ -272,14 +261,14 @@ SWEEP_LEAF SweepSingleReference,    4,  8, flds, fstps, 0, 1, CALL_REFERENCE_VAL
 /* The seven sweeps make the same values, so the untimed pass sweeps the first element alone: with
  * bare calls, each followed by FRAME_KEPT; then, only to name the call that broke something, with
  * the fast invokers, or with the full ones to find the call that changed MXCSR or the tag word. */
-SWEEP_LEAF BareCheckExtendedSweep, 16, 40, fldt, fstpt, 1, 0, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION, CK_EXTENDED, 1, 1, 16
-SWEEP_LEAF BareCheckDoubleSweep,    8, 24, fldl, fstpl, 0, 0, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION,   CK_DOUBLE,   1, 1, 0
-SWEEP_LEAF BareCheckSingleSweep,    4, 24, flds, fstps, 0, 0, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION,   CK_SINGLE,   1, 1, 0
-SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CALL_EXTENDED_VALUE InvokeFastExtended", "CALL_EXTENDED_NEGATION InvokeFastExtended", , 1
-SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CALL_DOUBLE_VALUE InvokeFastDouble",     "CALL_DOUBLE_NEGATION InvokeFastDouble",     , 1
-SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CALL_SINGLE_VALUE InvokeFastSingle",     "CALL_SINGLE_NEGATION InvokeFastSingle",     , 1
-SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CALL_EXTENDED_VALUE InvokeExtended",     "CALL_EXTENDED_NEGATION InvokeExtended",     , 1
-SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CALL_DOUBLE_VALUE InvokeDouble",         "CALL_DOUBLE_NEGATION InvokeDouble",         , 1
-SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CALL_SINGLE_VALUE InvokeSingle",         "CALL_SINGLE_NEGATION InvokeSingle",         , 1
+SWEEP_LEAF BareCheckExtendedSweep, 16, 40, fldt, fstpt, 1, 0, CALL_EXTENDED_VALUE, CALL_EXTENDED_NEGATION, CK_EXTENDED, 1, 16
+SWEEP_LEAF BareCheckDoubleSweep,    8, 24, fldl, fstpl, 0, 0, CALL_DOUBLE_VALUE,   CALL_DOUBLE_NEGATION,   CK_DOUBLE,   1, 0
+SWEEP_LEAF BareCheckSingleSweep,    4, 24, flds, fstps, 0, 0, CALL_SINGLE_VALUE,   CALL_SINGLE_NEGATION,   CK_SINGLE,   1, 0
+SWEEP_LEAF CheckExtendedSweep,     16, 24, fldt, fstpt, 1, 0, "CALL_EXTENDED_VALUE InvokeFastExtended", "CALL_EXTENDED_NEGATION InvokeFastExtended"
+SWEEP_LEAF CheckDoubleSweep,        8,  8, fldl, fstpl, 0, 0, "CALL_DOUBLE_VALUE InvokeFastDouble",     "CALL_DOUBLE_NEGATION InvokeFastDouble"
+SWEEP_LEAF CheckSingleSweep,        4,  8, flds, fstps, 0, 0, "CALL_SINGLE_VALUE InvokeFastSingle",     "CALL_SINGLE_NEGATION InvokeFastSingle"
+SWEEP_LEAF FullCheckExtendedSweep, 16, 24, fldt, fstpt, 1, 0, "CALL_EXTENDED_VALUE InvokeExtended",     "CALL_EXTENDED_NEGATION InvokeExtended"
+SWEEP_LEAF FullCheckDoubleSweep,    8,  8, fldl, fstpl, 0, 0, "CALL_DOUBLE_VALUE InvokeDouble",         "CALL_DOUBLE_NEGATION InvokeDouble"
+SWEEP_LEAF FullCheckSingleSweep,    4,  8, flds, fstps, 0, 0, "CALL_SINGLE_VALUE InvokeSingle",         "CALL_SINGLE_NEGATION InvokeSingle"
 
 END_OF_ASM_UNIT

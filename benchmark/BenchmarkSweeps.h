@@ -29,7 +29,8 @@ struct SweepResults {
     std::int32_t r2;
 };
 
-// The seven sweeps of one kernel run, the timed work and nothing else. The candidate leaves call
+// One sweep of a kernel run, of the element at set: the timed work and nothing else. A run makes
+// one per element of its set, so that a command may stop between two. The candidate leaves call
 // the routine in *slot, read afresh at every call; the reference leaves call the reference core
 // (keeping the low 32 bits of its result). A routine's error leaves the sweep where it stopped.
 extern "C" {

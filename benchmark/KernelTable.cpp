@@ -8,16 +8,16 @@ namespace trunc32 {
 
 namespace {
 
-template <class T> KernelRun TimeCandidate(const RoutineCells& cells, const ResultDisplay& showResult)
+template <class T> KernelRun TimeCandidate(const RoutineCells& cells, const ResultDisplay& showResult, const BetweenSweeps& betweenSweeps)
 {
-    return TimeCandidateKernel<T>(cells.Of<T>(), showResult);
+    return TimeCandidateKernel<T>(cells.Of<T>(), showResult, betweenSweeps);
 }
 
 template <class T> void CheckCandidate(const RoutineCells& cells) { CheckCandidateKernel<T>(cells.Of<T>()); }
 
-template <class T> KernelRun TimeReference(const RoutineCells& /*cells*/, const ResultDisplay& showResult)
+template <class T> KernelRun TimeReference(const RoutineCells& /*cells*/, const ResultDisplay& showResult, const BetweenSweeps& betweenSweeps)
 {
-    return TimeReferenceKernel<T>(showResult);
+    return TimeReferenceKernel<T>(showResult, betweenSweeps);
 }
 
 using Kind = KernelKind;

@@ -18,7 +18,7 @@ struct KernelRow {
     std::string_view name;   // the kernel's own; a reference's run is reported under it
     InputType type;
     KernelKind kind;
-    KernelRun (*time)(const RoutineCells& cells, const ResultDisplay& showResult);
+    KernelRun (*time)(const RoutineCells& cells, const ResultDisplay& showResult, const BetweenSweeps& betweenSweeps);
     // The untimed pass a loaded routine makes before its timing (CheckCandidateKernel); none for a
     // reference, nor for a kernel that calls through the invokers.
     void (*check)(const RoutineCells& cells);

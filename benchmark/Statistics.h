@@ -19,6 +19,13 @@ struct Spread {
 
 Spread SpreadOf(std::vector<double> values);
 
+// The ends, the quartiles (interpolated between neighbours) and the median; all 0 for none.
+struct Quartiles {
+    double min = 0, lowerQuartile = 0, median = 0, upperQuartile = 0, max = 0;
+};
+
+Quartiles QuartilesOf(std::vector<double> values);
+
 // The middle value, or the mean of the two middle values of an even count; 0 for none.
 double Median(std::vector<double> values);
 

@@ -41,7 +41,9 @@ ProcessorInfo ParseCpuInfo(std::string_view text)
             continue;
         const std::string_view key = Trimmed(line.substr(0, colon));
         const std::string_view value = Trimmed(line.substr(colon + 1));
-        if (key == "model name")
+        if (key == "vendor_id")
+            info.vendor = value;
+        else if (key == "model name")
             info.model = value;
         else if (key == "cpu family")
             info.family = NumberOf<int>(value);

@@ -8,6 +8,7 @@ namespace trunc32 {
 
 // What /proc/cpuinfo says of the first processor: the machine a run's figures belong to.
 struct ProcessorInfo {
+    std::string vendor;       // "vendor_id": GenuineIntel, AuthenticAMD
     std::string model;        // the brand string ("model name")
     int family = 0;
     int model_number = 0;

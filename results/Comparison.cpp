@@ -18,8 +18,12 @@ namespace {
 
 constexpr double Alpha = 0.05;
 
-// The middle of positive times; the mean of the two middle ones taken as a step from the lower,
-// which cannot overflow as their sum can.
+std::string Shown(const QString& text) { return PrintableName(text).toStdString(); }
+
+} // namespace
+
+// The mean of the two middle ones taken as a step from the lower, which cannot overflow as their
+// sum can.
 double MedianOf(std::vector<double> values)
 {
     if (values.empty())
@@ -28,10 +32,6 @@ double MedianOf(std::vector<double> values)
     const std::size_t half = values.size() / 2;
     return values.size() % 2 ? values[half] : values[half - 1] + (values[half] - values[half - 1]) / 2;
 }
-
-std::string Shown(const QString& text) { return PrintableName(text).toStdString(); }
-
-} // namespace
 
 QString PrintableName(const QString& text)
 {
@@ -66,40 +66,76 @@ QString ThreeSignificant(double value)
     return QString::fromLatin1(text);
 }
 
-ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, ComparedMeasure measure)
+QJsonObject ResultsDocumentRoot(const QString& name, const QByteArray& json)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (document.isNull() || !document.object().value("benchmarks").isArray())
         throw Exception("'" + Shown(name) + "' holds no benchmark results"
             + (document.isNull() ? " (" + error.errorString().toStdString() + ")" : std::string()));
-    ComparedFile file{name, {}, {}};
-    QHash<QString, std::size_t> runOf;
-    const auto add = [&](const QString& runName, double sample) {
-        auto at = runOf.constFind(runName);
-        if (at == runOf.constEnd()) {
-            at = runOf.insert(runName, file.runs.size());
+    return document.object();
+}
+
+std::string NoUsableRunsText(const QString& name, ComparedMeasure measure)
+{
+    return QStringLiteral("'%1' holds no usable benchmark results%2")
+        .arg(PrintableName(name), measure == ComparedMeasure::RatioToReference ? QStringLiteral(" timed beside a reference") : QString())
+        .toStdString();
+}
+
+ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, ComparedMeasure measure)
+{
+    ComparedFile file = ComparedRuns(name, ResultsDocumentRoot(name, json), measure);
+    if (file.runs.empty())
+        throw Exception(NoUsableRunsText(name, measure));
+    return file;
+}
+
+namespace {
+
+// A file's runs in each measure asked for (the other pointer null), from one pass over its
+// entries: a note on a time that is not finite and positive goes to both.
+QString RefusalsOf(const QJsonObject& root);
+
+void ReadRuns(const QString& name, const QJsonObject& root, ComparedFile* bySteps, ComparedFile* byRatio)
+{
+    const QString refusals = RefusalsOf(root);
+    for (ComparedFile* file : {bySteps, byRatio})
+        if (file)
+            *file = ComparedFile{name, {}, {}, {}, refusals};
+    QHash<QString, std::size_t> runOf[2];
+    const auto add = [&](ComparedFile& file, const QString& runName, double sample) {
+        QHash<QString, std::size_t>& index = runOf[&file == byRatio];
+        auto at = index.constFind(runName);
+        if (at == index.constEnd()) {
+            at = index.insert(runName, file.runs.size());
             file.runs.push_back({runName, {}});
         }
         file.runs[*at].second.push_back(sample);
     };
-    const auto refuse = [&](const QString& runName, const char* what, double value, const char* unit) {
+    const auto refuse = [&](ComparedFile& file, const QString& runName, const char* what, double value, const char* unit) {
         file.refused.push_back(QStringLiteral("'%1': run '%2' left out: %3 of %4%5, not finite and positive")
                                    .arg(PrintableName(name), PrintableName(runName), QLatin1StringView(what), QString::number(value),
                                        QLatin1StringView(unit)));
     };
-    // By ratio: the references' times by type, setting and round, and the candidates' to divide.
-    const bool byRatio = measure == ComparedMeasure::RatioToReference;
+    // By ratio: the references' times by type, setting and round, and the candidates' to divide,
+    // whose places are worked out only when some reference was timed at all.
+    const auto whereOf = [](const QJsonObject& entry) {
+        return entry.value(QLatin1StringView("type")).toString() + u'/' + entry.value(QLatin1StringView("precision")).toString() + u'/'
+            + entry.value(QLatin1StringView("rounding")).toString() + u'#'
+            + QString::number(entry.value(QLatin1StringView("repetition_index")).toInt());
+    };
     QHash<QString, double> referenceTime;
     struct Timed {
         QString runName;
-        QString where;
+        QJsonObject entry;
         double time;
     };
     std::vector<Timed> candidates;
+    std::vector<QString> references;
     // Keys as Latin-1 views and one iteration value: no text is built per entry but its name.
     const QJsonValue iteration(QStringLiteral("iteration"));
-    for (const QJsonValue& value : document.object().value(QLatin1StringView("benchmarks")).toArray()) {
+    for (const QJsonValue& value : root.value(QLatin1StringView("benchmarks")).toArray()) {
         const QJsonObject entry = value.toObject();
         const QJsonValue realTime = entry.value(QLatin1StringView("real_time"));
         if (entry.value(QLatin1StringView("run_type")) != iteration || !realTime.isDouble())
@@ -107,44 +143,98 @@ ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, Compa
         const QJsonValue named = entry.value(QLatin1StringView("run_name"));
         const QString runName = named.isString() ? named.toString() : entry.value(QLatin1StringView("name")).toString();
         const double time = realTime.toDouble();
+        const bool reference = entry.value(QLatin1StringView("reference")).toBool();
+        if (reference && std::find(references.begin(), references.end(), runName) == references.end())
+            references.push_back(runName);
         if (!std::isfinite(time) || !(time > 0)) {
-            refuse(runName, "a time", time, " ns");
+            for (ComparedFile* file : {bySteps, byRatio})
+                if (file)
+                    refuse(*file, runName, "a time", time, " ns");
             continue;
         }
-        if (!byRatio) {
-            add(runName, time);
+        if (bySteps)
+            add(*bySteps, runName, time);
+        if (!byRatio)
             continue;
-        }
-        const QString where = entry.value(QLatin1StringView("type")).toString() + u'/' + entry.value(QLatin1StringView("precision")).toString()
-            + u'/' + entry.value(QLatin1StringView("rounding")).toString() + u'#'
-            + QString::number(entry.value(QLatin1StringView("repetition_index")).toInt());
-        if (entry.value(QLatin1StringView("reference")).toBool())
-            referenceTime.insert(where, time);
+        if (reference)
+            referenceTime.insert(whereOf(entry), time);
         else
-            candidates.push_back({runName, where, time});
+            candidates.push_back({runName, entry, time});
     }
+    for (ComparedFile* file : {bySteps, byRatio})
+        if (file)
+            file->references = references;
+    if (!byRatio)
+        return;
     // A candidate's rounds with no reference beside them, counted per run and named once.
     std::vector<std::pair<QString, int>> unpaired;
     for (const Timed& candidate : candidates) {
-        const auto reference = referenceTime.constFind(candidate.where);
+        const auto reference = referenceTime.isEmpty() ? referenceTime.constEnd() : referenceTime.constFind(whereOf(candidate.entry));
         if (reference == referenceTime.constEnd()) {
             if (unpaired.empty() || unpaired.back().first != candidate.runName)
                 unpaired.push_back({candidate.runName, 0});
             ++unpaired.back().second;
         } else if (const double ratio = candidate.time / *reference; std::isfinite(ratio) && ratio > 0) {
-            add(candidate.runName, ratio);
+            add(*byRatio, candidate.runName, ratio);
         } else {
-            refuse(candidate.runName, "a ratio to its reference", ratio, "");
+            refuse(*byRatio, candidate.runName, "a ratio to its reference", ratio, "");
         }
     }
+    // Built by appending: a file of a million runs timed without a reference has as many notes.
+    const QString file = u'\'' + PrintableName(name) + QStringLiteral("': run '");
+    const QString why = QStringLiteral(" round(s) without its type's reference timed in the same setting and round (--bench-rtl or "
+                                       "--benchmark all times it)");
     for (const auto& [runName, rounds] : unpaired)
-        file.refused.push_back(QStringLiteral("'%1': run '%2' left out of the ratios: %3 round(s) without its type's reference timed "
-                                              "in the same setting and round (--bench-rtl or --benchmark all times it)")
-                                   .arg(PrintableName(name), PrintableName(runName))
-                                   .arg(rounds));
-    if (file.runs.empty())
-        throw Exception("'" + Shown(name) + "' holds no usable benchmark results" + (byRatio ? " timed beside a reference" : ""));
+        byRatio->refused.push_back(file + PrintableName(runName) + QStringLiteral("' left out of the ratios: ") + QString::number(rounds) + why);
+}
+
+// How the document's wide checks judged the refused inputs, as ComparedFile::refusals says.
+QString RefusalsOf(const QJsonObject& root)
+{
+    QString refusals;
+    for (const QJsonValue& value : root.value(QLatin1StringView("validations")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QLatin1StringView("mode")).toString() == QLatin1StringView("suite"))
+            continue;
+        const QString judged = entry.value(QLatin1StringView("refusals")).toString(QStringLiteral("every"));
+        if (refusals.isEmpty())
+            refusals = judged;
+        else if (refusals != judged)
+            refusals = QStringLiteral("every and sampled");
+    }
+    return refusals;
+}
+
+} // namespace
+
+std::optional<QString> RefusalsMismatch(const std::vector<ComparedFile>& files)
+{
+    const ComparedFile* first = nullptr;
+    for (const ComparedFile& file : files) {
+        if (file.refusals.isEmpty())
+            continue;
+        if (first && file.refusals != first->refusals)
+            return QStringLiteral("'%1' judged its wide checks' refused inputs %2, '%3' %4: a document made with --refusals sampled "
+                                  "is not compared with one that judged every refusal by its own call")
+                .arg(PrintableName(first->name), first->refusals, PrintableName(file.name), file.refusals);
+        first = first ? first : &file;
+    }
+    return std::nullopt;
+}
+
+ComparedFile ComparedRuns(const QString& name, const QJsonObject& root, ComparedMeasure measure)
+{
+    ComparedFile file;
+    const bool byRatio = measure == ComparedMeasure::RatioToReference;
+    ReadRuns(name, root, byRatio ? nullptr : &file, byRatio ? &file : nullptr);
     return file;
+}
+
+std::pair<ComparedFile, ComparedFile> ComparedRunsInBoth(const QString& name, const QJsonObject& root)
+{
+    std::pair<ComparedFile, ComparedFile> files;
+    ReadRuns(name, root, &files.first, &files.second);
+    return files;
 }
 
 std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files)
@@ -212,15 +302,20 @@ QString VerdictText(ComparisonVerdict verdict)
     return QStringLiteral("missing");
 }
 
-namespace {
-
-// Three decimals as before where they fit the column, three significant digits beyond.
 QString RatioText(double ratio)
 {
     return ratio >= 0.001 && ratio < 99.9995 ? QString::number(ratio, 'f', 3) : ThreeSignificant(ratio);
 }
 
-} // namespace
+void PadInto(QString& text, const QString& field, qsizetype width, bool right)
+{
+    const qsizetype fill = std::max<qsizetype>(0, width - field.size());
+    if (right)
+        text += QString(fill, u' ');
+    text += field;
+    if (!right)
+        text += QString(fill, u' ');
+}
 
 QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vector<ComparedRow>& rows, ComparedMeasure measure)
 {
@@ -236,14 +331,7 @@ QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vecto
         text += QStringLiteral("  %1").arg(QStringLiteral("[%1] %2     ratio  verdict").arg(f + 1).arg(byRatio ? "vs ref " : "ns/step"), -45);
     text += u'\n';
     // Appended piece by piece: a million rows of formatted arguments cost seconds.
-    const auto pad = [&text](const QString& field, qsizetype width, bool right) {
-        const qsizetype fill = std::max<qsizetype>(0, width - field.size());
-        if (right)
-            text += QString(fill, u' ');
-        text += field;
-        if (!right)
-            text += QString(fill, u' ');
-    };
+    const auto pad = [&text](const QString& field, qsizetype width, bool right) { PadInto(text, field, width, right); };
     const QString dash = QStringLiteral("-");
     for (const ComparedRow& row : rows) {
         pad(PrintableName(row.runName), 44, false);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace trunc32 {
@@ -21,6 +23,10 @@ struct ComparedFile {
     QString name;
     std::vector<std::pair<QString, std::vector<double>>> runs;   // run name, samples; in file order
     std::vector<QString> refused;   // why entries were left out, one line each
+    std::vector<QString> references = {};   // the run names of the types' references timed in it
+    // How its wide checks judged the refused inputs ("every", "sampled", or "every and sampled"
+    // when they differ); empty: it holds none. An entry without the field judged every one.
+    QString refusals = {};
 };
 
 // A file as the runner's --format json wrote it. Entries whose time is not finite and positive
@@ -29,13 +35,33 @@ struct ComparedFile {
 // file when it is not one or holds no usable entry.
 ComparedFile ReadComparedFile(const QString& name, const QByteArray& json, ComparedMeasure measure = ComparedMeasure::NsPerStep);
 
+// ReadComparedFile in its steps, for a reader that takes both measures from one parse: the
+// document's root (raises Exception naming the file when it is not a results document), its runs
+// in one measure or both from one pass (none usable: no runs, no error), and the error for a file
+// with none.
+QJsonObject ResultsDocumentRoot(const QString& name, const QByteArray& json);
+ComparedFile ComparedRuns(const QString& name, const QJsonObject& root, ComparedMeasure measure);
+std::pair<ComparedFile, ComparedFile> ComparedRunsInBoth(const QString& name, const QJsonObject& root);   // by steps, by ratio
+std::string NoUsableRunsText(const QString& name, ComparedMeasure measure);
+
+// Why the files cannot be compared: their wide checks judged the refused inputs differently, and
+// a document made with sampled refusals is not equal to one with a verdict per call. None: they
+// can (files without wide checks say nothing).
+std::optional<QString> RefusalsMismatch(const std::vector<ComparedFile>& files);
+
 // The text with control characters (and the escaped bytes of a command-line word, U+DC80..U+DCFF)
 // written as \xNN, so that nothing read from a file reaches a terminal as a control sequence.
 QString PrintableName(const QString& text);
 
+// The middle of positive times; 0 for none.
+double MedianOf(std::vector<double> values);
+
 // A number in at most 9 characters with 3 significant digits: fixed from 0.001 to below 1000
 // ("0.00123", "12.3", "999"), an exponent otherwise ("1.23e+05", "4.94e-324").
 QString ThreeSignificant(double value);
+
+// A ratio with three decimals where it fits a table's column of 8, three significant digits beyond.
+QString RatioText(double ratio);
 
 enum class ComparisonVerdict { Baseline, Faster, Slower, Same, TooFew, Missing };
 
@@ -55,6 +81,10 @@ struct ComparedRow {
 // The rows of every run name in the first file then those only in later ones. A difference
 // counts when the U test's two-sided p is below 0.05 on at least four rounds in each file.
 std::vector<ComparedRow> Compare(const std::vector<ComparedFile>& files);
+
+// The field appended to the text in a column of that width, to its right or its left; a field
+// wider than the column overflows it.
+void PadInto(QString& text, const QString& field, qsizetype width, bool right);
 
 // The table as the runner prints it.
 QString ComparisonTable(const std::vector<ComparedFile>& files, const std::vector<ComparedRow>& rows,

@@ -62,15 +62,7 @@ QByteArray ComparisonJson(const ComparisonResult& result)
     QJsonArray files;
     for (const ComparedFile& file : result.files)
         files.append(PrintableName(file.name));
-    QJsonArray entries;
-    for (const ComparedRow& row : result.rows)
-        for (std::size_t f = 0; f < row.cells.size(); ++f) {
-            const auto values = EntryValues(result, row, f);
-            QJsonObject entry;
-            for (std::size_t k = 0; k < EntryKeys.size(); ++k)
-                entry.insert(QLatin1StringView(EntryKeys[k]), values[k]);
-            entries.append(entry);
-        }
+    const QJsonArray entries = EntriesJson(EntryKeys, result.rows, [&](const ComparedRow& row, std::size_t f) { return EntryValues(result, row, f); });
     const QJsonObject comparison{{"files", files}, {"measure", MeasureWord(result.measure)},
         {"threshold_percent", result.gate ? QJsonValue(result.gate->percent) : QJsonValue()},
         {"allow_missing", result.gate && result.gate->allowMissing}};
@@ -79,24 +71,64 @@ QByteArray ComparisonJson(const ComparisonResult& result)
 
 QByteArray ComparisonCsv(const ComparisonResult& result)
 {
-    QStringList header;
-    for (const char* key : EntryKeys)
-        header.append(QLatin1StringView(key));
-    QString text = CsvRow(header);
-    for (const ComparedRow& row : result.rows)
-        for (std::size_t f = 0; f < row.cells.size(); ++f) {
-            QStringList fields;
-            for (const QJsonValue& value : EntryValues(result, row, f))
-                fields.append(value.isBool() ? QLatin1StringView(value.toBool() ? "true" : "false")
-                        : value.isDouble()   ? QString::number(value.toDouble(), 'g', 10)
-                                             : value.toString());
-            text += CsvRow(fields);
+    return EntriesCsv(EntryKeys, result.rows, [&](const ComparedRow& row, std::size_t f) { return EntryValues(result, row, f); });
+}
+
+QString CsvFieldOf(const QJsonValue& value)
+{
+    return value.isBool() ? QLatin1StringView(value.toBool() ? "true" : "false")
+        : value.isDouble() ? QString::number(value.toDouble(), 'g', 10)
+                           : value.toString();
+}
+
+QString MarkdownRow(const QStringList& cells)
+{
+    QString row = QStringLiteral("|");
+    for (QString cell : cells)
+        row += u' ' + cell.replace(u'|', QLatin1StringView("\\|")) + QLatin1StringView(" |");
+    return row + u'\n';
+}
+
+QString MarkdownRule(qsizetype columns)
+{
+    QString rule = QStringLiteral("|---|");
+    for (qsizetype c = 1; c < columns; ++c)
+        rule += QLatin1StringView("---:|");
+    return rule + u'\n';
+}
+
+QByteArray ComparisonMarkdown(const ComparisonResult& result)
+{
+    const bool byRatio = result.measure == ComparedMeasure::RatioToReference;
+    QStringList header{QStringLiteral("candidate/setting")};
+    for (std::size_t f = 0; f < result.files.size(); ++f)
+        header.append(QStringLiteral("[%1] %2").arg(f + 1).arg(PrintableName(result.files[f].name)));
+    QString text = MarkdownRow(header) + MarkdownRule(header.size());
+    for (const ComparedRow& row : result.rows) {
+        QStringList cells{PrintableName(row.runName)};
+        for (const ComparedCell& cell : row.cells) {
+            if (!cell.median || cell.verdict == ComparisonVerdict::Missing) {
+                cells.append(cell.median ? ThreeSignificant(*cell.median) + (byRatio ? "× ref (new)" : " ns (new)") : QStringLiteral("missing"));
+                continue;
+            }
+            QString judged = VerdictText(cell.verdict);
+            if (Tested(cell.verdict))
+                judged += QStringLiteral(", p=%1").arg(cell.pValue, 0, 'f', 4);
+            if (cell.verdict != ComparisonVerdict::Baseline)
+                judged = RatioText(cell.ratio) + QStringLiteral(", ") + judged;
+            cells.append(ThreeSignificant(*cell.median) + (byRatio ? "× ref (" : " ns (") + judged + u')');
         }
+        text += MarkdownRow(cells);
+    }
+    if (byRatio)
+        text += QStringLiteral("\nEach run's time over its type's reference's in the same file, setting and round.\n");
     return text.toUtf8();
 }
 
 std::optional<QByteArray> ComparisonDocument(std::string_view format, const ComparisonResult& result)
 {
+    if (format == "markdown")
+        return ComparisonMarkdown(result);
     if (format == "text")
         return ComparisonTable(result.files, result.rows, result.measure).toUtf8();
     if (format == "json")

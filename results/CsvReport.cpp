@@ -53,8 +53,12 @@ QStringList Origin(const RunRecord& record, const QString& candidate)
 
 // The fields after those, named as the JSON's keys: every count and reason the JSON has; a
 // context row's and a warning row's text in value.
+// A --timing row's figures before value, which stays last.
 const QStringList LaterFields{"refused", "refusals_by_design", "answered_by_contract", "fault_paths_confirmed", "threads",
-    "max_disagreements", "index", "sample_size", "edge_values", "ratio_to_reference", "by_design_reason", "error", "value"};
+    "max_disagreements", "refusals", "index", "sample_size", "edge_values", "ratio_to_reference", "by_design_reason", "error", "class",
+    "invalid_masked", "calls", "latency_cycles", "latency_ns", "latency_lower_quartile", "latency_upper_quartile", "throughput_cycles",
+    "throughput_ns", "throughput_lower_quartile", "throughput_upper_quartile", "harness_latency_cycles", "harness_throughput_cycles",
+    "cycles_per_ns", "value"};
 
 // Those fields, empty but for the ones given.
 QStringList Later(std::initializer_list<std::pair<const char*, QString>> given = {})
@@ -150,7 +154,7 @@ QByteArray CsvReport(const RunRecord& record)
                 {"answered_by_contract", Count(r.answeredByContract)}, {"fault_paths_confirmed", Count(r.faultPathsConfirmed)},
                 {"threads", Count(w.threads)}, {"max_disagreements", Count(w.maxDisagreements)},
                 {"sample_size", sample ? Count(w.sampleSize) : QString()}, {"edge_values", sample ? Count(w.edgeValues) : QString()},
-                {"error", Text(r.error)}}));
+                {"error", Text(r.error)}, {"refusals", QLatin1StringView(RefusalJudgingName(w.refusals))}}));
         for (const Diagnosis& d : r.first)
             text += Row(QStringList{"disagreement"} + lead
                 + QStringList{OutcomeWord(false), {}, {}, Text(d.inputBits), Text(d.input), Text(d.expected), Text(d.got), {}, "false", {}, where,
@@ -161,6 +165,24 @@ QByteArray CsvReport(const RunRecord& record)
         text += Row(QStringList{"develop", QString::number(d.round + 1)} + QStringList(12) + QStringList{d.error.empty() ? "Passed" : "Error",
             {}, {}, {}, Text(d.input), {}, d.result ? QString::number(*d.result) : Text(d.error), {}, {}, {}, {}, {}, {}}
             + QStringList(OriginFields.size()) + Later());
+    // A --timing row per candidate and class; its seed in where.
+    for (const TimingRecord& timing : record.timings) {
+        const TimingResult& r = timing.result;
+        const QString candidate = Text(r.candidate);
+        QStringList validation = noValidation;
+        validation[ValidationFields.indexOf(QLatin1String("where"))] = "seed " + QString::number(r.clock.seed);
+        for (const ClassTiming& c : r.classes)
+            text += Row(QStringList{"timing", "1", RunName(candidate, timing.setting), candidate, TypeText(r.type), "false",
+                timing.setting.precision, timing.setting.rounding} + QStringList(7) + validation + Origin(record, candidate)
+                + Later({{"class", QString::fromUtf8(TimingClassRowOf(c.timingClass).name.data())},
+                    {"invalid_masked", c.invalidMasked ? "true" : "false"}, {"calls", Count(c.calls)},
+                    {"latency_cycles", Number(c.latency.cycles)}, {"latency_ns", Number(c.latency.ns)},
+                    {"latency_lower_quartile", Number(c.latency.spread.lowerQuartile)}, {"latency_upper_quartile", Number(c.latency.spread.upperQuartile)},
+                    {"throughput_cycles", Number(c.throughput.cycles)}, {"throughput_ns", Number(c.throughput.ns)},
+                    {"throughput_lower_quartile", Number(c.throughput.spread.lowerQuartile)}, {"throughput_upper_quartile", Number(c.throughput.spread.upperQuartile)},
+                    {"harness_latency_cycles", Number(r.harness.latencyCycles)}, {"harness_throughput_cycles", Number(r.harness.throughputCycles)},
+                    {"cycles_per_ns", Number(r.clock.cyclesPerNs)}}));
+    }
     // The context, a row per key of the JSON's, and the statistics' warnings.
     const QJsonObject context = ContextObject(record.context);
     const QStringList blank(1 + 13 + 1 + ValidationFields.size() + OriginFields.size());

@@ -6,6 +6,7 @@
 
 #include "report/ReportLines.h"
 #include "report/SettingNames.h"
+#include "results/ShardRun.h"
 #include "validation/wide/WideModes.h"
 
 namespace trunc32 {
@@ -31,6 +32,7 @@ QJsonObject ContextObject(const RunContext& c)
         {"caches", caches},
         {"load_avg", QJsonArray{c.loadAverage[0], c.loadAverage[1], c.loadAverage[2]}},
         {"library_build_type", c.buildType.compare("Debug", Qt::CaseInsensitive) == 0 ? "debug" : "release"},
+        {"cpu_vendor", QString::fromStdString(c.processor.vendor)},
         {"cpu_model", QString::fromStdString(c.processor.model)},
         {"cpu_family", c.processor.family},
         {"cpu_model_number", c.processor.model_number},
@@ -53,8 +55,12 @@ namespace {
 // file's bytes that are not UTF-8 show as U+FFFD.
 void AddOrigin(QJsonObject& entry, const RunRecord& record, const QString& candidate)
 {
-    if (const RoutineOrigin* origin = record.OriginOf(candidate))
-        entry["routine"] = QJsonObject{{"file", Text(origin->file)}, {"symbol", Text(origin->symbol)}, {"contract", Text(origin->contract)}};
+    if (const RoutineOrigin* origin = record.OriginOf(candidate)) {
+        QJsonObject routine{{"file", Text(origin->file)}, {"symbol", Text(origin->symbol)}, {"contract", Text(origin->contract)}};
+        if (!origin->codeHash.empty())
+            routine["code_hash"] = Text(origin->codeHash);
+        entry["routine"] = routine;
+    }
 }
 
 // What every entry of one candidate carries beside Google Benchmark's fields.
@@ -120,6 +126,7 @@ QJsonObject WideObject(const RunRecord& record, const RoundValidation& rv)
     object["disagreements"] = static_cast<qint64>(r.disagreements);
     object["threads"] = static_cast<int>(w.threads);
     object["max_disagreements"] = static_cast<qint64>(w.maxDisagreements);
+    object["refusals"] = QLatin1StringView(RefusalJudgingName(w.refusals));
     object["stopped_at_maximum"] = r.stoppedAtMaximum;
     object["answered_by_contract"] = static_cast<qint64>(r.answeredByContract);
     object["fault_paths_confirmed"] = static_cast<qint64>(r.faultPathsConfirmed);
@@ -131,7 +138,11 @@ QJsonObject WideObject(const RunRecord& record, const RoundValidation& rv)
         object["sample_size"] = static_cast<qint64>(w.sampleSize);
         object["edge_values"] = static_cast<qint64>(w.edgeValues);
         break;
-    case WidePlace::File: object["file"] = Text(w.file); break;
+    case WidePlace::File:
+        object["file"] = Text(w.file);
+        if (!w.fileDigest.empty())
+            object["file_digest"] = Text(w.fileDigest);
+        break;
     }
     QJsonArray first;
     for (const Diagnosis& d : r.first) {
@@ -145,7 +156,37 @@ QJsonObject WideObject(const RunRecord& record, const RoundValidation& rv)
     object["first_disagreements"] = first;
     if (!r.error.empty())
         object["error"] = Text(r.error);
+    if (const std::optional<MergedShards>& merged = rv.merged) {
+        QJsonArray stopped;
+        for (const std::uint64_t shard : merged->stoppedAtMaximum)
+            stopped.append(static_cast<qint64>(shard));
+        object["merged"] = QJsonObject{{"run", merged->run}, {"shards", static_cast<qint64>(merged->shards)},
+            {"stopped_at_maximum_in", stopped}, {"seconds_summed", merged->secondsSummed}, {"seconds_longest", r.seconds}};
+    }
     return object;
+}
+
+// The shards' wide checks, each told which shard of which run it is.
+QJsonArray WithShards(const QJsonArray& validations, const std::vector<const RoundValidation*>& wide)
+{
+    std::uint64_t shards = 0;
+    for (const RoundValidation* v : wide)
+        shards = std::max(shards, v->result.wide.shards);
+    if (shards == 0)
+        return validations;
+    const QString run = RunIdentifier(validations, shards);
+    QJsonArray marked;
+    for (qsizetype i = 0, w = 0; i < validations.size(); ++i) {
+        QJsonObject object = validations[i].toObject();
+        if (object["mode"].toString() != QLatin1String("suite")) {
+            const WideRunInfo& info = wide[static_cast<std::size_t>(w++)]->result.wide;
+            if (info.shards != 0)
+                object["shard"] = QJsonObject{{"index", static_cast<qint64>(info.shard)}, {"count", static_cast<qint64>(info.shards)},
+                    {"run", run}, {"first_input", static_cast<qint64>(info.shardFirst)}, {"last_input", static_cast<qint64>(info.shardLast)}};
+        }
+        marked.append(object);
+    }
+    return marked;
 }
 
 // A kernel run that ended in an error, as Google Benchmark marks one.
@@ -172,6 +213,32 @@ QJsonObject ProbeObject(const ProbeRecord& p)
         {"precision", p.setting.precision}, {"rounding", p.setting.rounding}, {"input", Text(p.input)}, {"bits", Text(p.inputBits)},
         {"expected", Text(p.expected)}, {"result", Text(p.got)}, {"flags", p.flags ? QJsonValue(Text(*p.flags)) : QJsonValue()},
         {"verdict", Text(p.verdict)}, {"agrees", !p.disagrees}};
+}
+
+QJsonObject SpreadObject(const Quartiles& q)
+{
+    return {{"min", q.min}, {"q1", q.lowerQuartile}, {"median", q.median}, {"q3", q.upperQuartile}, {"max", q.max}};
+}
+
+// One candidate's --timing figures, a class a member of its classes.
+QJsonObject TimingObject(const RunRecord& record, const TimingRecord& timing)
+{
+    const TimingResult& r = timing.result;
+    QJsonArray classes;
+    for (const ClassTiming& c : r.classes) {
+        const TimingClassRow& row = TimingClassRowOf(c.timingClass);
+        classes.append(QJsonObject{{"class", Text(row.name)}, {"description", Text(row.description)}, {"invalid_masked", c.invalidMasked},
+            {"calls", static_cast<qint64>(c.calls)}, {"latency_cycles", c.latency.cycles}, {"latency_ns", c.latency.ns},
+            {"latency_spread", SpreadObject(c.latency.spread)}, {"throughput_cycles", c.throughput.cycles},
+            {"throughput_ns", c.throughput.ns}, {"throughput_spread", SpreadObject(c.throughput.spread)}});
+    }
+    QJsonObject object{{"candidate", Text(r.candidate)}, {"type", TypeText(r.type)}, {"precision", timing.setting.precision},
+        {"rounding", timing.setting.rounding}, {"seed", QString::number(r.clock.seed)}, {"repetitions", r.clock.repetitions},
+        {"cycles_per_ns", r.clock.cyclesPerNs}, {"counter_ticks_per_ns", r.clock.ticksPerNs},
+        {"harness_latency_cycles", r.harness.latencyCycles}, {"harness_throughput_cycles", r.harness.throughputCycles},
+        {"classes", classes}};
+    AddOrigin(object, record, Text(r.candidate));
+    return object;
 }
 
 } // namespace
@@ -221,17 +288,35 @@ QByteArray JsonReport(const RunRecord& record)
     for (const RoundValidation& v : record.validations)
         if (v.result.mode == ValidationMode::Suite)
             validations.append(SuiteObject(record, v));
+    std::vector<const RoundValidation*> wide;
     for (const RoundValidation& v : record.validations)
-        if (v.result.mode != ValidationMode::Suite)
+        if (v.result.mode != ValidationMode::Suite) {
             validations.append(WideObject(record, v));
+            wide.push_back(&v);
+        }
+    validations = WithShards(validations, wide);
     QJsonArray develops;
     for (const DevelopRecord& d : record.develops)
         develops.append(DevelopObject(d));
     QJsonArray probes;
     for (const ProbeRecord& p : record.probes)
         probes.append(ProbeObject(p));
-    const QJsonObject root{{"context", ContextObject(record.context)}, {"benchmarks", benchmarks}, {"validations", validations},
-        {"develop", develops}, {"probes", probes}, {"warnings", QJsonArray::fromStringList(RunWarnings(summaries))}};
+    QJsonObject root{{"context", record.contextAsRead.isEmpty() ? ContextObject(record.context) : record.contextAsRead},
+        {"benchmarks", benchmarks}, {"validations", validations}, {"develop", develops}, {"probes", probes},
+        {"warnings", QJsonArray::fromStringList(RunWarnings(summaries))}};
+    if (!record.shards.empty()) {
+        QJsonArray shards;
+        for (const ShardSource& shard : record.shards)
+            shards.append(QJsonObject{{"index", static_cast<qint64>(shard.index)}, {"file", Text(shard.file)}, {"context", shard.context}});
+        root["shards"] = shards;
+    }
+    // Only a run that timed has them, so that every other document stays as it was.
+    if (!record.timings.empty()) {
+        QJsonArray timings;
+        for (const TimingRecord& timing : record.timings)
+            timings.append(TimingObject(record, timing));
+        root["timings"] = timings;
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

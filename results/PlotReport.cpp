@@ -1,30 +1,22 @@
 #include "results/PlotReport.h"
 
-#include <QBuffer>
-#include <QFont>
-#include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "report/SettingNames.h"
+#include "results/PlotParts.h"
 
 namespace trunc32 {
 
 namespace {
 
-constexpr int Width = 900;
-constexpr int LabelWidth = 300;
-constexpr int RightMargin = 90;
 constexpr int BarHeight = 16;
 constexpr int RowHeight = 34;       // the median's label above the bar, then the bar
 constexpr int LabelHeight = 14;
 constexpr int TitleHeight = 20;
-constexpr int AxisHeight = 36;      // the axis line, its tick labels and its unit
 constexpr int PanelGap = 16;
 constexpr int HeaderHeight = 62;    // the caption and the legend
 
@@ -49,51 +41,50 @@ std::vector<Panel> Panels(const std::vector<CandidateSummary>& summaries)
     return panels;
 }
 
-// A value axis from 0 to a round number past the largest value: ticks 1, 2 or 5 times a power of
-// ten apart, about five of them, so bars of one type compare across its panels.
-struct Axis {
-    double step = 1;
-    double end = 1;
-};
+constexpr int TimingRowHeight = 2 * BarHeight + 6;
 
-Axis AxisUpTo(double largest)
+// The --timing panels, one per candidate: a pair of bars per class, latency above throughput, in
+// cycles per call on one axis for all of them. Returns the y below the last.
+int DrawTimings(QPainter& painter, const std::vector<TimingRecord>& timings, int y)
 {
-    if (!(largest > 0))
-        return {};
-    const double power = std::pow(10.0, std::floor(std::log10(largest / 5)));
-    double step = power;
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-        step = factor * power;
-        if (largest / step <= 6 * (1 + 1e-9))   // a time read back from seconds may lie a hair above
-            break;
+    double largest = 0;
+    for (const TimingRecord& timing : timings)
+        for (const ClassTiming& c : timing.result.classes)
+            largest = std::max({largest, c.latency.cycles, c.throughput.cycles});
+    const Axis axis = AxisUpTo(largest);
+    const int plotWidth = PlotWidth - PlotLabelWidth - PlotRightMargin;
+    const double scale = plotWidth / axis.end;
+    for (const TimingRecord& timing : timings) {
+        const TimingResult& r = timing.result;
+        y += PanelGap;
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(10, y, PlotWidth - 20, TitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            QStringLiteral("%1 (%2 at %3 %4): cycles per call").arg(QString::fromStdString(r.candidate), TypeText(r.type),
+                timing.setting.precision, timing.setting.rounding));
+        y += TitleHeight;
+        const int bottom = y + TimingRowHeight * static_cast<int>(r.classes.size());
+        DrawGrid(painter, axis, PlotLabelWidth, scale, y, bottom);
+        for (const ClassTiming& c : r.classes) {
+            const TimingClassRow& row = TimingClassRowOf(c.timingClass);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(10, y, PlotLabelWidth - 20, 2 * BarHeight), Qt::AlignRight | Qt::AlignVCenter,
+                QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())) + (c.invalidMasked ? "*" : ""));
+            int barTop = y;
+            for (const auto& [figure, colour] : {std::pair{c.latency.cycles, LatencyBarColour}, std::pair{c.throughput.cycles, ThroughputBarColour}}) {
+                // A latency below 0 (the result does not wait on the input) has no bar, only its figure.
+                const double end = PlotLabelWidth + std::max(0.0, figure) * scale;
+                if (figure > 0)
+                    painter.fillRect(QRectF(PlotLabelWidth, barTop, end - PlotLabelWidth, BarHeight), QColor(QLatin1String(colour)));
+                painter.setPen(Qt::black);
+                painter.drawText(QRectF(end + 4, barTop, 80, BarHeight), Qt::AlignLeft | Qt::AlignVCenter, QString::number(figure, 'f', 1));
+                barTop += BarHeight;
+            }
+            y += TimingRowHeight;
+        }
+        DrawValueAxis(painter, axis, PlotLabelWidth, plotWidth, bottom, QStringLiteral("cycles per call (* invalid masked)"));
+        y = bottom + PlotAxisHeight;
     }
-    return {step, std::ceil(largest / step * (1 - 1e-9)) * step};
-}
-
-QString TickText(double value, double step)
-{
-    const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-    return QString::number(value, 'f', decimals);
-}
-
-} // namespace
-
-namespace {
-
-// The SVG rendered onto a white image a pixel per unit of its view box (its stated size is in
-// millimetres, which a renderer reads at its own resolution).
-QByteArray RenderedPng(const QByteArray& svg)
-{
-    QSvgRenderer renderer(svg);
-    QImage image(renderer.viewBox().size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    QBuffer png;
-    png.open(QIODevice::WriteOnly);
-    image.save(&png, "PNG");
-    return png.data();
+    return y;
 }
 
 } // namespace
@@ -122,85 +113,71 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format)
     }
     int height = HeaderHeight;
     for (const Panel& panel : panels)
-        height += PanelGap + TitleHeight + RowHeight * static_cast<int>(panel.rows.size()) + AxisHeight;
+        height += PanelGap + TitleHeight + RowHeight * static_cast<int>(panel.rows.size()) + PlotAxisHeight;
+    for (const TimingRecord& timing : record.timings)
+        height += PanelGap + TitleHeight + TimingRowHeight * static_cast<int>(timing.result.classes.size()) + PlotAxisHeight;
 
-    QBuffer buffer;
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(QSize(Width, height));
-    generator.setViewBox(QRect(0, 0, Width, height));
-    generator.setTitle(QStringLiteral("trunc32bench: ns per step"));
-    generator.setDescription(QStringLiteral("Median ns per step, whiskers from min to max over %1's rounds").arg(record.context.hostName));
+    const QString title = QStringLiteral("trunc32bench: ns per step");
+    const QString description = QStringLiteral("Median ns per step, whiskers from min to max over %1's rounds").arg(record.context.hostName);
+    return DrawnPicture(PlotWidth, height, title, description, format, [&](QPainter& painter) {
+        const QString caption = summaries.empty() ? QStringLiteral("Median cycles per call per class of input")
+                                                  : QStringLiteral("Median ns per step (whiskers: min to max)");
+        painter.drawText(QRect(10, 8, PlotWidth - 20, 20), Qt::AlignLeft | Qt::AlignVCenter,
+            QStringLiteral("%1   %2   %3").arg(caption, QString::fromStdString(record.context.processor.model), record.context.date));
 
-    QPainter painter(&generator);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    painter.setFont(font);
-    painter.drawText(QRect(10, 8, Width - 20, 20), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("Median ns per step (whiskers: min to max)   %1   %2").arg(QString::fromStdString(record.context.processor.model), record.context.date));
+        // The legend: which colour is which.
+        int legendX = PlotLabelWidth;
+        const auto legendPair = [&](const char* first, const QString& firstText, const char* second, const QString& secondText) {
+            DrawLegendEntry(painter, legendX, QColor(QLatin1String(first)), firstText);
+            DrawLegendEntry(painter, legendX + 140, QColor(QLatin1String(second)), secondText);
+            legendX += 280;
+        };
+        if (!summaries.empty())
+            legendPair(CandidateBarColour, QStringLiteral("candidate"), ReferenceBarColour, QStringLiteral("reference"));
+        if (!record.timings.empty())
+            legendPair(LatencyBarColour, QStringLiteral("latency"), ThroughputBarColour, QStringLiteral("throughput"));
 
-    // The legend: which colour is which.
-    const auto legendEntry = [&](int x, const char* colour, const QString& text) {
-        painter.fillRect(QRect(x, 38, 14, 14), QColor(QLatin1String(colour)));
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(x + 20, 32, 260, 26), Qt::AlignLeft | Qt::AlignVCenter, text);
-    };
-    legendEntry(LabelWidth, CandidateBarColour, QStringLiteral("candidate"));
-    legendEntry(LabelWidth + 140, ReferenceBarColour, QStringLiteral("reference"));
-
-    int y = HeaderHeight;
-    const int plotWidth = Width - LabelWidth - RightMargin;
-    for (const Panel& panel : panels) {
-        const Axis axis = axes[panel.type];
-        const double scale = plotWidth / axis.end;
-        y += PanelGap;
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(10, y, Width - 20, TitleHeight), Qt::AlignLeft | Qt::AlignVCenter, panel.title);
-        y += TitleHeight;
-        const int top = y;
-        const int bottom = y + RowHeight * static_cast<int>(panel.rows.size());
-
-        // The grid under the bars, one line per tick.
-        painter.setPen(QPen(QColor(0xdd, 0xdd, 0xdd), 1));
-        const int ticks = static_cast<int>(std::lround(axis.end / axis.step));
-        for (int i = 0; i <= ticks; ++i)
-            painter.drawLine(QPointF(LabelWidth + i * axis.step * scale, top), QPointF(LabelWidth + i * axis.step * scale, bottom));
-
-        for (const CandidateSummary* s : panel.rows) {
-            const QString label = s->reference ? s->candidate + QStringLiteral(" (reference)") : s->candidate;
-            const double barTop = y + LabelHeight + 2;
+        int y = HeaderHeight;
+        const int plotWidth = PlotWidth - PlotLabelWidth - PlotRightMargin;
+        for (const Panel& panel : panels) {
+            const Axis axis = axes[panel.type];
+            const double scale = plotWidth / axis.end;
+            y += PanelGap;
             painter.setPen(Qt::black);
-            painter.drawText(QRectF(10, barTop, LabelWidth - 20, BarHeight), Qt::AlignRight | Qt::AlignVCenter, label);
-            const QColor colour(QLatin1String(s->reference ? ReferenceBarColour : CandidateBarColour));
-            const double end = LabelWidth + s->nsPerStep.median * scale;
-            painter.fillRect(QRectF(LabelWidth, barTop, end - LabelWidth, BarHeight), colour);
-            // The whisker: a line from min to max with end ticks.
-            painter.setPen(QPen(Qt::black, 1.5));
-            const double mid = barTop + BarHeight / 2.0;
-            const double lo = LabelWidth + s->nsPerStep.min * scale;
-            const double hi = LabelWidth + s->nsPerStep.max * scale;
-            painter.drawLine(QPointF(lo, mid), QPointF(hi, mid));
-            painter.drawLine(QPointF(lo, mid - 5), QPointF(lo, mid + 5));
-            painter.drawLine(QPointF(hi, mid - 5), QPointF(hi, mid + 5));
-            // The median over the bar's end, clear of the whisker.
-            painter.drawText(QRectF(end - 40, y, 80, LabelHeight), Qt::AlignHCenter | Qt::AlignBottom, ThreeDigits(s->nsPerStep.median));
-            y += RowHeight;
-        }
+            painter.drawText(QRect(10, y, PlotWidth - 20, TitleHeight), Qt::AlignLeft | Qt::AlignVCenter, panel.title);
+            y += TitleHeight;
+            const int top = y;
+            const int bottom = y + RowHeight * static_cast<int>(panel.rows.size());
 
-        // The value axis: a line, a tick and its value at each step, and the unit at its end.
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawLine(QPointF(LabelWidth, bottom), QPointF(LabelWidth + plotWidth, bottom));
-        for (int i = 0; i <= ticks; ++i) {
-            const double tick = i * axis.step;
-            const double x = LabelWidth + tick * scale;
-            painter.drawLine(QPointF(x, bottom), QPointF(x, bottom + 4));
-            painter.drawText(QRectF(x - 40, bottom + 5, 80, 14), Qt::AlignHCenter | Qt::AlignTop, TickText(tick, axis.step));
+            DrawGrid(painter, axis, PlotLabelWidth, scale, top, bottom);
+
+            for (const CandidateSummary* s : panel.rows) {
+                const QString label = s->reference ? s->candidate + QStringLiteral(" (reference)") : s->candidate;
+                const double barTop = y + LabelHeight + 2;
+                painter.setPen(Qt::black);
+                painter.drawText(QRectF(10, barTop, PlotLabelWidth - 20, BarHeight), Qt::AlignRight | Qt::AlignVCenter, label);
+                const QColor colour(QLatin1String(s->reference ? ReferenceBarColour : CandidateBarColour));
+                const double end = PlotLabelWidth + s->nsPerStep.median * scale;
+                painter.fillRect(QRectF(PlotLabelWidth, barTop, end - PlotLabelWidth, BarHeight), colour);
+                // The whisker: a line from min to max with end ticks.
+                painter.setPen(QPen(Qt::black, 1.5));
+                const double mid = barTop + BarHeight / 2.0;
+                const double lo = PlotLabelWidth + s->nsPerStep.min * scale;
+                const double hi = PlotLabelWidth + s->nsPerStep.max * scale;
+                painter.drawLine(QPointF(lo, mid), QPointF(hi, mid));
+                painter.drawLine(QPointF(lo, mid - 5), QPointF(lo, mid + 5));
+                painter.drawLine(QPointF(hi, mid - 5), QPointF(hi, mid + 5));
+                // The median over the bar's end, clear of the whisker.
+                painter.drawText(QRectF(end - 40, y, 80, LabelHeight), Qt::AlignHCenter | Qt::AlignBottom, ThreeDigits(s->nsPerStep.median));
+                y += RowHeight;
+            }
+
+            DrawValueAxis(painter, axis, PlotLabelWidth, plotWidth, bottom, QStringLiteral("ns per step"));
+            y = bottom + PlotAxisHeight;
         }
-        painter.drawText(QRectF(LabelWidth, bottom + 19, plotWidth, 14), Qt::AlignRight | Qt::AlignTop, QStringLiteral("ns per step"));
-        y = bottom + AxisHeight;
-    }
-    painter.end();
-    return format == PlotFormat::Png ? RenderedPng(buffer.data()) : buffer.data();
+        if (!record.timings.empty())
+            DrawTimings(painter, record.timings, y);
+    });
 }
 
 } // namespace trunc32

@@ -24,5 +24,8 @@ QByteArray PlotReport(const RunRecord& record, PlotFormat format = PlotFormat::S
 // The two bar colours, for readers of the picture.
 inline constexpr const char* CandidateBarColour = "#4c72b0";
 inline constexpr const char* ReferenceBarColour = "#dd8452";
+// --timing's panels (one per candidate, after the kernels'): a pair of bars per class of input.
+inline constexpr const char* LatencyBarColour = "#55a868";
+inline constexpr const char* ThroughputBarColour = "#8172b3";
 
 } // namespace trunc32

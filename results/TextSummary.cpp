@@ -27,6 +27,43 @@ QString ContextText(const RunContext& c)
     return text;
 }
 
+QString Cycles(double value) { return QString::number(value, 'f', 2); }
+
+// The --timing figures: a line per candidate and class, under a header that says what they count.
+QString TimingText(const std::vector<TimingRecord>& timings)
+{
+    if (timings.empty())
+        return {};
+    const TimingClock& clock = timings.front().result.clock;
+    QString text = QStringLiteral("\nTiming: cycles per call of the core's clock (%1 GHz by the ruler, the counter's %2 GHz), the median "
+                                  "and quartiles of %3 repetitions, seed %4\n")
+                       .arg(clock.cyclesPerNs, 0, 'f', 3).arg(clock.ticksPerNs, 0, 'f', 3).arg(clock.repetitions).arg(clock.seed);
+    text += QStringLiteral("latency: a call whose input waits on the last result, less the harness's chain; throughput: independent "
+                           "calls, the harness's loop included; * the invalid exception masked\n");
+    text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+                .arg("candidate/setting", -44).arg("class", -12).arg("latency", 8).arg("q1..q3", 13).arg("ns", 7).arg("thruput", 8)
+                .arg("q1..q3", 13).arg("ns", 7);
+    QString harness;
+    for (const TimingRecord& timing : timings) {
+        const TimingResult& r = timing.result;
+        const QString name = RunName(QString::fromStdString(r.candidate), timing.setting);
+        for (const ClassTiming& c : r.classes) {
+            const QString className = QString::fromUtf8(TimingClassRowOf(c.timingClass).name.data()) + (c.invalidMasked ? "*" : "");
+            text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+                        .arg(name, -44).arg(className, -12).arg(Cycles(c.latency.cycles), 8)
+                        .arg(Cycles(c.latency.spread.lowerQuartile) + QStringLiteral("..") + Cycles(c.latency.spread.upperQuartile), 13)
+                        .arg(ThreeDigits(c.latency.ns), 7).arg(Cycles(c.throughput.cycles), 8)
+                        .arg(Cycles(c.throughput.spread.lowerQuartile) + QStringLiteral("..") + Cycles(c.throughput.spread.upperQuartile), 13)
+                        .arg(ThreeDigits(c.throughput.ns), 7);
+        }
+        const QString line = QStringLiteral("Harness (%1): %2 cycles per call in the chain, %3 in the loop\n")
+                                 .arg(TypeText(r.type), Cycles(r.harness.latencyCycles), Cycles(r.harness.throughputCycles));
+        if (!harness.contains(line))
+            harness += line;
+    }
+    return text + harness;
+}
+
 } // namespace
 
 QString TextSummary(const RunRecord& record)
@@ -51,6 +88,7 @@ QString TextSummary(const RunRecord& record)
                         .arg(ratio, 7);
         }
     }
+    text += TimingText(record.timings);
     for (const QString& warning : RunWarnings(summaries))
         text += QStringLiteral("Warning: ") + warning + u'\n';
     return text;

@@ -63,6 +63,47 @@ std::string Shown(const std::vector<std::string>& words)
     return text;
 }
 
+// Text of a program's own for a message: each control character written as in a name, the line
+// ends kept as lines.
+std::string ShownLines(std::string_view text)
+{
+    std::string shown;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        shown += ShownName(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            return shown;
+        shown += '\n';
+        start = end + 1;
+    }
+}
+
+// The compiler's output for a message: the private copy's name and the user's file's, which the
+// preprocessor's line marks hand on as they are, each the user's file named as other names are;
+// the rest as ShownLines.
+std::string ShownOutput(std::string_view output, const std::string& file, const std::string& staged)
+{
+    std::string shown;
+    std::size_t at = 0;
+    while (at < output.size()) {
+        std::size_t next = std::string_view::npos;
+        std::size_t length = 0;
+        for (const std::string* name : {&staged, &file}) {
+            const std::size_t found = name->empty() ? std::string_view::npos : output.find(*name, at);
+            if (found < next || (found == next && found != std::string_view::npos && name->size() > length)) {
+                next = found;
+                length = name->size();
+            }
+        }
+        shown += ShownLines(output.substr(at, next == std::string_view::npos ? next : next - at));
+        if (next == std::string_view::npos)
+            break;
+        shown += ShownName(file);
+        at = next + length;
+    }
+    return shown;
+}
+
 // Runs a compiler command; raises with the compiler's own message when it fails.
 // The compiler's messages name the private copy as the user's file.
 ProgramRun RunCompiler(const BuildPlan& plan, const std::vector<std::string>& command, std::string_view what,
@@ -77,10 +118,8 @@ ProgramRun RunCompiler(const BuildPlan& plan, const std::vector<std::string>& co
         std::string message = run->err + run->out;
         while (!message.empty() && message.back() == '\n')
             message.pop_back();
-        for (std::size_t at; !staged.empty() && (at = message.find(staged)) != std::string::npos;)
-            message.replace(at, staged.size(), plan.file);
         throw RoutineFileError(file + ": " + std::string(what) + " error (" + Shown(plan.compiler) + " exited with "
-            + std::to_string(run->status) + "):\n" + ShownBytes(message));
+            + std::to_string(run->status) + "):\n" + ShownOutput(message, plan.file, staged));
     }
     return *run;
 }

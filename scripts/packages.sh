@@ -4,7 +4,8 @@
 # attr: the save tests set an ACL and show attributes; locales: the runner's locale test compiles a German
 # locale with localedef; python3-jsonschema: the runner's JSON is
 # validated against its schema; script: the progress test runs the runner under a terminal; libxml2-utils: xmllint validates
-# the runner's JUnit XML against its XSD.)
+# the runner's JUnit XML against its XSD; slurmctld, slurmd, slurm-client and munge: the Slurm test
+# runs examples/slurm's job array on a cluster of one node it starts itself.)
 TRUNC32_PACKAGES=(
   cmake make g++ binutils
   libgtest-dev libbenchmark-dev
@@ -14,6 +15,7 @@ TRUNC32_PACKAGES=(
   cups cups-filters poppler-utils
   util-linux bsdutils acl attr locales
   libbenchmark-tools python3-scipy python3-jsonschema libxml2-utils
+  slurmctld slurmd slurm-client munge
 )
 
 trunc32_install_packages() {

@@ -12,6 +12,7 @@
 #include "report/LocaleNumbers.h"
 #include "report/Processors.h"
 #include "report/ReportOrdering.h"
+#include "session/CandidateTiming.h"
 #include "session/ItemTexts.h"
 #include "session/Judging.h"
 #include "validation/suite/ValidationChecks.h"
@@ -289,6 +290,7 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
     options.threads = settings.threads != 0 ? settings.threads : UsableProcessors();
     options.maxDisagreements = settings.maxDisagreements;
     options.keepEvery = settings.keepEvery;
+    options.refusals = settings.refusals;
     options.baseWord = Default8087CW;
     options.mxcsr = _mm_getcsr();
     const ProgressSink& progress = sinks_.progress;
@@ -353,6 +355,7 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
         batchInfo.mode = &mode;
         batchInfo.threads = options.threads;
         batchInfo.maxDisagreements = settings.maxDisagreements;
+        batchInfo.refusals = settings.refusals;
         for (ValidationResult& result : batch) {
             result.wide = batchInfo;
             Call(sinks_.validation, result);
@@ -371,6 +374,20 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
         std::erase_if(batch, [&](const ValidationResult& result) { return result.candidate != loaded->name; });
         hand(batch, loadedInfo);
     }
+}
+
+std::vector<TimingResult> Session::Time(std::optional<InputType> type, std::uint64_t seed)
+{
+    std::vector<const Candidate*> candidates;
+    for (const InputType each : InputTypes)
+        if (!type || *type == each)
+            for (const Candidate& candidate : Candidates().Of(each))
+                candidates.push_back(&candidate);
+    TimingOptions options;
+    options.word = Default8087CW;
+    options.mxcsr = _mm_getcsr();
+    options.seed = seed;
+    return TimeCandidates(candidates, options);
 }
 
 void Session::Clear() { report_.Clear(); }

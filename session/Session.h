@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "benchmark/BenchmarkCommands.h"
 #include "candidates/ActiveCandidates.h"
@@ -18,6 +20,8 @@
 #include "validation/wide/WideModes.h"
 
 namespace trunc32 {
+
+struct TimingResult;   // benchmark/Timing.h
 
 // The selections a session holds: the two x87 fields and one candidate per input type.
 enum class SelectionGroup { Precision, Rounding, Extended, Double, Single };
@@ -100,6 +104,10 @@ public:
     // validation sink, what the run checks, its notes and how far it is to the progress sink.
     // An error that ends the run is raised.
     void RunWide(const WideMode& mode, const WideRequest& request);
+    // --timing: every candidate of the type (of every type, for none) under the setting in force,
+    // the refused classes under it with the invalid exception masked; the order of the
+    // measures from seed. The results in the registry's order.
+    std::vector<TimingResult> Time(std::optional<InputType> type, std::uint64_t seed);
     // Truncates the number the text gives with the active Extended candidate; the view shows it.
     std::int32_t Develop(const QString& text);
     void Clear();

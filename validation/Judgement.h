@@ -82,6 +82,11 @@ enum class Verdict { Agrees, BothRefused, AsContracted, RefusalByDesign, Disagre
 // crash, a broken frame, a changed word or stack, or a foreign exception never keeps a promise.
 inline Verdict Judge(const Expectation& expected, const Observation& got, std::uint16_t word);
 
+// The judgement of a call that may have found the invalid flag up from a call before it: its
+// status word cannot tell whether it raised the flag, so the call is judged by the rest, its value
+// first, and keeps its promise if it keeps it with the flag raised or without.
+inline Verdict JudgeByValue(const Expectation& expected, const Observation& got, std::uint16_t word);
+
 // The expectation as a diagnosis says it: the integer, the refusal, or the contract's value
 // ("0x80000000 (contract indefinite)").
 std::string ExpectedText(const Expectation& expected);
@@ -149,6 +154,18 @@ inline Verdict Judge(const Expectation& expected, const Observation& got, std::u
     if (refused)
         return judgement::MinimumRefusedByDesign(expected, got) ? Verdict::RefusalByDesign : Verdict::Disagrees;
     return static_cast<std::int32_t>(got.outcome.value) == *expected.value ? Verdict::Agrees : Verdict::Disagrees;
+}
+
+inline Verdict JudgeByValue(const Expectation& expected, const Observation& got, std::uint16_t word)
+{
+    if (got.raised != Raised::Nothing)
+        return Judge(expected, got, word);
+    Observation either{got.outcome};
+    either.outcome.status &= static_cast<std::uint16_t>(~judgement::InvalidFlag);
+    if (const Verdict clear = Judge(expected, either, word); clear != Verdict::Disagrees)
+        return clear;
+    either.outcome.status |= judgement::InvalidFlag;
+    return Judge(expected, either, word);
 }
 
 } // namespace trunc32

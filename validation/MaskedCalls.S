@@ -36,7 +36,8 @@ MASKED_REFERENCE MaskedReferenceSingleWith, "movss (%rsi), %xmm0", *%rdx
  * many refusals the thrower noted meanwhile. clear: "before", FNCLEX before the call (the masked calls); or
  * "after", FNCLEX only after a call that raised the invalid flag, the only flag a verdict reads
  * (the list calls, whose caller clears the flags once: FNCLEX costs three times as much after a
- * raised flag as FNSTSW, and a third of that with clear flags). */
+ * raised flag as FNSTSW, and a third of that with clear flags); or "keep", never (the list calls
+ * of --refusals sampled, which leave a refusal's flag up for the calls after it). */
 .macro MASKED_CALL name, invoker, clear
 LEAF(\name)
     PUSH(%rbx)
@@ -47,7 +48,7 @@ LEAF(\name)
     movq    (%rcx), %r13
     movq    %rsi, %rdi
     movq    %rdx, %rsi
-    .ifc \clear, after
+    .ifnc \clear, before
     movq    %r8, %rdx           /* the caller's state, for the invoker */
     .endif
     .ifc \clear, before
@@ -89,6 +90,10 @@ MASKED_CALL ListCallExtended, InvokeFastExtendedWithState, after
 MASKED_CALL ListCallDouble, InvokeFastDoubleWithState, after
 /* ListCallSingle(out, routine, x, noted, state): InvokeFastSingleWithState, outcome stored, invalid cleared. */
 MASKED_CALL ListCallSingle, InvokeFastSingleWithState, after
+/* ListCallKeeping{Extended,Double,Single}(out, routine, x, noted, state): the same, the invalid flag left as the call left it. */
+MASKED_CALL ListCallKeepingExtended, InvokeFastExtendedWithState, keep
+MASKED_CALL ListCallKeepingDouble, InvokeFastDoubleWithState, keep
+MASKED_CALL ListCallKeepingSingle, InvokeFastSingleWithState, keep
 
 /* ReadCallerState(state): the status word, the control word and MXCSR as they are. */
 LEAF(ReadCallerState)
@@ -107,7 +112,9 @@ END_LEAF(ReadCallerState)
  * the oracle not refusing; patterns from 2^31 up are judged by none of this code: each call's
  * result, status word and noted refusals go into walk->calls, handed back when a segment ends.
  * Flags are cleared only when the candidate's invalid flag is up: FNCLEX costs three times as much
- * after a raised flag as FNSTSW, and the other flags say nothing here. MXCSR's control bits and
+ * after a raised flag as FNSTSW, and the other flags say nothing here. With keepRaised they are
+ * not cleared after a refused call either, only on entry and before a run in range: a flag that
+ * goes up from clear is the dearest step of the walk. MXCSR's control bits and
  * the tag word are read once per segment of SEGMENT patterns.
  * Stops with stop 1 at a pattern to be judged alone (every pattern before it verified), its
  * call's result, status word and noted refusals kept in the walk for the judgement, 2 when
@@ -136,6 +143,7 @@ END_LEAF(ReadCallerState)
 #define WALK_RESULT 88         /* at a stop: the call's result, status word and noted refusals */
 #define WALK_STATUS 92
 #define WALK_NOTED_DURING 96
+#define WALK_KEEP_RAISED 100   /* nonzero: a refused call's invalid flag is left up */
 
 /* The frame: the canaries at the call's stack pointer, then the state. */
 #define W_CANARY0   0(%rsp)
@@ -306,6 +314,11 @@ LEAF(WalkSingle)
     andl    $0xFF, %eax
     cmpl    $158, %eax
     jae     .Lrefusal
+    /* In range the flags must be down: a refused run may have left the invalid one up. */
+    fnstsw  %ax
+    testb   $1, %al
+    jz      .Lagree
+    fnclex
 
     /* In range: the oracle's value, the invalid flag down. A refusal through the thrower
      * comes back as the indefinite, which no input here expects. */
@@ -332,6 +345,9 @@ LEAF(WalkSingle)
     movzwl  W_STATUS, %eax
     testb   $1, %al
     jz      4f
+    movq    W_WALK, %rdx
+    cmpl    $0, WALK_KEEP_RAISED(%rdx)
+    jne     4f
     fnclex
 4:  movq    W_WALK, %rdx
     movl    WALK_CALLED(%rdx), %ecx

@@ -53,6 +53,10 @@ struct SingleWalk {
     std::int32_t result;
     std::uint16_t status;
     std::uint32_t notedDuring;
+    // Nonzero: a refused call's invalid flag is left up for the calls after it (a flag raised from
+    // clear is the walk's dearest step), so their status words do not tell whether they raised it;
+    // the flag is cleared again at each WalkSingle and before the patterns in range.
+    std::uint32_t keepRaised;
 };
 
 static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) == 16 && offsetof(SingleWalk, noted) == 24
@@ -60,7 +64,8 @@ static_assert(offsetof(SingleWalk, end) == 8 && offsetof(SingleWalk, candidate) 
     && offsetof(SingleWalk, mxcsr) == 48 && offsetof(SingleWalk, called) == 52 && offsetof(SingleWalk, calls) == 56
     && sizeof(WalkedCall) == 16 && offsetof(WalkedCall, noted) == 8 && offsetof(WalkedCall, status) == 12
     && offsetof(SingleWalk, oracleFirst) == 64 && offsetof(SingleWalk, truncations) == 72 && offsetof(SingleWalk, refused) == 80
-    && offsetof(SingleWalk, result) == 88 && offsetof(SingleWalk, status) == 92 && offsetof(SingleWalk, notedDuring) == 96);
+    && offsetof(SingleWalk, result) == 88 && offsetof(SingleWalk, status) == 92 && offsetof(SingleWalk, notedDuring) == 96
+    && offsetof(SingleWalk, keepRaised) == 100);
 
 // A single's reference: its 64-bit truncation, refused by the invalid flag or a value beyond 32 bits.
 using SingleReference = std::int64_t (*)(float);

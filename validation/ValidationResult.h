@@ -24,6 +24,13 @@ inline constexpr std::size_t ReportedDisagreements = 10;
 
 struct WideMode;   // validation/wide/WideModes.h
 
+// How a wide run judged the inputs the reference refuses: each by its own call with the invalid
+// flag cleared before it (Every), or one in RefusalSampleSpacing so and the rest by their value,
+// the flag a refusal raised left up (Sampled: a flag that goes up from clear costs most of the call).
+enum class RefusalJudging { Every, Sampled };
+
+inline constexpr std::uint64_t RefusalSampleSpacing = 256;
+
 // What a wide run ran over and with, as its documents name it.
 struct WideRunInfo {
     const WideMode* mode = nullptr;   // the row that ran it; none: its mode's shipped row
@@ -35,6 +42,14 @@ struct WideRunInfo {
     std::string file = {};            // a vector file's name as given
     unsigned threads = 0;             // the worker threads it ran on
     std::uint64_t maxDisagreements = 0;   // where it stops (--max-disagreements); 0: never
+    std::string fileDigest = {};      // a vector file's content, as ContentDigest gives it
+    // A shard's (--shard): which of how many, from 1 (0: the whole run), and the part of the run's
+    // inputs it checked, first to last: bit patterns, or the sample's indices or the file's cases from 0.
+    std::uint64_t shard = 0;
+    std::uint64_t shards = 0;
+    std::uint64_t shardFirst = 0;
+    std::uint64_t shardLast = 0;
+    RefusalJudging refusals = RefusalJudging::Every;   // --refusals
 };
 
 struct ValidationResult {

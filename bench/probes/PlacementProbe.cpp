@@ -97,7 +97,8 @@ void AddRows(std::vector<Row>& rows, InputType type, const char* referenceName, 
         auto results = std::make_shared<SweepResults>();
         rows.push_back({word + ' ' + entries[i].name, [=] {
             set->fill(At<T>(KernelStart));
-            candidate(set->data(), results.get(), &slot);
+            for (T& element : *set)
+                candidate(&element, results.get(), &slot);
             return true;
         }});
         auto batch = std::make_shared<SweepBatch>();
@@ -114,7 +115,8 @@ void AddRows(std::vector<Row>& rows, InputType type, const char* referenceName, 
     auto results = std::make_shared<SweepResults>();
     rows.push_back({word + ' ' + referenceName, [=] {
         set->fill(At<T>(KernelStart));
-        reference(set->data(), results.get());
+        for (T& element : *set)
+            reference(&element, results.get());
         return true;
     }});
 }

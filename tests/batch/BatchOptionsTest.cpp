@@ -59,9 +59,11 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--cpu", "-1"}, {"'-1'", "--cpu"}},
         {{"--threshold", "lots"}, {"'lots'", "--threshold"}},
         {{"--threshold", "5", "--benchmark", "all"}, {"--threshold", "--compare"}},
-        {{"--compare", "a.json"}, {"--compare", "two files"}},
+        {{"--compare", "a.json"}, {"--compare", "two files", "folder"}},
         {{"--compare", "a.json", "b.json", "--benchmark", "all"}, {"--compare", "no command"}},
-        {{"--compare", "a.json", "b.json", "--plot", "c.svg"}, {"--compare", "no command", "--plot"}},
+        {{"--compare", "a.json", "b.json", "--results", "kept"}, {"--compare", "no command", "--results"}},
+        {{"--format", "markdown", "--benchmark", "all"}, {"markdown", "--compare only"}},
+        {{"--results", "", "--develop", "1"}, {"'--results'", "folder"}},
         {{"--compare", "a.json", "b.json", "--repeat", "4"}, {"--compare", "no command", "--repeat"}},
         {{"--relative"}, {"--relative", "--compare"}},
         {{"--compare", "a.json", "b.json", "--allow-missing"}, {"--allow-missing", "--threshold"}},
@@ -72,6 +74,7 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--threads", "0"}, {"'0'", "--threads"}},
         {{"--max-disagreements", "-1"}, {"'-1'", "--max-disagreements"}},
         {{"--max-disagreements", "many"}, {"'many'", "--max-disagreements"}},
+        {{"--refusals", "some"}, {"'some'", "every", "sampled"}},
         {{"--sample", "single", "10"}, {"'single 10'", "double N"}},
         {{"--sample", "double", "-3"}, {"'-3'"}},
         {{"--sample", "double"}, {"'double'", "extended N"}},
@@ -80,6 +83,10 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
         {{"--sample", "extended", "9223372036854775807"}, {"'extended 9223372036854775807'", "68719476736"}},
         {{"--sample", "double", "18446744073700507579"}, {"'double 18446744073700507579'", "68719476736"}},
         {{"--seed", "x1"}, {"'x1'", "--seed"}},
+        {{"--timing", "quad"}, {"'quad'", "--timing", "extended", "all"}},
+        {{"--timing", "all", "--timing-seed", "-4"}, {"'-4'", "--timing-seed", "whole number"}},
+        {{"--timing-seed", "4", "--benchmark", "all"}, {"--timing-seed", "--timing only"}},
+        {{"--compare", "a.json", "b.json", "--timing", "double"}, {"--compare", "no command", "--timing"}},
         {{"--type", "quad"}, {"'quad'", "extended"}},
         {{"--output="}, {"'--output'", "file name"}},
         {{"--output", "", "--list"}, {"'--output'", "file name"}},
@@ -91,6 +98,18 @@ TEST(BatchOptions, BadUsageNamesTheBadWordAndTheAcceptedOnes)
             EXPECT_NE(std::get<UsageError>(parsed).message.find(word), std::string::npos)
                 << std::get<UsageError>(parsed).message << " lacks " << word;
     }
+}
+
+TEST(BatchOptions, TimingTakesItsTypeAsAStepAndItsSeedWhole)
+{
+    const auto parsed = Parse({"--double", "Trunc32DoubleMWT", "--timing", "double", "--timing", "all", "--timing-seed", "18446744073709551615"});
+    ASSERT_TRUE(std::holds_alternative<BatchOptions>(parsed)) << std::get<UsageError>(parsed).message;
+    const auto& options = std::get<BatchOptions>(parsed);
+    ASSERT_EQ(options.steps.size(), 3u);
+    EXPECT_EQ(options.steps[1].kind, Kind::Timing);
+    EXPECT_EQ(options.steps[1].value, "double");
+    EXPECT_EQ(options.steps[2].value, "all");
+    EXPECT_EQ(options.timingSeed, 18446744073709551615u);
 }
 
 TEST(BatchOptions, PausesOnlyWhenAskedTheLastWordWinning)

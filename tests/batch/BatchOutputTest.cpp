@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -208,6 +209,7 @@ TEST(BatchDocument, EveryCommandsJsonIsTheWholeStandardOutputAndValidatesAgainst
         {{"--vectors", vectors, "--repeat", "2"}, 0, {"vectors"}, 0},   // validations run once
         {{"--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single", "--quiet"}, 0, {}, 0},
         {{"--develop", "3", "--output", "-"}, 0, {}, 1},
+        {{"--timing", "extended", "--timing-seed", "4"}, 0, {}, 0},
         {{"--probe", "double", "0x7FF8000000000001", "--probe", "extended", "-2.5", "--single", "Trunc32SingleRVNSSE_2", "--probe",
              "single", "-2147483648", "--quiet"}, 0, {}, 0, 3},
     };
@@ -398,6 +400,104 @@ TEST(BatchDocument, ACompareInJsonOrCsvIsOneEntryPerRunAndFileAndTheJsonValidate
     for (const std::string& document : {jsonFile, file}) {
         const ChildResult valid = ValidateAgainstSchema(document, "trunc32bench-comparison.schema.json");
         EXPECT_EQ(valid.status, 0) << document << '\n' << valid.out << valid.err;
+    }
+}
+
+// Runs kept with --results in one folder, one of them copied as if timed on another processor
+// (its context edited, its candidate twice as fast beside the same reference), and a file that is
+// no results document: --compare of the folder is one table by processor in every format, the
+// JSON valid against its schema, and --plot draws it.
+TEST(BatchDocument, AResultsFolderFromTwoProcessorsComparesAsOneTableByProcessorAndItsJsonValidates)
+{
+    const bool checkSchema = !SchemaCheckerMissing();
+    if (!checkSchema && qgetenv("CI") == "true")
+        FAIL() << "python3-jsonschema is missing";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string results = QFile::encodeName(folder.filePath("results")).toStdString();
+    const ChildResult timed = RunChild({Batch, "--single", "Trunc32SingleGYB1SSE3", "--benchmark", "single", "--bench-rtl", "single",
+        "--repeat", "2", "--quiet", "--results", results});
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    const ChildResult untimed = RunChild({Batch, "--develop", "1.5", "--results", results});
+    ASSERT_EQ(untimed.status, 0) << untimed.err;
+    EXPECT_TRUE(Holds(untimed.err, "trunc32bench-batch: the run's document is " + results + "/")) << untimed.err;
+    const QStringList kept = QDir(folder.filePath("results")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 2) << kept.join(' ').toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9.-]+_[0-9]+-[0-9]+_[0-9]{8}T[0-9]{6}Z(-[0-9]+)?\\.json$").match(name).hasMatch()) << name.toStdString();
+
+    // The timed one is the document with benchmarks; its copy comes from a Xeon.
+    QJsonObject document;
+    for (const QString& name : kept) {
+        QFile file(folder.filePath("results/" + name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        if (!root["benchmarks"].toArray().isEmpty())
+            document = root;
+    }
+    ASSERT_FALSE(document.isEmpty());
+    const QJsonObject context = document["context"].toObject();
+    EXPECT_FALSE(context["cpu_vendor"].toString().isEmpty());
+    QJsonObject xeonContext = context;
+    xeonContext["cpu_vendor"] = "GenuineIntel";
+    xeonContext["cpu_family"] = 6;
+    xeonContext["cpu_model_number"] = 85;
+    xeonContext["cpu_model"] = "Intel(R) Xeon(R) Gold 6148";
+    QJsonArray xeonRuns;
+    for (QJsonValue entry : document["benchmarks"].toArray()) {
+        QJsonObject run = entry.toObject();
+        if (!run["reference"].toBool())
+            run["real_time"] = run["real_time"].toDouble() / 2;
+        xeonRuns.append(run);
+    }
+    QJsonObject xeon = document;
+    xeon["context"] = xeonContext;
+    xeon["benchmarks"] = xeonRuns;
+    WriteFileBytes(QFile::encodeName(folder.filePath("results/xeon.json")), QJsonDocument(xeon).toJson());
+    WriteFileBytes(QFile::encodeName(folder.filePath("results/notes.json")), "not a results document\n");
+
+    const ChildResult json = RunChild({Batch, "--compare", results, "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_TRUE(Holds(json.err, "trunc32bench-batch: '" + results + "/notes.json' holds no benchmark results")) << json.err;
+    EXPECT_TRUE(Holds(json.err, "holds no usable benchmark results: skipped\n")) << "the --develop run's: " << json.err;
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    const QJsonArray processors = root["comparison"]["processors"].toArray();
+    ASSERT_EQ(processors.size(), 2) << json.out;
+    EXPECT_EQ(processors[0]["name"], context["cpu_model"]);
+    EXPECT_EQ(processors[1]["documents"].toArray(), QJsonArray{QString::fromStdString(results + "/xeon.json")});
+    std::map<std::pair<QString, int>, double> ratios;
+    for (const QJsonValue& entry : root["entries"].toArray())
+        ratios[{entry["run_name"].toString(), entry["processor_index"].toInt()}] = entry["ratio"].toDouble();
+    const QString candidate = "Trunc32SingleGYB1SSE3/Extended/rmNearest";
+    const double onEpyc = ratios[{candidate, 1}];
+    const double onXeon = ratios[{candidate, 2}];
+    EXPECT_NEAR(onXeon, onEpyc / 2, 1e-9 * onEpyc) << json.out;
+    EXPECT_EQ((ratios[{"TruncSingleRTL/Extended/rmNearest", 2}]), 1);
+
+    const ChildResult markdown = RunChild({Batch, "--compare", results, "--format", "markdown", "--plot", folder.filePath("p.svg").toStdString()});
+    EXPECT_EQ(markdown.status, 0) << markdown.err;
+    EXPECT_TRUE(Holds(markdown.out, " | [2] Intel(R) Xeon(R) Gold 6148 (GenuineIntel, family 6, model 85) |\n|---|---:|---:|\n")) << markdown.out;
+    EXPECT_TRUE(Holds(markdown.out, "| " + candidate.toStdString() + " | ")) << markdown.out;
+    QFile svg(folder.filePath("p.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray picture = svg.readAll();
+    EXPECT_TRUE(picture.contains("<svg") && picture.contains("Gold 6148") && picture.contains("Trunc32SingleGYB1SSE3")) << picture.left(400).toStdString();
+    EXPECT_FALSE(picture.contains("TruncSingleRTL")) << "the reference is the line at 1, not a group of bars";
+    const std::string png = QFile::encodeName(folder.filePath("p.png")).toStdString();
+    const ChildResult drawn = RunChild({Batch, "--compare", results, "--plot", png, "--output", folder.filePath("t.txt").toStdString()});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    QFile pngFile(QString::fromStdString(png));
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pngFile.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
+    if (!checkSchema)
+        return;
+    const std::string jsonFile = QFile::encodeName(folder.filePath("by-processor.json")).toStdString();
+    WriteFileBytes(QByteArray::fromStdString(jsonFile), QByteArray::fromStdString(json.out));
+    const ChildResult valid = ValidateAgainstSchema(jsonFile, "trunc32bench-processors.schema.json");
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    for (const QString& name : kept) {
+        const ChildResult keptValid = ValidateAgainstSchema(QFile::encodeName(folder.filePath("results/" + name)).toStdString());
+        EXPECT_EQ(keptValid.status, 0) << name.toStdString() << '\n' << keptValid.out << keptValid.err;
     }
 }
 

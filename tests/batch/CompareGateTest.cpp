@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "report/ReportFile.h"
@@ -169,6 +170,47 @@ TEST_F(CompareGate, ASlowdownOrARunGoneFailsWithALineNamingItAndAnUnchangedRunPa
     EXPECT_EQ(absolute.status, 1) << absolute.err;
     EXPECT_TRUE(Holds(absolute.err, "TruncSingleRTL/Extended/rmNearest: slower in 'new.json' by 100.0 %: median 4.62 -> 9.24 ns per step"))
         << absolute.err;
+}
+
+// A run's kernels beside an exhaustive check whose refusals were judged as given; none: no wide check.
+RunRecord WithWideCheck(std::optional<RefusalJudging> refusals)
+{
+    RunRecord record = ScriptedRecord(SingleRun("Trunc32SingleMWT"));
+    if (refusals) {
+        ValidationResult walk;
+        walk.mode = ValidationMode::Exhaustive;
+        walk.candidate = "Trunc32SingleMWT";
+        walk.type = InputType::Single;
+        walk.settingNames = {"Extended", "rmNearest"};
+        walk.wide.refusals = *refusals;
+        record.validations.push_back({0, walk});
+    }
+    return record;
+}
+
+// A document whose wide checks judged refusals sampled is not equal to one with a verdict per
+// call: the comparison refuses them, with and without the gate; a file without wide checks says nothing.
+TEST_F(CompareGate, DocumentsWhoseWideChecksJudgedRefusalsDifferentlyAreNotComparedAndAreStatusThree)
+{
+    const std::optional<RefusalJudging> every = RefusalJudging::Every, sampled = RefusalJudging::Sampled, none;
+    const struct {
+        std::optional<RefusalJudging> before, now;
+        int status;
+    } cases[] = {{every, sampled, 3}, {sampled, every, 3}, {sampled, sampled, 0}, {every, every, 0}, {none, sampled, 0}};
+    for (const auto& c : cases) {
+        WriteFileBytes(QFile::encodeName(folder_.filePath("old.json")), JsonReport(WithWideCheck(c.before)));
+        WriteFileBytes(QFile::encodeName(folder_.filePath("new.json")), JsonReport(WithWideCheck(c.now)));
+        for (const std::vector<std::string>& words : {gate_.compare, std::vector<std::string>{"--compare", "old.json", "new.json"}}) {
+            const ChildResult judged = Run(words);
+            EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
+            if (c.status == 3) {
+                EXPECT_TRUE(Holds(judged.err, "judged its wide checks' refused inputs ")) << judged.err;
+                EXPECT_TRUE(Holds(judged.err, "a document made with --refusals sampled is not compared with one that judged every "
+                                              "refusal by its own call\n")) << judged.err;
+                EXPECT_EQ(judged.out, "") << "nothing compared";
+            }
+        }
+    }
 }
 
 TEST_F(CompareGate, RunsOfOneRoundAreStatusThreeWithTheRepeatToUseNeverAPass)

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "batch/ArgumentText.h"
 #include "batch/BatchOptions.h"
@@ -42,6 +44,24 @@ protected:
     }
     // Runs a shell line with the runner as $0 and the folder as the working directory.
     ChildResult Shell(const std::string& line) const { return RunChild({"sh", "-c", "cd \"$1\" && " + line, Batch, folder_}); }
+
+    // Runs the runner's words under a small stack, then under a small address space: each run ends
+    // in status 3 with a message that begins with refusal, or in 0, which done then checks; never
+    // in a signal.
+    void UnderEachLimit(const std::string& words, const std::string& refusal, const std::function<void(const ChildResult&)>& done) const
+    {
+        for (const char* limit : {"ulimit -s 128", "ulimit -v 80000"}) {
+            const ChildResult run = Shell("rm -f p.*; " + std::string(limit) + " && exec \"$0\" " + words);
+            SCOPED_TRACE(std::string(limit) + "; " + words + "\n" + run.err);
+            ASSERT_LT(run.status, 128) << "ended by a signal";
+            if (run.status == 3) {
+                EXPECT_TRUE(Holds(run.err, refusal));
+            } else {
+                EXPECT_EQ(run.status, 0);
+                done(run);
+            }
+        }
+    }
 
     std::string folder_;
 };
@@ -138,7 +158,7 @@ TEST_F(HostileInputs, InputsThatCannotBeReadWholeEndWithStatusThreeNamingTheFile
         {"\"$0\" --vectors /proc/self/mem --quiet", "trunc32bench-batch: /proc/self/mem: read error: Input/output error"},
         {"\"$0\" --vectors folder --quiet", "trunc32bench-batch: folder: is a folder, not a file"},
         {"\"$0\" --compare a.json /dev/zero", "trunc32bench-batch: /dev/zero: more than 64 MiB"},
-        {"\"$0\" --compare a.json folder", "trunc32bench-batch: folder: is a folder, not a file"},
+        {"\"$0\" --compare a.json folder", "trunc32bench-batch: folder: a folder holding no results document (*.json)"},
         {"\"$0\" --compare a.json none.json", "trunc32bench-batch: 'none.json' holds no usable benchmark results"},
         {"truncate -s 300M big.json && \"$0\" --compare a.json big.json",
             "trunc32bench-batch: big.json: 314572800 bytes, more than the 256 MiB read at most"},
@@ -165,7 +185,7 @@ TEST_F(HostileInputs, CompareNamesTheEntriesItLeavesOutAndEscapesNamesBeforeTheT
 }
 
 // A file name that holds an escape character and a line break reaches the terminal escaped, in
-// every message and line of the runner that names it.
+// every message and line of the runner that names it, a compiler's output among them.
 TEST_F(HostileInputs, FileNamesWithControlCharactersAreShownEscaped)
 {
     const std::string hostile = "r\x1b[31m\nx";
@@ -173,6 +193,7 @@ TEST_F(HostileInputs, FileNamesWithControlCharactersAreShownEscaped)
     Write(hostile + ".txt", "3F800000 00000001 00\n");
     Write("bad" + hostile + ".txt", "3F800000 zz\n");
     Write("a.json", ResultJson("run", "10"));
+    Write("e" + hostile + ".c", "int f(double x) { return x +; }\n");
     const std::pair<std::string, std::string> cases[] = {
         {"--vectors '" + hostile + ".txt' --quiet", "Vector file " + shown + ".txt: 1 Single cases"},
         {"--vectors 'w" + hostile + ".txt' --quiet", "trunc32bench-batch: w" + shown + ".txt: No such file or directory"},
@@ -181,6 +202,8 @@ TEST_F(HostileInputs, FileNamesWithControlCharactersAreShownEscaped)
         {"--develop 1 --output 'o" + hostile + "/r.txt'", "Cannot create file o" + shown + "/r.txt: No such file or directory"},
         {"--develop 1 --plot 'p" + hostile + "/p.svg'", "Cannot create file p" + shown + "/p.svg: No such file or directory"},
         {"--routine 'double=s" + hostile + ".c' --list", "s" + shown + ".c"},
+        // The compiler's lines stay lines; the name it writes in them is escaped.
+        {"--routine 'double=e" + hostile + ".c' --list", "\ne" + shown + ".c:1:"},
     };
     for (const auto& [words, message] : cases) {
         const ChildResult run = Shell("exec \"$0\" " + words);
@@ -231,18 +254,29 @@ TEST_F(HostileInputs, UnderASmallStackOrAddressSpaceACommandEndsInItsResultOrSta
     for (const char* command : {"--list", "--validate single --quiet", "--compare a.json b.json"}) {
         const ChildResult free = Shell(std::string("exec \"$0\" ") + command);
         ASSERT_EQ(free.status, 0) << command << "\n" << free.err;
-        for (const char* limit : {"ulimit -s 128", "ulimit -v 80000"}) {
-            const ChildResult run = Shell(std::string(limit) + " && exec \"$0\" " + command);
-            SCOPED_TRACE(std::string(limit) + "; " + command + "\n" + run.err);
-            ASSERT_LT(run.status, 128) << "ended by a signal";
-            if (run.status == 3) {
-                EXPECT_TRUE(Holds(run.err, "trunc32bench-batch: "));
-            } else {
-                EXPECT_EQ(run.status, 0);
-                EXPECT_EQ(run.out, free.out);
-            }
-        }
+        UnderEachLimit(command, "trunc32bench-batch: ", [&free](const ChildResult& run) { EXPECT_EQ(run.out, free.out); });
     }
+}
+
+// The plot under the same limits: the font machinery it loads, whose parse of its configuration
+// overflowed a 128 KiB stack, is a child's; the picture is drawn, or the runner says why with
+// status 3, never a signal.
+TEST_F(HostileInputs, UnderASmallStackOrAddressSpaceThePlotIsDrawnOrRefusedWithStatusThreeNeverASignal)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than any address-space limit this test can set";
+#endif
+    const std::pair<std::string, std::string> pictures[] = {{"p.svg", "<?xml"}, {"p.png", "\x89PNG"}};
+    for (const auto& [picture, signature] : pictures)
+        UnderEachLimit("--bench-rtl single --quiet --plot " + picture, "trunc32bench-batch: --plot: the picture cannot be drawn: ",
+            [&](const ChildResult&) {
+                std::ifstream file(folder_ + "/" + picture, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                EXPECT_TRUE(bytes.starts_with(signature)) << "not a picture of its kind: " << bytes.substr(0, 16);
+                if (picture.ends_with(".svg")) {
+                    EXPECT_TRUE(Holds(bytes, "TruncSingleRTL")) << "no label drawn";
+                }
+            });
 }
 
 } // namespace

@@ -279,6 +279,39 @@ TEST(WideCommands, AWalkStoppedAtTheMaximumSaysSoInTheJsonAndTheCsv)
     }
 }
 
+// Each document says how a wide check judged the refused inputs: the text only when sampled,
+// the JSON and the CSV always.
+TEST(WideCommands, SampledRefusalsAreSaidInTheTextTheJsonAndTheCsv)
+{
+    const std::vector<std::string> walk{"--exhaustive", "single", "--range", "4EFFFF00:4F0000FF", "--threads", "2", "--quiet"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = walk;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return RunBatchOn(arguments);
+    };
+    const WideRun text = with({"--refusals", "sampled"});
+    EXPECT_EQ(text.status, ExitPassed) << text.err;
+    EXPECT_TRUE(Holds(text.out, "Trunc32SingleRVN1 Extended/rmNearest: 512 inputs checked, 256 refused (the fault raised unmasked on 4 of "
+                                "them), refusals sampled (one in 256 judged by its own call, the rest by their value), 0 disagreements\n"))
+        << text.out;
+    EXPECT_FALSE(Holds(with({}).out, "sampled"));
+    for (const char* refusals : {"every", "sampled"}) {
+        const WideRun json = with({"--refusals", refusals, "--format", "json"});
+        const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object()["validations"][0].toObject();
+        EXPECT_EQ(entry["refusals"], refusals) << json.out;
+        const WideRun csv = with({"--refusals", refusals, "--format", "csv"});
+        const QStringList rows = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(rows.size(), 2);
+        const QStringList header = rows[0].split(u',');
+        const QStringList wide = rows[1].split(u',');
+        ASSERT_EQ(wide.size(), header.size()) << rows[1].toStdString();
+        EXPECT_EQ(wide[header.indexOf("kind")], "exhaustive");
+        EXPECT_EQ(wide[header.indexOf("refusals")], refusals);
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(with({"--format", "json"}).out)).object()["validations"][0]["refusals"],
+        "every") << "the default";
+}
+
 // The reference off by one at one pattern, against the exact truncation.
 std::int64_t ReferenceOffAtOne(float x) { return RtlTruncSingle(x) + (std::bit_cast<std::uint32_t>(x) == 0x449A522B); }
 

@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    static KernelRun Time(const RoutineCells& cells, const ResultDisplay& showResult)
+    static KernelRun Time(const RoutineCells& cells, const ResultDisplay& showResult, const BetweenSweeps& /*betweenSweeps*/)
     {
         const TTrunc32SingleFunction routine = *cells.single;
         SweepResults results{1, 2};

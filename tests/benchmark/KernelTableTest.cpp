@@ -50,7 +50,7 @@ TEST_F(BenchmarkTest, EachRowTimesItsOwnTypesSweepAndCallsTheSlotOnlyForACandida
         CountedCalls = 0;
         QStringList shown;
 
-        const KernelRun run = row.time(SlotCells(), [&](const QString& text) { shown.append(text); });
+        const KernelRun run = row.time(SlotCells(), [&](const QString& text) { shown.append(text); }, {});
 
         const bool single = row.type == InputType::Single;
         EXPECT_EQ(CountedCalls, reference ? 0 : CallsOfRun(single ? SingleNearestSteps : NearestSteps));

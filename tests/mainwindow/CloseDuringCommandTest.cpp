@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 
+#include "benchmark/BenchmarkSweeps.h"
 #include "benchmark/TimeOfDay.h"
 #include "fpcontrol/Selections.h"
 #include "mainwindow/ReportView.h"
@@ -90,9 +91,10 @@ TEST_P(CloseDuringCommandTest, ValidateAllStopsAtTheNextStopPointKeepingTheFinis
     EXPECT_EQ(Get8087CW(), Default8087CW);
 }
 
-TEST_P(CloseDuringCommandTest, BenchmarkAllStopsAfterTheKernelUnderWayAndCloses)
+TEST_P(CloseDuringCommandTest, BenchmarkAllStopsBetweenTheSweepsOfTheKernelUnderWayAndCloses)
 {
-    // The fifth kernel's first reading of the clock: four lines are in, the fifth is timed to its end.
+    // The fifth kernel's (the second Extended candidate's) first reading of the clock: four lines
+    // are in, and its first sweep is under way.
     int reads = 0;
     QStringList linesAtClose;
     const auto clock = TimeOfDayClock().Replace([&] {
@@ -106,12 +108,13 @@ TEST_P(CloseDuringCommandTest, BenchmarkAllStopsAfterTheKernelUnderWayAndCloses)
     form.BenchmarkAllButton->click();
 
     ASSERT_EQ(linesAtClose.size(), 4);
-    EXPECT_EQ(reads, 10);
-    // Ordered by type and score after each line: the four, and the fifth among them.
-    const QStringList lines = form.ReportRichEdit->Lines();
-    EXPECT_EQ(lines.size(), 5);
-    for (const QString& line : linesAtClose)
-        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+    // Stopped after its first sweep, not timed to its end: the clock is not read again, and only
+    // the set's first element has been swept to the bound.
+    EXPECT_EQ(reads, 9);
+    EXPECT_GE(ExtendedAccumulators[0].signExponent, ExtendedFromSingle(BenchUpperBound).signExponent);
+    for (std::size_t i = 1; i < ExtendedAccumulators.size(); ++i)
+        EXPECT_EQ(ExtendedAccumulators[i], ExtendedFromSingle(BenchStartValue)) << "element " << i << " was swept";
+    EXPECT_EQ(form.ReportRichEdit->Lines(), linesAtClose);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(presented.isEmpty()) << presented.join('\n').toStdString();
 }

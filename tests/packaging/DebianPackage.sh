@@ -59,12 +59,12 @@ done
 # What a routine of one's own needs, as the man pages name it: the examples (each as in the
 # source), the header, the JSON schemas, and a compiler recommended for the sources.
 source_root=$(cd "$(dirname "$0")/../.." && pwd)
-for example in "$source_root"/examples/*; do
-  cmp -s "$example" "$root/usr/share/doc/trunc32bench/examples/$(basename "$example")" \
-    || fail "the package's examples lack $(basename "$example") as in the source"
-done
+while IFS= read -r example; do
+  cmp -s "$source_root/examples/$example" "$root/usr/share/doc/trunc32bench/examples/$example" \
+    || fail "the package's examples lack $example as in the source"
+done < <(cd "$source_root/examples" && find . -type f | sed 's|^\./||')
 cmp -s "$source_root/examples/trunc32.h" "$root/usr/include/trunc32bench/trunc32.h" || fail "the package lacks /usr/include/trunc32bench/trunc32.h"
-for schema in trunc32bench-results.schema.json trunc32bench-comparison.schema.json; do
+for schema in trunc32bench-results.schema.json trunc32bench-comparison.schema.json trunc32bench-processors.schema.json; do
   cmp -s "$source_root/docs/$schema" "$root/usr/share/trunc32bench/$schema" \
     || fail "the package lacks /usr/share/trunc32bench/$schema"
 done

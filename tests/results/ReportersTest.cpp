@@ -18,6 +18,7 @@
 #include "results/CsvReport.h"
 #include "results/JsonReport.h"
 #include "results/PlotReport.h"
+#include "results/TextSummary.h"
 #include "tests/results/ScriptedRuns.h"
 
 using namespace trunc32;
@@ -311,10 +312,79 @@ TEST(PlotReport, PanelsOfATypeShareOneScaleAndTheMedianSitsAtTheBarsEnd)
     }
 }
 
+// A --timing record as the engine gives one: an in-range class and a refused one of a candidate.
+RunRecord TimedRecord()
+{
+    RunRecord record;
+    TimingResult result;
+    result.candidate = "Trunc32DoubleRVN1";
+    result.type = InputType::Double;
+    result.harness = {11.5, 6.25};
+    result.clock = {4.25, 2.5, 18446744073709551615u, 31};
+    result.classes.push_back({TimingClass::Integers, {12.25, 2.875, {12, 12.125, 12.25, 12.5, 13}}, {9.5, 2.25, {9, 9.25, 9.5, 9.75, 10}}, 63488, false});
+    result.classes.push_back({TimingClass::Refused, {-4.75, -1.125, {-5, -4.875, -4.75, -4.5, -4}}, {7.125, 1.75, {7, 7.0625, 7.125, 7.25, 8}}, 63488, true});
+    record.timings.push_back({{"Extended", "rmNearest"}, result});
+    return record;
+}
+
+TEST(Documents, ATimingsFiguresAreInTheJsonTheCsvTheTextAndThePlot)
+{
+    const RunRecord record = TimedRecord();
+    const QJsonArray timings = JsonOf(record)["timings"].toArray();
+    ASSERT_EQ(timings.size(), 1);
+    const QJsonObject timing = timings[0].toObject();
+    EXPECT_EQ(timing["seed"], "18446744073709551615") << "as text, every digit kept";
+    EXPECT_EQ(timing["harness_latency_cycles"], 11.5);
+    EXPECT_EQ(timing["cycles_per_ns"], 4.25);
+    const QJsonArray classes = timing["classes"].toArray();
+    ASSERT_EQ(classes.size(), 2);
+    const auto rows = CsvRowsOf(record, "timing");
+    ASSERT_EQ(rows.size(), 2u);
+    // The JSON's key, its value in the second class, and the CSV's field for it.
+    const struct {
+        const char* json;
+        QJsonValue value;
+        const char* csv;
+    } cases[] = {
+        {"class", "overflows", "class"},
+        {"invalid_masked", true, "invalid_masked"},
+        {"calls", 63488, "calls"},
+        {"latency_cycles", -4.75, "latency_cycles"},
+        {"latency_ns", -1.125, "latency_ns"},
+        {"throughput_cycles", 7.125, "throughput_cycles"},
+        {"throughput_ns", 1.75, "throughput_ns"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classes[1][QLatin1String(c.json)], c.value) << c.json;
+        const QString csv = rows[1].at(QLatin1String(c.csv));
+        EXPECT_EQ(csv, c.value.isString() ? c.value.toString() : c.value.isBool() ? "true" : QString::number(c.value.toDouble())) << c.csv;
+    }
+    EXPECT_EQ(classes[1]["latency_spread"], (QJsonObject{{"min", -5}, {"q1", -4.875}, {"median", -4.75}, {"q3", -4.5}, {"max", -4}}));
+    EXPECT_EQ(rows[1].at("latency_lower_quartile"), "-4.875");
+    EXPECT_EQ(rows[1].at("throughput_upper_quartile"), "7.25");
+    EXPECT_EQ(rows[0].at("where"), "seed 18446744073709551615");
+    EXPECT_EQ(rows[0].at("name"), "Trunc32DoubleRVN1/Extended/rmNearest");
+    EXPECT_FALSE(JsonOf(EveryKindOfResult()).contains("timings")) << "a run that did not time keeps its document as it was";
+
+    const QString text = TextSummary(record);
+    EXPECT_TRUE(text.contains(QRegularExpression("Trunc32DoubleRVN1/Extended/rmNearest +overflows\\* +-4\\.75 +-4\\.88\\.\\.-4\\.50 ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("seed 18446744073709551615")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Harness (Double): 11.50 cycles per call in the chain, 6.25 in the loop")) << text.toStdString();
+
+    // A latency and a throughput bar per class, and each colour's in the legend; a latency below
+    // 0 has no bar, only its figure.
+    const PlotContent plot = ReadPlot(PlotReport(record));
+    EXPECT_EQ(plot.Count(ThroughputBarColour), 2 + 1);
+    EXPECT_EQ(plot.Count(LatencyBarColour), 1 + 1);
+    EXPECT_TRUE(plot.Text("-4.8")) << plot.Texts().join(", ").toStdString();
+    EXPECT_TRUE(plot.Text("overflows*")) << plot.Texts().join(", ").toStdString();
+}
+
 TEST(Comparison, VerdictsFromTheUTestOnKnownMedians)
 {
     const auto file = [](const char* name, std::vector<std::pair<const char*, std::vector<double>>> runs) {
-        ComparedFile f{name, {}, {}};
+        ComparedFile f{name, {}, {}, {}};
         for (auto& [run, times] : runs)
             f.runs.push_back({run, times});
         return f;

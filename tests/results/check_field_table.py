@@ -14,6 +14,8 @@ entries = {
     "wide check": defs["wideCheck"]["properties"],
     "disagreement": defs["wideCheck"]["properties"]["first_disagreements"]["items"]["properties"],
     "develop": defs["develop"]["properties"],
+    "timing": defs["timing"]["properties"],
+    "timing class": defs["timingClass"]["properties"],
 }
 rows = {}
 for line in open(table_file, encoding="utf-8"):

@@ -210,6 +210,28 @@ LEAF(PlantedSingleSilentInRun)
     ret
 END_LEAF(PlantedSingleSilentInRun)
 
+/* PlantedSingleNaNFaults: FISTTP, but a NaN comes back as the indefinite without a refusal
+ * (contract raise/raise/0x80000000), except 0x7F800040, 7 without a refusal, and 0x7F800050,
+ * refused by FISTTP like an overflow. */
+LEAF(PlantedSingleNaNFaults)
+    movd    %xmm0, %eax
+    cmpl    $0x7F800040, %eax
+    je      2f
+    cmpl    $0x7F800050, %eax
+    je      1f
+    ucomiss %xmm0, %xmm0
+    jp      3f
+1:  FLD_SINGLE_ARGUMENT
+    fisttpl RZ_RESULT
+    fwait
+    movl    RZ_RESULT, %eax
+    ret
+2:  movl    $7, %eax
+    ret
+3:  movl    $0x80000000, %eax
+    ret
+END_LEAF(PlantedSingleNaNFaults)
+
 /* Recorded calls: their count, the first RECORDED_FIRST arguments and the last one, 16 bytes each
  * (an Extended's 80 bits, or a Double's or Single's bits in the low 8 bytes). */
 #define RECORDED_FIRST 8

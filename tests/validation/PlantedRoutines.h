@@ -22,6 +22,7 @@ std::int32_t PlantedSingleSilentIndefinite(float x);              // returns 0x8
 std::int32_t PlantedSingleSilentIndefiniteOnNaN(float x);         // the same on a NaN alone, FISTTP otherwise
 std::int32_t PlantedSingleRefusesWithSeven(float x);              // refuses, returning 7
 std::int32_t PlantedSingleSilentInRun(float x);                   // refuses, but not at 0x4F000080
+std::int32_t PlantedSingleNaNFaults(float x);                     // NaN the indefinite unrefused, but 7 at 0x7F800040, refused at 0x7F800050
 // FISTTP, but 7 at the one input whose bits PlantedWrongBits holds (as RecordedArgument keeps them).
 std::int32_t PlantedExtendedWrongAtBits(long double x);
 std::int32_t PlantedDoubleWrongAtBits(double x);

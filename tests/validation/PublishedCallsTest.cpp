@@ -111,7 +111,9 @@ std::function<void()> BenchmarkSweep(T start, RoutineOf<T> routine, Sweep sweep)
         set.fill(start);
         SweepResults results{};
         const RoutineOf<T> slot = routine;
-        sweep(set.data(), &results, &slot);
+        // A kernel run: one sweep per element.
+        for (T& element : set)
+            sweep(&element, &results, &slot);
         EXPECT_NE(results.r1, 0);
     };
 }
@@ -206,7 +208,8 @@ TEST(PublishedCalls, EveryLeafThatCallsARoutinePublishesEachCallInTheThreadsSlot
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen.begin()->first, &slot);
         const std::uint64_t calls = seen.begin()->second.calls;
-        EXPECT_EQ(slot.calls - before, c.publishes == Publishes::EachCall ? 2 * calls : 2) << "after " << calls << " calls";
+        const std::uint64_t runs = c.publishes == Publishes::OneRunEachSweep ? 7 : 1;
+        EXPECT_EQ(slot.calls - before, c.publishes == Publishes::EachCall ? 2 * calls : 2 * runs) << "after " << calls << " calls";
         if (c.publishes != Publishes::EachCall) {
             EXPECT_GT(calls, 7u) << "a run of calls";
         }

@@ -104,15 +104,23 @@ Observation Observe(const KeepCallFrameBreaks& breaks, Call call)
 }
 
 // Judged and counted; a call that broke the unit's state is followed by a fresh unit under the word.
+// byValue: the invalid flag was up before the call (JudgeByValue), and a disagreement is told by
+// the value, the flag not being the call's.
 template <class T>
 Verdict JudgeAndRecord(ChunkFindings& findings, std::uint64_t where, const T& x, const Expectation& expected, const Observation& got,
-    const WorkerControl& control)
+    const WorkerControl& control, bool byValue = false)
 {
-    const Verdict verdict = Judge(expected, got, control.maskedWord);
+    const Verdict verdict = byValue ? JudgeByValue(expected, got, control.maskedWord) : Judge(expected, got, control.maskedWord);
     if (verdict == Verdict::Disagrees)
         Reinit8087With(control.maskedWord);
     ++findings.checked;
-    Record(findings, verdict, where, x, expected, got, control.maskedWord);
+    if (byValue && verdict == Verdict::Disagrees && got.raised == Raised::Nothing) {
+        Observation told{got.outcome};
+        told.outcome.status &= static_cast<std::uint16_t>(~judgement::InvalidFlag);
+        Record(findings, verdict, where, x, expected, told, control.maskedWord);
+    } else {
+        Record(findings, verdict, where, x, expected, got, control.maskedWord);
+    }
     return verdict;
 }
 

@@ -25,6 +25,10 @@ void ListCallExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, const 
 void ListCallDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const double* x, const std::uint64_t* noted, const CallerState* state);
 void ListCallSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted, const CallerState* state);
 void ReadCallerState(CallerState* state);
+// The same calls, the invalid flag left up after a refusal (--refusals sampled).
+void ListCallKeepingExtended(CallOutcome* out, TTrunc32ExtendedFunction routine, const Extended* x, const std::uint64_t* noted, const CallerState* state);
+void ListCallKeepingDouble(CallOutcome* out, TTrunc32DoubleFunction routine, const double* x, const std::uint64_t* noted, const CallerState* state);
+void ListCallKeepingSingle(CallOutcome* out, TTrunc32SingleFunction routine, const float* x, const std::uint64_t* noted, const CallerState* state);
 }
 
 inline void ListReference(CallOutcome* out, const Extended& x) { ListReferenceExtended(out, &x); }
@@ -32,5 +36,8 @@ inline void ListReference(CallOutcome* out, const double& x) { ListReferenceDoub
 inline void ListCall(CallOutcome* out, TTrunc32ExtendedFunction r, const Extended& x, const std::uint64_t* n, const CallerState* s) { ListCallExtended(out, r, &x, n, s); }
 inline void ListCall(CallOutcome* out, TTrunc32DoubleFunction r, const double& x, const std::uint64_t* n, const CallerState* s) { ListCallDouble(out, r, &x, n, s); }
 inline void ListCall(CallOutcome* out, TTrunc32SingleFunction r, const float& x, const std::uint64_t* n, const CallerState* s) { ListCallSingle(out, r, &x, n, s); }
+inline void ListCallKeeping(CallOutcome* out, TTrunc32ExtendedFunction r, const Extended& x, const std::uint64_t* n, const CallerState* s) { ListCallKeepingExtended(out, r, &x, n, s); }
+inline void ListCallKeeping(CallOutcome* out, TTrunc32DoubleFunction r, const double& x, const std::uint64_t* n, const CallerState* s) { ListCallKeepingDouble(out, r, &x, n, s); }
+inline void ListCallKeeping(CallOutcome* out, TTrunc32SingleFunction r, const float& x, const std::uint64_t* n, const CallerState* s) { ListCallKeepingSingle(out, r, &x, n, s); }
 
 } // namespace trunc32

@@ -22,7 +22,7 @@ namespace trunc32 {
 
 namespace {
 
-constexpr std::uint64_t ChunkSize = std::uint64_t{1} << 20;
+constexpr std::uint64_t ChunkSize = WalkChunkPatterns;
 constexpr std::uint64_t SampleProbes = 256;
 // Patterns per block of the oracle's answers: 32 KB of truncations, which stay in the cache.
 constexpr std::uint64_t OracleBlock = 8192;
@@ -79,6 +79,7 @@ struct SingleRun {
     const Contract& contract;
     SingleReference reference;
     const std::vector<std::uint64_t>& referenceMisses;
+    RefusalJudging refusals;
 };
 
 // Up to FaultPathsPerChunk patterns of the chunk that the reference and the candidate refuse.
@@ -135,13 +136,18 @@ struct RefusedPromises {
 };
 
 // The walk's calls on the refused kind, judged; a disagreement's expectation is said as the
-// reference says it (the reference and the oracle agree wherever the walk runs).
+// reference says it (the reference and the oracle agree wherever the walk runs). Where the walk
+// keeps a raised flag up, a call right after one that left it up is judged by its value: the walk
+// cleared the flags before its first call and before any pattern in range between two calls.
 void JudgeWalkedCalls(const SingleWalk& walk, ChunkFindings& findings, const SingleRun& run, const OracleAnswers& oracle,
     const RefusedPromises& promises)
 {
     Observation got{{0, 0, walk.controlWord, 0}};
     Expectation wrapped;
+    const WalkedCall* before = nullptr;
     for (const WalkedCall& call : std::span(walk.calls, walk.called)) {
+        const bool flagUpBefore = walk.keepRaised && before && (before->status & 1) != 0 && before->pattern + 1 == call.pattern;
+        before = &call;
         const Expectation* expected = &wrapped;
         if (!oracle.Refused(call.pattern)) {
             wrapped = InRange(oracle.Truncation(call.pattern), &run.contract);
@@ -155,7 +161,9 @@ void JudgeWalkedCalls(const SingleWalk& walk, ChunkFindings& findings, const Sin
         }
         // TOP and the word: the walk held them as it found them.
         got.outcome = {call.result, static_cast<std::uint16_t>(call.status & ~0x3800), walk.controlWord, call.noted};
-        const Verdict verdict = Judge(*expected, got, walk.controlWord);
+        const Verdict verdict = flagUpBefore ? JudgeByValue(*expected, got, walk.controlWord) : Judge(*expected, got, walk.controlWord);
+        if (flagUpBefore && verdict == Verdict::Disagrees)
+            got.outcome.status &= ~1;   // told by its value: the flag was not its own
         const float x = SingleAt(call.pattern);
         if (verdict != Verdict::Disagrees)
             Record(findings, verdict, call.pattern, x, *expected, got, walk.controlWord);
@@ -252,6 +260,7 @@ ChunkFindings WalkChunk(const SingleRun& run, const WorkerControl& control, std:
         walk.controlWord = control.maskedWord;
         walk.mxcsr = control.mxcsr;
         walk.calls = calls.data();
+        walk.keepRaised = run.refusals == RefusalJudging::Sampled;
         const RefusedPromises promises(run.contract);
         OracleAnswers oracle;
         auto miss = std::lower_bound(run.referenceMisses.begin(), run.referenceMisses.end(), begin);
@@ -373,7 +382,8 @@ std::vector<ValidationResult> ValidateSingles(std::span<const NamedRoutine> cand
         }
         std::vector<ValidationResult> results = RunOnWorkers(ValidationMode::Exhaustive, InputType::Single, candidates, total, ChunkSize, one,
             [&](const NamedRoutine& candidate) -> ChunkWork {
-                const SingleRun run{std::get<TTrunc32SingleFunction>(candidate.routine), candidate.contract, reference, misses.patterns};
+                const SingleRun run{std::get<TTrunc32SingleFunction>(candidate.routine), candidate.contract, reference, misses.patterns,
+                    options.refusals};
                 return [run, first, mode](std::uint64_t begin, std::uint64_t end, const WorkerControl& control) {
                     return WalkChunk(run, control, first + begin, first + end, mode);
                 };

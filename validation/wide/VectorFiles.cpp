@@ -12,6 +12,7 @@
 
 #include "candidates/ShownBytes.h"
 #include "fpcontrol/Exception.h"
+#include "validation/wide/ContentDigest.h"
 #include "validation/wide/InputFile.h"
 
 namespace trunc32 {
@@ -350,8 +351,10 @@ VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> typ
         return BadLine(name_, line, "a line longer than " + std::to_string(LongestVectorLine) + " bytes");
     };
     std::size_t plain = 0;   // the length of the last line when it was a plain usual one
+    ContentDigest digest;
     for (;;) {
         const std::size_t got = file.Read(buffer.data() + have, ReadBlock - have);
+        digest.Add(buffer.data() + have, got);
         if (held_)
             text_.append(buffer.data() + have, got);
         have += got;
@@ -391,6 +394,7 @@ VectorFile::VectorFile(const std::string& fileName, std::optional<InputType> typ
     }
     if (type)
         type_ = *type;
+    digest_ = digest.Hex();
 }
 
 struct VectorFile::Pass::State {
@@ -400,7 +404,7 @@ struct VectorFile::Pass::State {
     std::map<std::uint64_t, std::string> pending;   // chunks read for a thread that has not come for them yet
 };
 
-VectorFile::Pass::Pass(const VectorFile& file) : file_(file), state_(std::make_unique<State>()) {}
+VectorFile::Pass::Pass(const VectorFile& file, std::uint64_t firstChunk) : file_(file), state_(std::make_unique<State>()), firstChunk_(firstChunk) {}
 
 VectorFile::Pass::~Pass() = default;
 
@@ -420,6 +424,15 @@ VectorFile::ChunkCases VectorFile::Pass::Cases(std::uint64_t k)
             state.input = std::make_unique<InputFile>(file_.reopened_);
             if (!state.input->IsRegular())
                 throw Changed(file_.name_);   // a stream in its place would be waited for without end
+            // The bytes before the pass's first chunk, read past.
+            std::string skipped(std::size_t{1} << 16, '\0');
+            for (std::uint64_t left = firstChunk_ == 0 ? 0 : begin(firstChunk_); left > 0;) {
+                const std::size_t got = state.input->Read(skipped.data(), std::min<std::uint64_t>(left, skipped.size()));
+                if (got == 0)
+                    throw Changed(file_.name_);
+                left -= got;
+            }
+            state.nextRead = firstChunk_;
         }
         for (; state.nextRead <= k; ++state.nextRead) {
             const std::size_t size = begin(state.nextRead + 1) - begin(state.nextRead);

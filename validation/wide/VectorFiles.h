@@ -52,6 +52,8 @@ public:
     // The type of the cases; meaningless when there are none.
     InputType Type() const { return type_; }
     std::uint64_t Count() const { return count_; }
+    // The digest of the bytes read (ContentDigest's).
+    const std::string& Digest() const { return digest_; }
 
     // The cases of one chunk, read from its text as they are taken: a run checks each few as
     // they come instead of holding the chunk's cases.
@@ -82,7 +84,8 @@ public:
     // One pass over the cases, a chunk at a time; several threads may take chunks, each once.
     class Pass {
     public:
-        explicit Pass(const VectorFile& file);
+        // From chunk firstChunk on: a shard's pass skips the bytes before its part.
+        explicit Pass(const VectorFile& file, std::uint64_t firstChunk = 0);
         ~Pass();
         Pass(const Pass&) = delete;
         Pass& operator=(const Pass&) = delete;
@@ -97,6 +100,7 @@ public:
         struct State;
         const VectorFile& file_;
         std::unique_ptr<State> state_;
+        std::uint64_t firstChunk_ = 0;
     };
 
 private:
@@ -112,6 +116,7 @@ private:
     std::uint64_t bytes_ = 0;
     std::vector<ChunkStart> chunks_;  // one per VectorChunkCases cases
     std::string text_;                // a stream's bytes; empty for a regular file
+    std::string digest_;
     bool held_ = false;
 };
 

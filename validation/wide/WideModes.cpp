@@ -34,6 +34,31 @@ std::optional<std::uint64_t> Decimal(const std::string& text)
     return WholeNumber(text, 10, value) ? std::optional(value) : std::nullopt;
 }
 
+// More shards than a sample's chunks can ever be are no use; the bound keeps the arithmetic small.
+constexpr std::uint64_t MostShards = std::uint64_t{1} << 20;
+
+// A shard's part put in the options and the info; the whole run's, the info only.
+ShardPart TakePart(const WideRun& run, std::uint64_t split, std::uint64_t total, std::uint64_t chunkSize, WideOptions& options,
+    WideRunInfo& info)
+{
+    const std::optional<WideShard>& shard = run.request.settings.shard;
+    const ShardPart part = shard ? PartOf(*shard, split, total, chunkSize) : ShardPart{0, total};
+    if (shard) {
+        info.shard = shard->index;
+        info.shards = shard->count;
+        info.shardFirst = part.begin;
+        info.shardLast = part.end - 1;
+    }
+    options.partBegin = part.begin;
+    options.partEnd = part.end;
+    return part;
+}
+
+std::string ShardText(const WideRunInfo& info)
+{
+    return info.shards == 0 ? std::string() : ", shard " + std::to_string(info.shard) + " of " + std::to_string(info.shards);
+}
+
 // --exhaustive: every single pattern of the range.
 
 std::optional<std::string> TakeRange(const std::string& value, WideRunSettings& settings)
@@ -52,13 +77,23 @@ std::vector<ValidationResult> RunExhaustive(const WideRun& run, WideRunInfo& inf
 {
     info.first = run.request.settings.first;
     info.last = run.request.settings.last;
+    // A shard walks its own patterns; its chunks are the whole run's, counted from the first.
+    WideOptions options = run.options;
+    const std::uint64_t total = info.last - info.first + 1;
+    const ShardPart part = TakePart(run, total, total, WalkChunkPatterns, options, info);
+    options.partBegin = 0;
+    options.partEnd = UINT64_MAX;
+    if (info.shards != 0) {
+        info.shardFirst += info.first;
+        info.shardLast += info.first;
+    }
     char range[64];
-    std::snprintf(range, sizeof range, "0x%08llX to 0x%08llX", static_cast<unsigned long long>(info.first),
-        static_cast<unsigned long long>(info.last));
+    std::snprintf(range, sizeof range, "0x%08llX to 0x%08llX", static_cast<unsigned long long>(info.first + part.begin),
+        static_cast<unsigned long long>(info.first + part.end - 1));
     // The candidates first: one judged elsewhere takes the run there, announced once, by its judge.
     const std::vector<NamedRoutine> candidates = run.candidates(InputType::Single);
-    run.announce("Every single from " + std::string(range) + " against " + std::string(InputTypeRow<float>::ReferenceName));
-    return ValidateSingles(candidates, info.first, info.last, run.options);
+    run.announce("Every single from " + std::string(range) + " against " + std::string(InputTypeRow<float>::ReferenceName) + ShardText(info));
+    return ValidateSingles(candidates, info.first + part.begin, info.first + part.end - 1, options);
 }
 
 // --sample: drawn inputs of a double or an extended, and the edge values.
@@ -104,10 +139,14 @@ std::vector<ValidationResult> RunSample(const WideRun& run, WideRunInfo& info)
         std::chrono::system_clock::now().time_since_epoch().count()));
     info.sampleSize = request.count;
     info.edgeValues = EdgeInputCount(request.type);
+    // A shard draws the whole run's sequence and checks its indices; the edge values are the last shard's.
+    WideOptions options = run.options;
+    TakePart(run, request.count, request.count + info.edgeValues, ListChunkInputs, options, info);
+    // The candidate first: one judged elsewhere takes the run there, announced once, by its judge.
     const NamedRoutine candidate = run.active(request.type);
     run.announce("Sample of " + std::to_string(request.count) + ' ' + std::string(WordOf(request.type)) + " inputs and "
-        + std::to_string(info.edgeValues) + " edge values, seed " + std::to_string(info.seed));
-    return ValidateSample(request.type, std::span(&candidate, 1), request.count, info.seed, run.options);
+        + std::to_string(info.edgeValues) + " edge values, seed " + std::to_string(info.seed) + ShardText(info));
+    return ValidateSample(request.type, std::span(&candidate, 1), request.count, info.seed, options);
 }
 
 // --vectors: every case of a vector file.
@@ -127,12 +166,27 @@ std::vector<ValidationResult> RunVectors(const WideRun& run, WideRunInfo& info)
     if (cases.Count() == 0)
         throw Exception(shown + ": no cases");
     info.file = fileName;
+    info.fileDigest = cases.Digest();
+    WideOptions options = run.options;
+    TakePart(run, cases.Count(), cases.Count(), ListChunkInputs, options, info);
     const NamedRoutine candidate = run.active(cases.Type());
-    run.announce("Vector file " + shown + ": " + std::to_string(cases.Count()) + ' ' + std::string(WordOf(cases.Type())) + " cases");
-    return ValidateVectors(cases, std::span(&candidate, 1), run.options);
+    run.announce("Vector file " + shown + ": " + std::to_string(cases.Count()) + ' ' + std::string(WordOf(cases.Type())) + " cases"
+        + ShardText(info));
+    return ValidateVectors(cases, std::span(&candidate, 1), options);
 }
 
 // Every mode's.
+
+std::optional<std::string> TakeShard(const std::string& value, WideRunSettings& settings)
+{
+    const auto slash = value.find('/');
+    const std::optional<std::uint64_t> index = slash == std::string::npos ? std::nullopt : Decimal(value.substr(0, slash));
+    const std::optional<std::uint64_t> count = slash == std::string::npos ? std::nullopt : Decimal(value.substr(slash + 1));
+    if (!index || !count || *index < 1 || *index > *count || *count > MostShards)
+        return "bad value '" + value + "' for --shard; accepted: K/N, whole numbers with 1 <= K <= N <= " + std::to_string(MostShards);
+    settings.shard = WideShard{*index, *count};
+    return std::nullopt;
+}
 
 std::optional<std::string> TakeThreads(const std::string& value, WideRunSettings& settings)
 {
@@ -152,6 +206,16 @@ std::optional<std::string> TakeMaximum(const std::string& value, WideRunSettings
     return std::nullopt;
 }
 
+constexpr std::array<std::string_view, 2> RefusalWords{"every", "sampled"};
+
+std::optional<std::string> TakeRefusals(const std::string& value, WideRunSettings& settings)
+{
+    if (value != RefusalWords[0] && value != RefusalWords[1])
+        return "bad value '" + value + "' for --refusals; accepted: every, sampled";
+    settings.refusals = value == RefusalWords[0] ? RefusalJudging::Every : RefusalJudging::Sampled;
+    return std::nullopt;
+}
+
 constexpr std::array<std::string_view, 1> SingleWord{"single"};
 constexpr std::array<std::string_view, 3> TypeWords{"extended", "double", "single"};
 
@@ -164,10 +228,18 @@ constexpr std::array<WideSetting, 1> SeedSetting{{
 constexpr std::array<WideSetting, 1> TypeSetting{{
     {"type", "type", TypeWords, "The input type of the --vectors file, instead of its inputs' width.", TakeVectorType},
 }};
-constexpr std::array<WideSetting, 2> Shared{{
+constexpr std::array<WideSetting, 4> Shared{{
     {"threads", "n", {}, "Runs the wide checks on n threads (by default one per processor).", TakeThreads},
     {"max-disagreements", "n", {},
         "Stops a candidate's wide check under a setting once its n lowest inputs disagree (1000 by default; 0: never).", TakeMaximum},
+    {"shard", "k/n", {},
+        "Checks only the kth of n parts of the wide checks' inputs (whole chunks: 2^20 patterns, 2^16 drawn inputs or cases; a "
+        "sample's edge values in the last part), for --merge to join the n documents; a sample's shards need --seed. Each shard "
+        "stops at --max-disagreements on its own.", TakeShard},
+    {"refusals", "how", RefusalWords,
+        "How the wide checks judge refused inputs: every (the default), each by its own call and flag; sampled, one in 256 so "
+        "and the rest by their value, faster where a refusal raises the x87 flag.",
+        TakeRefusals},
 }};
 
 const std::array<WideMode, 3> Shipped{{
@@ -183,6 +255,17 @@ const std::array<WideMode, 3> Shipped{{
 }};
 
 } // namespace
+
+ShardPart PartOf(const WideShard& shard, std::uint64_t split, std::uint64_t total, std::uint64_t chunkSize)
+{
+    const std::uint64_t chunks = (split + chunkSize - 1) / chunkSize;
+    if (chunks < shard.count)
+        throw Exception("--shard " + std::to_string(shard.index) + '/' + std::to_string(shard.count) + ": the run's inputs make "
+            + std::to_string(chunks) + (chunks == 1 ? " chunk" : " chunks") + " of " + std::to_string(chunkSize) + ", too few for "
+            + std::to_string(shard.count) + " shards");
+    const auto boundary = [&](std::uint64_t k) { return k == shard.count ? total : std::min(split, chunkSize * (k * chunks / shard.count)); };
+    return {boundary(shard.index - 1), boundary(shard.index)};
+}
 
 std::span<const WideMode> ShippedWideModes() { return Shipped; }
 
@@ -205,5 +288,7 @@ std::string_view ModeName(const ValidationResult& result)
     const WideMode* mode = WideModeOf(result);
     return mode ? mode->name : "suite";
 }
+
+std::string_view RefusalJudgingName(RefusalJudging refusals) { return RefusalWords[refusals == RefusalJudging::Every ? 0 : 1]; }
 
 } // namespace trunc32

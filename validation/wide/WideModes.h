@@ -19,6 +19,12 @@ namespace trunc32 {
 // entry it runs and how the documents name where it ran. The options, the session's command and
 // the reporters read the table, so a new mode is its run and one row.
 
+// --shard K/N: the Kth of N parts of the run's inputs, from 1.
+struct WideShard {
+    std::uint64_t index = 1;
+    std::uint64_t count = 1;
+};
+
 // What the wide modes take besides their own value.
 struct WideRunSettings {
     std::uint64_t first = 0;               // --range, in single bit patterns
@@ -28,7 +34,18 @@ struct WideRunSettings {
     std::optional<std::uint64_t> seed;     // none: drawn from the clock, and printed
     std::optional<std::string> vectorType; // --type: "extended", "double" or "single"
     bool keepEvery = false;                // --failures: every disagreement kept, not only the first
+    std::optional<WideShard> shard;        // --shard: a part of the inputs; none: all of them
+    RefusalJudging refusals = RefusalJudging::Every;   // --refusals
 };
+
+// A shard's part of a run's inputs 0 .. total-1, from begin to before end: the Kth of N contiguous
+// runs of whole chunks of chunkSize, of the first split inputs; the last shard takes the rest too
+// (a sample's edge values). Raises Exception when the chunks are fewer than the shards.
+struct ShardPart {
+    std::uint64_t begin;
+    std::uint64_t end;
+};
+ShardPart PartOf(const WideShard& shard, std::uint64_t split, std::uint64_t total, std::uint64_t chunkSize);
 
 // A run of a mode as it is asked for: the option's value and the settings given.
 struct WideRequest {
@@ -57,7 +74,7 @@ enum class WidePlace { Range, Seed, File };
 enum class WideWhere { Bits, Input, Line };
 
 // An option that shapes the wide runs: one that only its mode honours (--range, --seed, --type),
-// or one that every mode does (--threads, --max-disagreements).
+// or one that every mode does (--threads, --max-disagreements, --refusals).
 struct WideSetting {
     std::string_view name;
     std::string_view valueName;
@@ -102,5 +119,8 @@ const WideMode* WideModeOf(const ValidationResult& result);
 
 // The mode a document writes for a result: "suite", or the wide mode's name.
 std::string_view ModeName(const ValidationResult& result);
+
+// How the documents name a run's judging of refusals: "every" or "sampled".
+std::string_view RefusalJudgingName(RefusalJudging refusals);
 
 } // namespace trunc32

@@ -38,6 +38,11 @@ struct WideProgress {
     double seconds;
 };
 
+// The inputs a chunk of each run holds: a shard takes whole chunks, so that its chunks are the
+// whole run's.
+inline constexpr std::uint64_t WalkChunkPatterns = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t ListChunkInputs = std::uint64_t{1} << 16;
+
 struct WideOptions {
     std::vector<Setting> settings;
     unsigned threads = 0;          // 0: one per processor
@@ -48,6 +53,14 @@ struct WideOptions {
     std::uint64_t maxDisagreements = 1000;
     // Every disagreement kept, up to the maximum (in the result's every), not only the first.
     bool keepEvery = false;
+    // The part of the inputs the run checks, from partBegin (a multiple of the chunk's size) to
+    // before partEnd: a shard's. The rest is left to the other shards.
+    std::uint64_t partBegin = 0;
+    std::uint64_t partEnd = UINT64_MAX;
+    // Sampled: a refused input's call may find the invalid flag up from one before, and is then
+    // judged by its value (JudgeByValue); the flag is cleared again at least every
+    // RefusalSampleSpacing inputs, and before an input in range.
+    RefusalJudging refusals = RefusalJudging::Every;
     // Called on the calling thread now and then while a candidate and setting runs.
     std::function<void(const NamedRoutine&, const Setting&, const WideProgress&)> progress;
 };

@@ -47,7 +47,7 @@ struct DonePrefix {
 };
 
 // Runs the chunks a worker takes; exceptions stay on the worker and come back as its error.
-std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t total, std::uint64_t chunkSize,
+std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t firstChunk, std::uint64_t total, std::uint64_t chunkSize,
     std::atomic<std::uint64_t>& nextChunk, std::atomic<std::uint64_t>& done, std::vector<ChunkFindings>& findings,
     DonePrefix& prefix)
 {
@@ -62,7 +62,7 @@ std::string Work(WorkerControl control, const ChunkWork& work, std::uint64_t tot
         const RecordIntegerOverflows record;
         const std::uint64_t chunks = findings.size();
         for (std::uint64_t chunk = nextChunk++; chunk < chunks && !prefix.reached; chunk = nextChunk++) {
-            const std::uint64_t begin = chunk * chunkSize;
+            const std::uint64_t begin = (firstChunk + chunk) * chunkSize;
             const std::uint64_t end = std::min(total, begin + chunkSize);
             try {
                 findings[chunk] = work(begin, end, control);
@@ -116,7 +116,10 @@ std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, 
     const std::function<ChunkWork(const NamedRoutine&)>& workFor)
 {
     std::vector<ValidationResult> results;
-    const std::uint64_t chunks = (total + chunkSize - 1) / chunkSize;
+    const std::uint64_t firstChunk = options.partBegin / chunkSize;
+    const std::uint64_t end = std::min(total, options.partEnd);
+    const std::uint64_t chunks = end > firstChunk * chunkSize ? (end + chunkSize - 1) / chunkSize - firstChunk : 0;
+    const std::uint64_t inputs = end - std::min(end, firstChunk * chunkSize);
     const unsigned threads = ThreadCount(options.threads, chunks);
     for (const NamedRoutine& candidate : candidates) {
         for (const Setting& setting : options.settings) {
@@ -143,7 +146,7 @@ std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, 
             for (unsigned i = 0; i < threads && startError.empty(); ++i) {
                 try {
                     workers.emplace_back([&, i] {
-                        workerErrors[i] = Work(control, work, total, chunkSize, nextChunk, done, findings, prefix);
+                        workerErrors[i] = Work(control, work, firstChunk, end, chunkSize, nextChunk, done, findings, prefix);
                         const std::lock_guard lock(mutex);
                         --running;
                         finished.notify_one();
@@ -165,7 +168,7 @@ std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, 
                         continue;
                     lock.unlock();
                     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-                    options.progress(candidate, setting, {done.load(), total, seconds.count()});
+                    options.progress(candidate, setting, {done.load(), inputs, seconds.count()});
                     lock.lock();
                 }
             }
@@ -173,7 +176,7 @@ std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, 
                 worker.join();
             if (options.progress) {
                 const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-                options.progress(candidate, setting, {done.load(), total, seconds.count()});
+                options.progress(candidate, setting, {done.load(), inputs, seconds.count()});
             }
 
             ValidationResult result;

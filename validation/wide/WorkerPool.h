@@ -37,8 +37,8 @@ struct WorkerControl {
 // as the unit stores them.
 using ChunkWork = std::function<ChunkFindings(std::uint64_t begin, std::uint64_t end, const WorkerControl& control)>;
 
-// For each candidate and each setting of options, in that order: the inputs 0 .. total-1 cut into
-// chunks of chunkSize, run by options.threads workers. Each worker loads the setting's masked word
+// For each candidate and each setting of options, in that order: the inputs 0 .. total-1 (of them
+// only options' part) cut into chunks of chunkSize, run by options.threads workers. Each worker loads the setting's masked word
 // and the MXCSR itself, names that word for its fault recovery and records the SSE refusals; an
 // error in a worker, or a worker thread that cannot be started, comes back in the result.
 std::vector<ValidationResult> RunOnWorkers(ValidationMode mode, InputType type, std::span<const NamedRoutine> candidates, std::uint64_t total,

@@ -185,6 +185,64 @@ TEST(OracleWalk, AReferenceThatDisagreesWithTheExactTruncationIsReportedAsSuchAn
     }
 }
 
+// Where each case disagrees, every disagreement kept.
+std::vector<std::uint64_t> FailingPatterns(const WalkCase& c, RefusalJudging refusals, unsigned threads)
+{
+    WideOptions options = Under({ExtendedNearest}, threads);
+    options.refusals = refusals;
+    options.maxDisagreements = 0;
+    options.keepEvery = true;
+    const std::vector<NamedRoutine> candidates{{c.what, c.routine, *ParseContract(c.contract)}};
+    const auto results = ValidateSingles(candidates, c.first, c.last, options);
+    std::vector<std::uint64_t> where;
+    if (results.size() != 1 || results[0].valuesChecked != c.last - c.first + 1) {
+        ADD_FAILURE() << c.what << ": " << Whole(results);
+        return where;
+    }
+    for (const Diagnosis& d : results[0].every)
+        where.push_back(d.where);
+    EXPECT_EQ(results[0].disagreements, where.size()) << c.what;
+    return where;
+}
+
+std::vector<std::uint64_t> Patterns(std::uint64_t first, std::uint64_t last)
+{
+    std::vector<std::uint64_t> all;
+    for (std::uint64_t p = first; p <= last; ++p)
+        all.push_back(p);
+    return all;
+}
+
+// Sampled refusals leave a refusal's flag up for the calls after it: a call the flag was up
+// before is judged by its value, so a wrong value fails it as before and only a flag it should
+// have raised, or should not have, goes unseen; a call with the flag down before it, the first
+// of each walk's segment among them, is judged whole.
+TEST(OracleWalk, SampledRefusalsJudgeACallByItsValueWhereTheFlagWasUpBeforeIt)
+{
+    struct Case {
+        WalkCase walk;
+        std::vector<std::uint64_t> every, sampled;
+    };
+    const Case cases[] = {
+        {{"a correct x87 routine from the NaNs into -0, the flags cleared before the patterns in range", Trunc32SingleMWT, "raise",
+             0x7FFFF000, 0x80000FFF}, {}, {}},
+        {{"the SSE thrower across -2^31", Trunc32SingleRVNSSE_2, "raise+refuses-min", 0xCEFFC003, 0xCF003FF0}, {}, {}},
+        {{"7 on a NaN amid refusals, and a NaN refused where the contract asks for the indefinite", PlantedSingleNaNFaults,
+             "raise/raise/0x80000000", 0x7F7FFFF0, 0x7F8000FF}, {0x7F800040, 0x7F800050}, {0x7F800040}},
+        {{"a routine that never raises", PlantedSingleSilentIndefinite, "raise", 0x4F0000F0, 0x4F00010F},
+            Patterns(0x4F0000F0, 0x4F00010F), Patterns(0x4F0000F0, 0x4F00010F)},
+        {{"the indefinite without the flag right after a refusal", PlantedSingleSilentInRun, "raise", 0x4F000000, 0x4F0000FF},
+            {0x4F000080}, {}},
+        {{"the same as a segment's first call", PlantedSingleSilentInRun, "raise", 0x4F000080, 0x4F00017F}, {0x4F000080}, {0x4F000080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.walk.what);
+        EXPECT_EQ(FailingPatterns(c.walk, RefusalJudging::Every, 1), c.every);
+        for (unsigned threads : {1u, 3u})
+            EXPECT_EQ(FailingPatterns(c.walk, RefusalJudging::Sampled, threads), c.sampled) << threads << " threads";
+    }
+}
+
 TEST(OracleWalk, AReferenceThatAgreesAddsNoResult)
 {
     const std::vector<NamedRoutine> candidates{{"Trunc32SingleMWT", Trunc32SingleMWT}};

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "fpcontrol/Exception.h"
 #include "tests/validation/SelectedSetting.h"
@@ -266,6 +267,56 @@ TEST(WideVectors, EveryCandidateAgreesWithTheRepositorysVectorFilesUnderEverySet
             EXPECT_GT(result.refused, 0u);
         }
     }
+}
+
+// Sampled refusals in the list runs: the inputs in range judged whole, the refused after them, a
+// call after one that left the invalid flag up judged by its value. Two segments of 256 lines,
+// each an overflow and 255 NaNs that the x87 refuses where the contract asks for the indefinite:
+// with a verdict per call every NaN fails; sampled, the first segment's pass by their value, and
+// 7 on line 258 fails by its value, which puts its segment back to be checked whole.
+TEST(WideVectors, SampledRefusalsJudgeARefusalAfterARaisedFlagByItsValue)
+{
+    const std::uint64_t nan = 0x7FF8000000000000u;
+    std::vector<VectorCase> cases;
+    for (std::uint64_t line = 1; line <= 512; ++line)
+        cases.push_back({line, InputType::Double, line % 256 == 1 ? std::bit_cast<std::uint64_t>(1e10) : nan + line, 0, 0x80000000u, true});
+    PlantedWrongBits = {nan + 258, 0};
+    const std::vector<NamedRoutine> candidate{{"seven at one NaN", PlantedDoubleWrongAtBits, *ParseContract("raise/raise/0x80000000")}};
+    for (const auto& [refusals, failing, first] : {std::tuple{RefusalJudging::Every, 510u, 2u}, std::tuple{RefusalJudging::Sampled, 255u, 258u}}) {
+        WideOptions options = Under({ExtendedNearest}, 1);
+        options.refusals = refusals;
+        const auto results = ValidateVectors(cases, candidate, options);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].disagreements, failing) << Whole(results);
+        ASSERT_FALSE(results[0].first.empty());
+        EXPECT_EQ(results[0].first[0].where, first) << Whole(results);
+    }
+    WideOptions sampled = Under({ExtendedNearest}, 1);
+    sampled.refusals = RefusalJudging::Sampled;
+    EXPECT_EQ(ValidateVectors(cases, candidate, sampled).at(0).first.at(0).got, "7");
+    PlantedWrongBits = {};
+}
+
+// Where every call keeps its promise, or only those in range break it, sampled refusals find what a
+// verdict per call finds: the reference's refusal told by its value is the one its flag tells.
+TEST(WideVectors, SampledRefusalsGiveTheSameResultsWhereNoRefusalBreaksItsPromise)
+{
+    const struct {
+        InputType type;
+        std::vector<NamedRoutine> candidate;
+    } runs[] = {{InputType::Double, Only("Trunc32DoubleRVN1", Trunc32DoubleRVN1)}, {InputType::Extended, Only("Trunc32ExtendedMWT", Trunc32ExtendedMWT)},
+        {InputType::Double, Only("floors", PlantedDoubleFloors)}};
+    for (const auto& run : runs) {
+        WideOptions options = Under({ExtendedNearest}, 3);
+        const std::string every = Whole(ValidateSample(run.type, run.candidate, 30000, 7, options));
+        options.refusals = RefusalJudging::Sampled;
+        EXPECT_EQ(Whole(ValidateSample(run.type, run.candidate, 30000, 7, options)), every);
+    }
+    const auto cases = ReadVectorFile(std::string(TRUNC32_TEST_DATA_DIR) + "/testfloat/extF80_to_i32_minMag_level2.txt");
+    WideOptions options = Under({ExtendedNearest}, 2);
+    const std::string every = Whole(ValidateVectors(cases, Only("Trunc32ExtendedRVN1", Trunc32ExtendedRVN1), options));
+    options.refusals = RefusalJudging::Sampled;
+    EXPECT_EQ(Whole(ValidateVectors(cases, Only("Trunc32ExtendedRVN1", Trunc32ExtendedRVN1), options)), every);
 }
 
 TEST(WideVectors, AFileWithOneAlteredLineHasExactlyThatLineReported)
