@@ -23,6 +23,7 @@
 #include "candidates/ShownBytes.h"
 #include "judge/Judge.h"
 #include "report/SettingNames.h"
+#include "routines/ElfObject.h"
 #include "session/CommandErrors.h"
 #include "session/Session.h"
 #include "validation/suite/Pause.h"
@@ -75,12 +76,19 @@ std::vector<Setting> SettingsToRun(const BatchOptions& options, const Session& s
     return settings;
 }
 
-// The digest of a loaded routine's executable bytes: the code its checks ran, wherever its file lay.
+// The digest of a loaded routine's executable bytes: the code its checks ran, wherever its file
+// lay. A judged routine's are read from the copy its judge processes open: this process never
+// maps it.
 std::string CodeHash(const Candidate& candidate)
 {
     ContentDigest digest;
-    for (const CodeRange& range : candidate.code)
-        digest.Add(reinterpret_cast<const void*>(range.begin), range.end - range.begin);
+    if (candidate.Judged()) {
+        const std::string bytes = ReadExecutableBytes(candidate.object, candidate.file);
+        digest.Add(bytes.data(), bytes.size());
+    } else {
+        for (const CodeRange& range : candidate.code)
+            digest.Add(reinterpret_cast<const void*>(range.begin), range.end - range.begin);
+    }
     return digest.Hex();
 }
 

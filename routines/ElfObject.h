@@ -33,4 +33,7 @@ std::vector<DynamicSymbol> ReadDynamicSymbols(const std::string& path, const std
 // where it is loaded; raises RoutineFileError naming shownFile when the headers are malformed.
 std::vector<CodeRange> ReadExecutableSegments(const std::string& path, const std::string& shownFile);
 
+// The bytes of those segments as the file holds them, one after the other: the code that runs.
+std::string ReadExecutableBytes(const std::string& path, const std::string& shownFile);
+
 } // namespace trunc32
