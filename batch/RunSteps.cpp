@@ -158,6 +158,12 @@ void RunTiming(Session& session, const std::string& target, std::optional<std::u
     const SettingNames setting = SettingInForce();
     for (TimingResult& result : session.Time(InputTypeNamed(target), order))
         record.timings.push_back({setting, std::move(result)});
+    const std::optional<InputType> type = InputTypeNamed(target);
+    for (const InputType each : InputTypes)
+        for (const Candidate& candidate : Candidates().Of(each))
+            if ((!type || *type == each) && candidate.Judged())
+                human << "timing leaves out " << ShownBytes(candidate.name) << ": a loaded routine runs only in a judge process, "
+                      << "which --timing does not use yet\n";
 }
 
 } // namespace

@@ -382,7 +382,9 @@ std::vector<TimingResult> Session::Time(std::optional<InputType> type, std::uint
     for (const InputType each : InputTypes)
         if (!type || *type == each)
             for (const Candidate& candidate : Candidates().Of(each))
-                candidates.push_back(&candidate);
+                // A loaded routine's code is not in this process: its timing is a judge's job.
+                if (!candidate.Judged())
+                    candidates.push_back(&candidate);
     TimingOptions options;
     options.word = Default8087CW;
     options.mxcsr = _mm_getcsr();

@@ -106,7 +106,8 @@ public:
     void RunWide(const WideMode& mode, const WideRequest& request);
     // --timing: every candidate of the type (of every type, for none) under the setting in force,
     // the refused classes under it with the invalid exception masked; the order of the
-    // measures from seed. The results in the registry's order.
+    // measures from seed. The results in the registry's order; a loaded routine, which only a
+    // judge process runs, is left out.
     std::vector<TimingResult> Time(std::optional<InputType> type, std::uint64_t seed);
     // Truncates the number the text gives with the active Extended candidate; the view shows it.
     std::int32_t Develop(const QString& text);
