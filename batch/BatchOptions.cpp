@@ -61,7 +61,7 @@ QString FormatDescription()
 struct OptionRow {
     enum class Role { Step, Repeat, WarmUp, Output, Pause, NoPause, Quiet, Strict, Locale, Info, Format, Cpu, Plot, Compare, Threshold, Relative, AllowMissing,
         Merge, Wide, Failures, Routine, RoutineFlags, TimingSeed,
-        RoutineCache, Results };
+        RoutineCache, Results, JudgeMemory, HangLimit };
     QString name;
     Role role;
     QString valueName;   // empty: the option takes no value
@@ -148,10 +148,17 @@ std::vector<OptionRow> OptionTable()
             "where the reference refuses (" + QString::fromStdString(ContractPresetNames())
                 + ", or three outcomes positive/negative/nan, each raise, wrap, any or a value; raise by default; either followed by "
                   "+refuses-min when the routine refuses -2147483648 too, through trunc32_raise_integer_overflow). Repeatable. "
-                  "Loading runs the file's code, its constructors too."},
+                  "Its code, its constructors too, runs only in a judge process of its own for each command, never in the "
+                  "runner's: whatever it does there (exit, abort, a fault, a hang, output) is a verdict on it."},
         {"routine-flags", Role::RoutineFlags, "flags", {},
             "The compiler's flags for --routine sources, split at blanks (by default TRUNC32_CFLAGS)."},
         {"routine-cache", Role::RoutineCache, "dir", {}, "Keeps compiled routines in dir and reuses them (by default nothing is kept)."},
+        {"judge-memory", Role::JudgeMemory, "mib", {},
+            "The address space a judge process may take, in MiB (4096 by default; 0: no limit): a routine that allocates "
+            "beyond it fails with the limit named."},
+        {"hang-limit", Role::HangLimit, "seconds", {},
+            "How long a loaded routine may go without returning, on any call and in its constructors, before it fails with "
+            "\"no return\" and its run ends (10 by default)."},
         // The timed rounds and the untimed ones before them.
         {"repeat", Role::Repeat, "n", {},
             "Times the benchmark steps n times, in rounds: the first round runs the whole list, the later ones its "
@@ -224,7 +231,8 @@ bool RunOnly(OptionRow::Role role)
     using Role = OptionRow::Role;
     return role == Role::Step || role == Role::Wide || role == Role::Failures || role == Role::Repeat || role == Role::WarmUp || role == Role::Pause
         || role == Role::Strict || role == Role::TimingSeed
-        || role == Role::Cpu || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache || role == Role::Results;
+        || role == Role::Cpu || role == Role::Routine || role == Role::RoutineFlags || role == Role::RoutineCache || role == Role::Results
+        || role == Role::JudgeMemory || role == Role::HangLimit;
 }
 
 // Digits only (no sign, no blanks), of an int from least on.
@@ -447,6 +455,22 @@ std::variant<BatchOptions, UsageError> ParseBatchOptions(const std::vector<std::
                 return UsageError{"option '--routine-cache' needs a folder's name, not an empty word"};
             options.routines.cache = TextToArgument(value).toStdString();
             break;
+        case OptionRow::Role::JudgeMemory: {
+            const std::optional<std::uint64_t> mib = JudgeMemoryMiB(value.toStdString());
+            if (!mib)
+                return UsageError{"bad value '" + ShownText(value) + "' for --judge-memory; accepted: a whole number of MiB, 0 for no limit"};
+            options.routines.judgeMemoryMiB = *mib;
+            break;
+        }
+        case OptionRow::Role::HangLimit: {
+            bool number = false;
+            const double seconds = value.toDouble(&number);
+            // A kernel's progress moves once per sweep, about half a second: a shorter limit would cut it.
+            if (!number || !(seconds >= 1 && seconds <= 3600))
+                return UsageError{"bad value '" + ShownText(value) + "' for --hang-limit; accepted: seconds from 1 to 3600"};
+            options.routines.hangLimit = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+            break;
+        }
         case OptionRow::Role::Threshold: {
             bool number = false;
             const double percent = value.toDouble(&number);

@@ -11,6 +11,7 @@
 #include "fpcontrol/Exception.h"
 #include "report/LocaleNumbers.h"
 #include "report/SettingNames.h"
+#include "session/Judging.h"
 #include "validation/Diagnosis.h"
 #include "validation/JudgedInput.h"
 #include "validation/InputClasses.h"
@@ -125,7 +126,7 @@ std::optional<std::string> ProbeValueError(const std::string& value)
            "input's bits as 0x and 20, 16 or 8 hex digits";
 }
 
-ProbeRecord RunProbe(const RoutineCells& cells, const std::string& value, int round, std::ostream& out)
+ProbeRecord RunProbe(const RoutineCells& cells, const Setting& selection, const std::string& value, int round, std::ostream& out)
 {
     const ProbeRequest request = *ParseProbe(value);
     ProbeRecord probe;
@@ -140,7 +141,7 @@ ProbeRecord RunProbe(const RoutineCells& cells, const std::string& value, int ro
         probe.contract = contract.name;
         probe.inputBits = BitsText(x);
         probe.input = InputText(x);
-        const JudgedInput judged = JudgeInput<T>(routine, x, contract, Default8087CW);
+        const JudgedInput judged = JudgeInCell<T>(cells, selection, x, contract);
         probe.expected = ExpectedText(judged.expected);
         probe.got = judged.got;
         if (judged.flags)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "candidates/InputTypes.h"
+#include "fpcontrol/Selections.h"
 #include "results/RunRecord.h"
 
 namespace trunc32 {
@@ -21,7 +22,8 @@ std::vector<std::string> JoinProbeValue(const std::vector<std::string>& words);
 // Why the value is no probe's ("bad value ... for --probe; accepted: ..."), or none.
 std::optional<std::string> ProbeValueError(const std::string& value);
 
-// Runs the probe on the routine in the type's cell, under the word in force, and prints it.
-ProbeRecord RunProbe(const RoutineCells& cells, const std::string& value, int round, std::ostream& out);
+// Runs the probe on the routine in the type's cell, under the word in force (a loaded routine in a
+// judge process started from the selection), and prints it.
+ProbeRecord RunProbe(const RoutineCells& cells, const Setting& selection, const std::string& value, int round, std::ostream& out);
 
 } // namespace trunc32

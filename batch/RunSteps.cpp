@@ -21,7 +21,9 @@
 #include "batch/WidePrinter.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/ShownBytes.h"
+#include "judge/Judge.h"
 #include "report/SettingNames.h"
+#include "routines/ElfObject.h"
 #include "session/CommandErrors.h"
 #include "session/Session.h"
 #include "validation/suite/Pause.h"
@@ -74,12 +76,19 @@ std::vector<Setting> SettingsToRun(const BatchOptions& options, const Session& s
     return settings;
 }
 
-// The digest of a loaded routine's executable bytes: the code its checks ran, wherever its file lay.
+// The digest of a loaded routine's executable bytes: the code its checks ran, wherever its file
+// lay. A judged routine's are read from the copy its judge processes open: this process never
+// maps it.
 std::string CodeHash(const Candidate& candidate)
 {
     ContentDigest digest;
-    for (const CodeRange& range : candidate.code)
-        digest.Add(reinterpret_cast<const void*>(range.begin), range.end - range.begin);
+    if (candidate.Judged()) {
+        const std::string bytes = ReadExecutableBytes(candidate.object, candidate.file);
+        digest.Add(bytes.data(), bytes.size());
+    } else {
+        for (const CodeRange& range : candidate.code)
+            digest.Add(reinterpret_cast<const void*>(range.begin), range.end - range.begin);
+    }
     return digest.Hex();
 }
 
@@ -149,6 +158,12 @@ void RunTiming(Session& session, const std::string& target, std::optional<std::u
     const SettingNames setting = SettingInForce();
     for (TimingResult& result : session.Time(InputTypeNamed(target), order))
         record.timings.push_back({setting, std::move(result)});
+    const std::optional<InputType> type = InputTypeNamed(target);
+    for (const InputType each : InputTypes)
+        for (const Candidate& candidate : Candidates().Of(each))
+            if ((!type || *type == each) && candidate.Judged())
+                human << "timing leaves out " << ShownBytes(candidate.name) << ": a loaded routine runs only in a judge process, "
+                      << "which --timing does not use yet\n";
 }
 
 } // namespace
@@ -157,12 +172,21 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
 {
     ProgressPrinter printer(err, options.repeat, options.quiet, options.terminal);
     // What the window's error box would show.
+    // A loaded routine's verdict is its failure, not the run's error.
     const auto guarded = [&err, &record, &printer](const std::function<void()>& command) {
-        const std::optional<QString> error = CommandError(command);
+        bool routineFailed = false;
+        const std::optional<QString> error = CommandError([&] {
+            try {
+                command();
+            } catch (const RoutineFailed&) {
+                routineFailed = true;
+                throw;
+            }
+        });
         if (error) {
             printer.Finish();
             err << Program << error->toStdString() << '\n';
-            record.errors.push_back(error->toStdString());
+            (routineFailed ? record.routineFailures : record.errors).push_back(error->toStdString());
         }
         return error;
     };
@@ -235,7 +259,7 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
             } else if (step.kind == Kind::Timing) {
                 guarded([&] { RunTiming(session, step.value, options.timingSeed, human, record); });
             } else if (step.kind == Kind::Probe) {
-                guarded([&] { record.probes.push_back(RunProbe(session.Cells(), step.value, round, human)); });
+                guarded([&] { record.probes.push_back(RunProbe(session.Cells(), session.SelectedSetting(), step.value, round, human)); });
             } else {
                 guarded([&] { RunCommand(session, step.kind, step.value); });
                 printer.Finish();

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "batch/RunOutput.h"
+#include "candidates/CandidateRegistry.h"
 #include "report/Processors.h"
 
 namespace trunc32 {
@@ -66,13 +67,24 @@ void WidePrinter::Print(const ValidationResult& result)
 {
     progress_.Finish();
     out_ << result.candidate << ' ' << SettingName(result.setting) << ": " << result.valuesChecked << " inputs checked, ";
+    // A run that went wrong has no count of disagreements to give: it says why it ended.
+    if (!result.error.empty()) {
+        out_ << "then failed: " << result.error << '\n';
+        err_ << Program << result.candidate << ' ' << SettingName(result.setting) << ": " << result.error << '\n';
+        out_.flush();
+        return;
+    }
     // A routine that does not raise answers what the reference refuses; it does not refuse it.
     if (result.contractRaises)
         out_ << result.refused << " refused (the fault raised unmasked on " << result.faultPathsConfirmed << " of them), ";
     else
         out_ << result.refused << " refused by the reference, answered as contract " << result.contract << " says, ";
-    if (result.refusalsByDesign != 0)
-        out_ << result.refusalsByDesign << " refused at -2147483648 by the SSE routines' design, ";
+    if (result.refusalsByDesign != 0) {
+        const Candidate* candidate = Candidates().Find(result.candidate);
+        out_ << result.refusalsByDesign
+             << (candidate && candidate->Loaded() ? " refused at -2147483648 through the integer-overflow error, as its contract allows, "
+                                                  : " refused at -2147483648 by the SSE routines' design, ");
+    }
     if (result.wide.refusals == RefusalJudging::Sampled)
         out_ << "refusals sampled (one in " << RefusalSampleSpacing << " judged by its own call, the rest by their value), ";
     if (result.stoppedAtMaximum)
@@ -88,8 +100,6 @@ void WidePrinter::Print(const ValidationResult& result)
             out_ << "input " << d.where << ' ';
         out_ << d.inputBits << " (" << d.input << "): expected " << d.expected << ", got " << d.got << '\n';
     }
-    if (!result.error.empty())
-        err_ << Program << result.candidate << ' ' << SettingName(result.setting) << ": " << result.error << '\n';
     out_.flush();
 }
 

@@ -69,11 +69,12 @@ QString TimeCandidate(const BenchmarkFrontEnd& frontEnd, const KernelRow& kernel
 {
     const InputType type = kernel.type;
     ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, name);
+    std::optional<KernelRun> judged = frontEnd.judgedKernel ? frontEnd.judgedKernel(kernel, name) : std::nullopt;
     // A loaded routine is timed only once it has kept the calling convention on every value the
     // kernel hands it: the timed sweeps call it bare.
-    if (IsLoaded(name) && kernel.check)
+    if (!judged && IsLoaded(name) && kernel.check)
         kernel.check(frontEnd.cells);
-    const KernelRun run = TimeKernel(frontEnd, kernel);
+    const KernelRun run = judged ? *judged : TimeKernel(frontEnd, kernel);
     frontEnd.showScore(ScoreText(run.score));
     frontEnd.report.append(CandidateBenchmarkLine(name, TypeWord(type), ScoreText(run.score)));
     Record(frontEnd, type, name, false, run);

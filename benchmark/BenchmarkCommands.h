@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "benchmark/BenchmarkKernels.h"
 #include "benchmark/BenchmarkResults.h"
@@ -9,6 +10,8 @@
 #include "report/Progress.h"
 
 namespace trunc32 {
+
+struct KernelRow;
 
 // What the benchmark commands need of their front end.
 struct BenchmarkFrontEnd {
@@ -22,9 +25,10 @@ struct BenchmarkFrontEnd {
     std::function<void(const BenchmarkResult&)> takeResult = {};
     std::function<void(const FailedBenchmarkRun&)> takeFailure = {};
     ProgressSink progress = {};
+    // Times a candidate whose code runs in another process (a loaded routine) with the kernel:
+    // its run; none for a candidate timed here.
+    std::function<std::optional<KernelRun>(const KernelRow&, const QString& candidate)> judgedKernel = {};
 };
-
-struct KernelRow;
 
 // Times the routine in the cell of the candidate kernel's type with that kernel, named by the
 // entry selected before the run. Any error gives the candidate its failed line.

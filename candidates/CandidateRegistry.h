@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,20 @@ struct Candidate {
     std::string origin;   // "built-in", or where a loaded routine came from
     Contract contract = RaiseContract();   // what it gives where the reference refuses
     // A loaded routine's file as the user named it, its symbol as the object exports it (mangled,
-    // for C++; the name is the demangled one) and its object's executable segments. Empty for a
-    // built-in.
+    // for C++; the name is the demangled one), its object's executable segments as the file lays
+    // them out (offsets from where it is loaded), and the private copy a judge process opens: the
+    // tool's own process never maps a loaded routine, and its routine is a placeholder that must
+    // never be called. Empty for a built-in.
     std::string file{};
     std::string symbol{};
     std::vector<CodeRange> code{};
+    std::string object{};
+    // Keeps the private copy on disk for as long as a candidate names it.
+    std::shared_ptr<const void> keep{};
 
     bool Loaded() const { return !file.empty(); }
+    // Whether its work goes to a judge process: every routine the loader adds.
+    bool Judged() const { return !object.empty(); }
 };
 
 inline constexpr std::string_view BuiltinOrigin = "built-in";

@@ -10,7 +10,8 @@ namespace trunc32 {
 // maps too, so that the call under way can be named after this process is gone (an exit, an
 // abort, a kill, a hang). The leaves write it around every call; a thread of the tool's own
 // process writes into a private one that nobody reads.
-struct InFlight {
+// Each on a cache line of its own: the walk's threads write theirs at every call.
+struct alignas(64) InFlight {
     std::uint64_t calls;         // one more as a call starts and one more as it ends: odd while one is under way
     std::uint8_t input[16];      // the latest call's argument, its first bytes (10 for an extended)
     std::uint8_t type;           // its InputType
@@ -18,7 +19,7 @@ struct InFlight {
     std::uint32_t progress;      // the call's own progress as the watchdog last saw it (a sweep's step)
 };
 // The leaves write these offsets (CallCheckpoint.inc).
-static_assert(sizeof(InFlight) == 32 && offsetof(InFlight, input) == 8 && offsetof(InFlight, type) == 24
+static_assert(sizeof(InFlight) == 64 && offsetof(InFlight, input) == 8 && offsetof(InFlight, type) == 24
     && offsetof(InFlight, progress) == 28);
 
 // The shared area of a judge process: a header, then one InFlight per thread that calls routines.

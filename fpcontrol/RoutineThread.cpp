@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::int64_t DefaultLimit = 10'000'000'000;
 std::atomic<std::int64_t> limitNanoseconds{DefaultLimit};
+std::atomic<bool> probing{true};
 
 struct Watched {
     pthread_t thread;
@@ -72,6 +73,8 @@ private:
             std::this_thread::sleep_for(std::chrono::nanoseconds(tick));
             // Under the lock, so that every thread probed is alive.
             const std::lock_guard lock(mutex_);
+            if (!probing.load(std::memory_order_relaxed))
+                continue;
             for (const Watched& w : watched_) {
                 auto& stackPointer = const_cast<std::uintptr_t&>(w.checkpoint->stackPointer);
                 if (std::atomic_ref(stackPointer).load(std::memory_order_relaxed) != 0)
@@ -134,5 +137,7 @@ NoReturnLimit::NoReturnLimit(std::chrono::milliseconds limit)
 NoReturnLimit::~NoReturnLimit() { limitNanoseconds.store(previous_); }
 
 std::int64_t NoReturnLimit::Nanoseconds() { return limitNanoseconds.load(std::memory_order_relaxed); }
+
+void LeaveHangsToTheSupervisor() { probing.store(false); }
 
 } // namespace trunc32

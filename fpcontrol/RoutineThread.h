@@ -45,6 +45,12 @@ private:
     std::int64_t previous_;
 };
 
+// Stops the watchdog's probes for good, in a process whose calls a supervising process watches
+// through their published slots: a probe's signal ends a call blocked in the kernel (pause, a
+// read), which then returns as if it had done its work, so that a routine blocked on every call
+// would never be found hung.
+void LeaveHangsToTheSupervisor();
+
 // The watchdog's probe. SIGBUS, because ThreadSanitizer runs a handler for a fault signal at
 // once, where it would hold any other signal back until the looping routine calls into code it
 // watches, which may be never. The handler tells the probe from a fault by its si_code.

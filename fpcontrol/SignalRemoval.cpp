@@ -20,7 +20,7 @@ struct Slot {
     char path[PATH_MAX];
 };
 
-Slot slots[64];
+Slot slots[256];
 // A hung-up terminal ends the process as an interrupt or a termination does.
 constexpr int RemovingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous[std::size(RemovingSignals)];

@@ -8,7 +8,7 @@ namespace trunc32 {
 // temporaries that must not outlive an interrupted run. Files go first, then folders, so a folder
 // whose files were all registered is empty by then. The handler is installed with the first
 // registration and stays; a signal that was ignored stays ignored, and a handler that was in
-// place before runs after the removal, with the signal's information. At most 64 paths are held
+// place before runs after the removal, with the signal's information. At most 256 paths are held
 // at once; more are not removed. Qt-free and async-signal-safe in the handler.
 enum class RemovalKind { File, Folder };
 

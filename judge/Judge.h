@@ -23,6 +23,7 @@
 #include "fpcontrol/Exception.h"
 #include "fpcontrol/Extended.h"
 #include "fpcontrol/Selections.h"
+#include "judge/JudgedRoutine.h"
 #include "report/Progress.h"
 #include "validation/JudgedInput.h"
 #include "validation/ValidationResult.h"
@@ -30,16 +31,6 @@
 #include "validation/wide/WideModes.h"
 
 namespace trunc32 {
-
-// A loaded routine as a judge process loads it; the tool's process never maps it.
-struct JudgedRoutine {
-    std::string name;     // the registry's name (demangled)
-    InputType type = InputType::Double;
-    std::string object;   // the private copy of the shared object to open
-    std::string symbol;   // as exported
-    std::string file;     // as the user named it: messages and fault places name it
-    Contract contract;
-};
 
 // The state of the tool's process that a job starts from.
 struct JudgeStart {
@@ -63,17 +54,6 @@ struct JudgeEvents {
     // Asked between records and at least every 100 ms: a yes kills the child and raises CommandStopped.
     std::function<bool()> stopRequested;
 };
-
-// How the children are supervised.
-struct JudgeLimits {
-    // No progress for this long on a thread inside a call (or in the constructors) kills the
-    // child: a little more than NoReturnLimit, so that the child's own watchdog, which names
-    // the input exactly, speaks first where it can.
-    std::chrono::milliseconds noProgress{12'500};
-    std::uint64_t memoryBytes = 4ull << 30;   // the child's RLIMIT_AS; 0: none
-};
-// The limits in force: the defaults, unless an option or a test changes them.
-JudgeLimits& CurrentJudgeLimits();
 
 // Why the judge did not bring a job back, in parts, for the diagnosis and the documents.
 struct JudgeVerdict {
@@ -122,9 +102,4 @@ std::int32_t JudgeDevelop(const JudgeStart& start, const Extended& x, const Judg
 // expectation names the contract of start's routine (none, raise, for a built-in), so start must
 // outlive it.
 JudgedInput JudgeOneInput(const JudgeStart& start, InputType type, const std::array<std::uint8_t, 16>& input, const JudgeEvents& events);
-// Opens the routine in a child and finds its symbol: the loader's error text when it cannot
-// (a missing library, an undefined symbol), none when it loads. A child that dies while its
-// constructors run is no load error: each job then fails with that verdict.
-std::optional<std::string> JudgeLoad(const JudgedRoutine& routine);
-
 } // namespace trunc32

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "candidates/CandidateRegistry.h"
+#include "candidates/ShownBytes.h"
 #include "mainwindow/ErrorBox.h"
 
 namespace trunc32 {
@@ -68,13 +69,17 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& argument
         const std::size_t equals = name.find('=');
         const bool valueAttached = equals != std::string_view::npos;
         name = name.substr(0, equals);
-        if (name == "routine" || name == "routine-flags" || name == "routine-cache") {
+        if (name == "routine" || name == "routine-flags" || name == "routine-cache" || name == "judge-memory") {
             if (!valueAttached && i + 1 == arguments.size())
                 return BadUsage("option '" + arguments[i] + "' needs a value");
             std::string value = valueAttached ? std::string(word.substr(word.find('=') + 1)) : arguments[++i];
             if (value.empty() && name == "routine-cache")
                 return BadUsage("option '--routine-cache' needs a folder's name, not an empty word");
-            if (name == "routine")
+            if (name == "judge-memory") {
+                answer.routines.judgeMemoryMiB = JudgeMemoryMiB(value);
+                if (!answer.routines.judgeMemoryMiB)
+                    return BadUsage("bad value '" + ShownName(value) + "' for --judge-memory; accepted: a whole number of MiB, 0 for no limit");
+            } else if (name == "routine")
                 answer.routines.requests.push_back(std::move(value));
             else if (name == "routine-flags")
                 answer.routines.flags = std::move(value);
@@ -103,7 +108,7 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& argument
 void LoadWindowRoutines(const RoutineOptions& options)
 {
     for (const std::string& request : options.requests)
-        RunGuarded([&] { LoadAllRoutines({{request}, options.flags, options.cache}, Candidates()); });
+        RunGuarded([&] { LoadAllRoutines({{request}, options.flags, options.cache, options.judgeMemoryMiB, options.hangLimit}, Candidates()); });
 }
 
 std::string WindowUsage()
@@ -116,13 +121,16 @@ std::string WindowUsage()
            "  -V, --version    Prints the version.\n"
            "  --routine type=file[:symbol][,contract=c]\n"
            "                   Adds a routine of the type (extended, double or single) to its\n"
-           "                   group, as trunc32bench-batch --routine does; repeatable. Loading\n"
-           "                   runs the file's code.\n"
+           "                   group, as trunc32bench-batch --routine does; repeatable. Its code\n"
+           "                   runs only in a judge process of its own, never in the window's.\n"
            "  --routine-flags flags\n"
            "                   The compiler's flags for routine sources (by default\n"
            "                   TRUNC32_CFLAGS).\n"
            "  --routine-cache dir\n"
            "                   Keeps compiled routines in dir and reuses them.\n"
+           "  --judge-memory mib\n"
+           "                   The address space a judge process may take (4096 MiB by\n"
+           "                   default; 0: no limit).\n"
            "\n"
            "Qt's own options are taken too: -platform name, -platformtheme name, -style name,\n"
            "-stylesheet file, -reverse, -qwindowgeometry geometry, -qwindowtitle title,\n"

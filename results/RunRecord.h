@@ -95,6 +95,9 @@ struct RunRecord {
     // What the error box would show for the commands, and the errors of the wide commands and of
     // the writes, in order; any of them makes the run an error.
     std::vector<std::string> errors;
+    // What a loaded routine's judge process said of a command that is neither a validation nor
+    // a benchmark (--develop, --probe): a failure of the routine, not of the run.
+    std::vector<std::string> routineFailures;
     bool strict = false;   // failures by design count as failures
     std::vector<RoutineOrigin> routines;   // the loaded routines among the candidates; none for a built-in
     // A merge's: the shards it joined, and the context it writes as read (the first shard's).

@@ -167,4 +167,44 @@ std::vector<DynamicSymbol> ReadDynamicSymbols(const std::string& path, const std
     return symbols;
 }
 
+namespace {
+
+// The executable PT_LOAD segments of the file's program headers.
+std::vector<Elf64_Phdr> ExecutableSegments(const OpenFile& file, const std::string& shownFile)
+{
+    const Elf64_Ehdr header = CheckedHeader(file.Read(0, sizeof(Elf64_Ehdr)), shownFile);
+    if ((header.e_phnum != 0 && header.e_phentsize != sizeof(Elf64_Phdr)) || !file.Holds(header.e_phoff, header.e_phnum * sizeof(Elf64_Phdr)))
+        throw FileError(shownFile, "is a malformed ELF shared object");
+    const std::string table = file.Read(header.e_phoff, header.e_phnum * sizeof(Elf64_Phdr));
+    std::vector<Elf64_Phdr> segments;
+    for (std::uint64_t index = 0; index < header.e_phnum; ++index) {
+        const auto segment = At<Elf64_Phdr>(table, index * sizeof(Elf64_Phdr));
+        if (segment && segment->p_type == PT_LOAD && (segment->p_flags & PF_X))
+            segments.push_back(*segment);
+    }
+    return segments;
+}
+
+} // namespace
+
+std::vector<CodeRange> ReadExecutableSegments(const std::string& path, const std::string& shownFile)
+{
+    std::vector<CodeRange> code;
+    for (const Elf64_Phdr& segment : ExecutableSegments(OpenFile(path, shownFile), shownFile))
+        code.push_back({segment.p_vaddr, segment.p_vaddr + segment.p_memsz});
+    return code;
+}
+
+std::string ReadExecutableBytes(const std::string& path, const std::string& shownFile)
+{
+    const OpenFile file(path, shownFile);
+    std::string bytes;
+    for (const Elf64_Phdr& segment : ExecutableSegments(file, shownFile)) {
+        if (!file.Holds(segment.p_offset, segment.p_filesz))
+            throw FileError(shownFile, "is a malformed ELF shared object");
+        bytes += file.Read(segment.p_offset, segment.p_filesz);
+    }
+    return bytes;
+}
+
 } // namespace trunc32

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "candidates/CandidateRegistry.h"
+
 namespace trunc32 {
 
 // What a file given to --routine holds, by its first bytes.
@@ -26,5 +28,12 @@ struct DynamicSymbol {
 // The shared object's exported symbols, read from its file (no code of it runs); raises
 // RoutineFileError naming shownFile when the file is not a well-formed x86-64 shared object.
 std::vector<DynamicSymbol> ReadDynamicSymbols(const std::string& path, const std::string& shownFile);
+
+// The shared object's executable segments as its program headers lay them out, as offsets from
+// where it is loaded; raises RoutineFileError naming shownFile when the headers are malformed.
+std::vector<CodeRange> ReadExecutableSegments(const std::string& path, const std::string& shownFile);
+
+// The bytes of those segments as the file holds them, one after the other: the code that runs.
+std::string ReadExecutableBytes(const std::string& path, const std::string& shownFile);
 
 } // namespace trunc32

@@ -1,14 +1,14 @@
 #include "routines/RoutineLoader.h"
 
-#include <deque>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <dlfcn.h>
+#include <sys/mman.h>
 
 #include "candidates/ShownBytes.h"
-#include "fpcontrol/ForeignCode.h"
+#include "judge/JudgedRoutine.h"
 #include "routines/CompilerDriver.h"
 #include "routines/ElfObject.h"
-#include "routines/LoadedCode.h"
 #include "routines/ObjectCache.h"
 #include "routines/PrivateFolder.h"
 #include "routines/Symbols.h"
@@ -20,23 +20,9 @@ namespace {
 // A file the requests name, made loadable once however many of them name it.
 struct PreparedFile {
     std::string file;       // as the user named it
-    std::string loadPath;   // the shared object to open
+    std::string loadPath;   // the private copy of the shared object a judge process opens
     std::vector<DynamicSymbol> exports;
-    void* handle = nullptr;
-    LoadedCode code;
-};
-
-// Closes what was opened, unless the load went through: a failed load leaves nothing open.
-struct OpenedObjects {
-    std::vector<PreparedFile>& files;
-    bool kept = false;
-    ~OpenedObjects()
-    {
-        if (!kept)
-            for (const PreparedFile& file : files)
-                if (file.handle)
-                    dlclose(file.handle);
-    }
+    std::vector<CodeRange> code;
 };
 
 struct ChosenRoutine {
@@ -72,10 +58,11 @@ std::string LoadableCopy(const std::string& file, const LoadSettings& settings, 
 
 PreparedFile Prepare(const std::string& file, const LoadSettings& settings, PrivateFolder& folder)
 {
-    PreparedFile prepared{file, {}, {}, nullptr, {}};
+    PreparedFile prepared{file, {}, {}, {}};
     try {
         prepared.loadPath = LoadableCopy(file, settings, folder);
         prepared.exports = ReadDynamicSymbols(prepared.loadPath, file);
+        prepared.code = ReadExecutableSegments(prepared.loadPath, file);
     } catch (const Exception&) {
         throw;
     } catch (const std::exception& error) {
@@ -85,15 +72,21 @@ PreparedFile Prepare(const std::string& file, const LoadSettings& settings, Priv
     return prepared;
 }
 
-// Names that the fault handler reads for as long as the process runs: never freed, never moved.
-const char* LastingName(const std::string& name)
+// A routine of the type that stands for a loaded one in the tool's process: an address of its
+// own in a page that can be neither read nor run, so that a call by mistake faults at once.
+AnyRoutine PlaceholderRoutine(InputType type)
 {
-    static auto* names = new std::deque<std::string>;
-    return names->emplace_back(name).c_str();
-}
-
-AnyRoutine RoutineAt(InputType type, void* address)
-{
+    static constexpr std::size_t Page = 4096;
+    static char* const page = [] {
+        void* p = mmap(nullptr, Page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw RoutineFileError(std::string("cannot reserve a page for the loaded routines: ") + std::strerror(errno));
+        return static_cast<char*>(p);
+    }();
+    static std::size_t used = 0;
+    if (used == Page)
+        throw RoutineFileError("too many loaded routines");
+    void* address = page + used++;
     return WithValueType(type, [address]<class T>() {
         return AnyRoutine(std::in_place_index<static_cast<std::size_t>(InputTypeRow<T>::Type)>,
             reinterpret_cast<RoutineOf<T>>(address));
@@ -111,13 +104,12 @@ RoutineOptionError Clash(const RoutineRequest& request, const std::string& name,
 void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSettings& settings, CandidateRegistry& registry)
 {
     std::vector<PreparedFile> files;
-    // Removed once the objects are open: an open object needs no file.
-    std::optional<PrivateFolder> folder;
-    OpenedObjects opened{files};
-    if (!requests.empty())
-        folder.emplace();
-
     std::vector<ChosenRoutine> chosen;
+    // The private copies stay for as long as a candidate of this load does: the judge processes
+    // open them at every command.
+    std::shared_ptr<PrivateFolder> folder;
+    if (!requests.empty())
+        folder = std::make_shared<PrivateFolder>();
     for (const RoutineRequest& request : requests) {
         std::size_t index = 0;
         while (index < files.size() && files[index].file != request.file)
@@ -135,29 +127,19 @@ void LoadRoutines(const std::vector<RoutineRequest>& requests, const LoadSetting
         chosen.push_back({&request, index, std::move(function)});
     }
 
-    for (PreparedFile& file : files) {
-        file.handle = dlopen(file.loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!file.handle)
-            throw RoutineFileError(ShownName(file.file) + ": cannot be loaded: " + ShownName(dlerror()));
-        file.code = CodeOf(file.handle);
-    }
+    // Each routine is opened once in a judge process of its own, which runs its constructors:
+    // what cannot be opened there (a missing library, an undefined symbol) is this file's error.
     std::vector<Candidate> candidates;
     for (const ChosenRoutine& routine : chosen) {
         const PreparedFile& file = files[routine.file];
-        void* address = dlsym(file.handle, routine.function.symbol.c_str());
-        if (!address)
-            throw RoutineFileError(ShownName(file.file) + ": exports no function " + ShownBytes(routine.function.demangled));
         const RoutineRequest& request = *routine.request;
-        candidates.push_back({routine.function.demangled, RoutineAt(request.type, address), request.file, request.contract,
-            request.file, routine.function.symbol, file.code.code});
+        const JudgedRoutine judged{routine.function.demangled, request.type, file.loadPath, routine.function.symbol, request.file,
+            request.contract};
+        if (const std::optional<std::string> error = JudgeLoad(judged))
+            throw RoutineFileError(ShownName(file.file) + ": cannot be loaded: " + ShownName(*error));
+        candidates.push_back({routine.function.demangled, PlaceholderRoutine(request.type), request.file, request.contract,
+            request.file, routine.function.symbol, file.code, file.loadPath, folder});
     }
-
-    // From here the objects stay: the fault handler's table must never name code that is gone.
-    opened.kept = true;
-    for (const PreparedFile& file : files)
-        for (const CodeRange& range : file.code.code)
-            if (!AddForeignCode({range.begin, range.end, file.code.base, LastingName(ShownName(file.file))}))
-                throw RoutineFileError(ShownName(file.file) + ": too many loaded objects to contain their faults");
     for (Candidate& candidate : candidates)
         registry.Add(std::move(candidate));
 }

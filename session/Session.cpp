@@ -2,6 +2,8 @@
 
 #include <xmmintrin.h>
 
+#include <filesystem>
+
 #include "benchmark/KernelTable.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Invokers.h"
@@ -12,6 +14,7 @@
 #include "report/ReportOrdering.h"
 #include "session/CandidateTiming.h"
 #include "session/ItemTexts.h"
+#include "session/Judging.h"
 #include "validation/suite/ValidationChecks.h"
 #include "validation/wide/WideValidation.h"
 
@@ -43,6 +46,29 @@ void RepaintAndStopIfRequested(const Session::View& view)
 }
 
 } // namespace
+
+JudgeEvents Session::JudgeEventsOf(const ProgressSink& progress)
+{
+    JudgeEvents events;
+    events.progress = progress;
+    events.select = [this](const Setting& setting) {
+        Select(SelectionGroup::Precision, setting.precision);
+        Select(SelectionGroup::Rounding, setting.rounding);
+    };
+    events.probeResult = [this](std::int32_t result) { Call(view_.showResult, QString::number(result)); };
+    events.showResult = [this](const QString& text) { Call(view_.showResult, text); };
+    events.output = ShowRoutineOutput;
+    events.stopRequested = [this] {
+        Call(view_.repaint);
+        return view_.stopRequested && view_.stopRequested();
+    };
+    return events;
+}
+
+JudgeStart Session::JudgeStartWith(const std::vector<const Candidate*>& routines) const
+{
+    return StartOfJob(SelectedSetting(), cells_, routines);
+}
 
 SelectionGroup GroupOf(InputType type) { return static_cast<SelectionGroup>(At(SelectionGroup::Extended) + static_cast<std::size_t>(type)); }
 
@@ -176,9 +202,22 @@ CatalogueSelection CatalogueOf(Session& session)
 
 ValidationFrontEnd Session::Validation()
 {
-    return {Checks(), SinkOf(report_, view_), CatalogueOf(*this), [this](bool passed) { Call(view_.showOutcome, passed); },
+    ValidationFrontEnd frontEnd{Checks(), SinkOf(report_, view_), CatalogueOf(*this), [this](bool passed) { Call(view_.showOutcome, passed); },
         [this](const Diagnosis& diagnosis) { report_.SetLineNote(report_.Count() - 1, QString::fromStdString(DiagnosisText(diagnosis))); },
         sinks_.validation, sinks_.progress};
+    frontEnd.judgedSuite = [this](InputType type, const QString&, SuiteRecord& record) -> std::optional<bool> {
+        const Candidate* loaded = LoadedInCell(cells_, type);
+        if (!loaded)
+            return std::nullopt;
+        const Setting setting = SelectedSetting();
+        try {
+            return JudgeSuite(JudgeStartWith({loaded}), type, record, JudgeEventsOf(sinks_.progress));
+        } catch (const RoutineFailed& failure) {
+            record.failure = DiagnosisOf(failure.Verdict(), setting, loaded->contract.name);
+            return false;
+        }
+    };
+    return frontEnd;
 }
 
 BenchmarkFrontEnd Session::Benchmarks()
@@ -197,6 +236,12 @@ BenchmarkFrontEnd Session::Benchmarks()
     frontEnd.takeResult = sinks_.benchmark;
     frontEnd.takeFailure = sinks_.failedBenchmark;
     frontEnd.progress = sinks_.progress;
+    frontEnd.judgedKernel = [this](const KernelRow& kernel, const QString&) -> std::optional<KernelRun> {
+        const Candidate* loaded = LoadedInCell(cells_, kernel.type);
+        if (!loaded)
+            return std::nullopt;
+        return JudgeKernel(JudgeStartWith({loaded}), kernel.name, JudgeEventsOf(sinks_.progress));
+    };
     return frontEnd;
 }
 
@@ -209,12 +254,19 @@ void Session::BenchmarkAll() { trunc32::BenchmarkAll(Benchmarks()); }
 std::int32_t Session::Develop(const QString& text)
 {
     const Extended x = TextToExtended(text);
-    const std::int32_t result = Invoke(*cells_.extended, x);
+    const Candidate* loaded = LoadedInCell(cells_, InputType::Extended);
+    const std::int32_t result = loaded ? JudgeDevelop(JudgeStartWith({loaded}), x, JudgeEventsOf(sinks_.progress)) : Invoke(*cells_.extended, x);
     Call(view_.showResult, QString::number(result));
     return result;
 }
 
 namespace {
+
+bool IsRegularFile(const std::string& name)
+{
+    std::error_code error;
+    return name != "-" && std::filesystem::is_regular_file(name, error);
+}
 
 // The routine in the type's cell, named by its registry entry.
 NamedRoutine ActiveRoutine(const RoutineCells& cells, InputType type)
@@ -250,25 +302,77 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
     const auto say = [&progress](ProgressEvent::Kind kind) {
         return [&progress, kind](const std::string& text) { ReportProgress(progress, kind, {}, QString::fromStdString(text)); };
     };
-    const auto active = [this](InputType type) { return ActiveRoutine(cells_, type); };
+    // A loaded routine's run goes to a judge process: the whole run when it is the active
+    // candidate a mode asks for, and one run of its own, after the built-ins', when the request
+    // takes every candidate of its type.
+    struct JudgedElsewhere {
+        const Candidate* routine;
+    };
+    std::vector<const Candidate*> judgedAfter;
+    const auto active = [this](InputType type) {
+        if (const Candidate* loaded = LoadedInCell(cells_, type))
+            throw JudgedElsewhere{loaded};
+        return ActiveRoutine(cells_, type);
+    };
     const auto candidates = [&](InputType type) {
         if (request.everyCandidateOf != type)
             return std::vector<NamedRoutine>{active(type)};
         std::vector<NamedRoutine> every;
         for (const Candidate& candidate : Candidates().Of(type))
-            every.push_back({candidate.name, candidate.routine, candidate.contract});
+            if (candidate.Judged())
+                judgedAfter.push_back(&candidate);
+            else
+                every.push_back({candidate.name, candidate.routine, candidate.contract});
         return every;
     };
+    const auto judged = [&](const std::vector<const Candidate*>& routines, const std::optional<std::vector<std::string>>& names,
+                            const Candidate& blamed, WideRunInfo& info) {
+        JudgeEvents events = JudgeEventsOf(progress);
+        events.announce = say(ProgressEvent::Kind::WideStarted);
+        events.note = say(ProgressEvent::Kind::WideNote);
+        try {
+            return JudgeWide(JudgeStartWith(routines), mode, request, options, names, info, events);
+        } catch (const RoutineFailed& failure) {
+            return std::vector<ValidationResult>{FailedWideRun(mode, blamed, options.settings.front(), failure)};
+        }
+    };
     WideRunInfo info;
-    std::vector<ValidationResult> results =
-        mode.run({request, active, candidates, options, say(ProgressEvent::Kind::WideStarted), say(ProgressEvent::Kind::WideNote)}, info);
-    info.mode = &mode;
-    info.threads = options.threads;
-    info.maxDisagreements = settings.maxDisagreements;
-    info.refusals = settings.refusals;
-    for (ValidationResult& result : results) {
-        result.wide = info;
-        Call(sinks_.validation, result);
+    std::vector<ValidationResult> results;
+    const Candidate* elsewhere = nullptr;
+    // Input that can be read only once (standard input, a pipe) must reach the judge unread,
+    // whichever type it holds: with a judged candidate active, the whole run goes there.
+    if (mode.fileName && !IsRegularFile(request.value))
+        for (InputType type : InputTypes)
+            if (const Candidate* loaded = LoadedInCell(cells_, type); loaded && !elsewhere)
+                elsewhere = loaded;
+    if (!elsewhere)
+        try {
+            results = mode.run({request, active, candidates, options, say(ProgressEvent::Kind::WideStarted), say(ProgressEvent::Kind::WideNote)}, info);
+        } catch (const JudgedElsewhere& judgedThere) {
+            elsewhere = judgedThere.routine;
+        }
+    const auto hand = [&](std::vector<ValidationResult>& batch, WideRunInfo& batchInfo) {
+        batchInfo.mode = &mode;
+        batchInfo.threads = options.threads;
+        batchInfo.maxDisagreements = settings.maxDisagreements;
+        batchInfo.refusals = settings.refusals;
+        for (ValidationResult& result : batch) {
+            result.wide = batchInfo;
+            Call(sinks_.validation, result);
+        }
+    };
+    if (elsewhere) {
+        std::vector<ValidationResult> batch = judged({elsewhere}, std::nullopt, *elsewhere, info);
+        hand(batch, info);
+        return;
+    }
+    hand(results, info);
+    for (const Candidate* loaded : judgedAfter) {
+        WideRunInfo loadedInfo = info;
+        std::vector<ValidationResult> batch = judged({loaded}, std::vector<std::string>{loaded->name}, *loaded, loadedInfo);
+        // The reference's own result, when the walk gives one, came with the built-ins'.
+        std::erase_if(batch, [&](const ValidationResult& result) { return result.candidate != loaded->name; });
+        hand(batch, loadedInfo);
     }
 }
 
@@ -278,7 +382,9 @@ std::vector<TimingResult> Session::Time(std::optional<InputType> type, std::uint
     for (const InputType each : InputTypes)
         if (!type || *type == each)
             for (const Candidate& candidate : Candidates().Of(each))
-                candidates.push_back(&candidate);
+                // A loaded routine's code is not in this process: its timing is a judge's job.
+                if (!candidate.Judged())
+                    candidates.push_back(&candidate);
     TimingOptions options;
     options.word = Default8087CW;
     options.mxcsr = _mm_getcsr();

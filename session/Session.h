@@ -13,6 +13,7 @@
 #include "candidates/ActiveCandidates.h"
 #include "candidates/InputTypes.h"
 #include "fpcontrol/Selections.h"
+#include "judge/Judge.h"
 #include "session/ReportModel.h"
 #include "session/ResultSinks.h"
 #include "validation/suite/ValidationCommands.h"
@@ -105,13 +106,18 @@ public:
     void RunWide(const WideMode& mode, const WideRequest& request);
     // --timing: every candidate of the type (of every type, for none) under the setting in force,
     // the refused classes under it with the invalid exception masked; the order of the
-    // measures from seed. The results in the registry's order.
+    // measures from seed. The results in the registry's order; a loaded routine, which only a
+    // judge process runs, is left out.
     std::vector<TimingResult> Time(std::optional<InputType> type, std::uint64_t seed);
     // Truncates the number the text gives with the active Extended candidate; the view shows it.
     std::int32_t Develop(const QString& text);
     void Clear();
 
 private:
+    // A judge process's events as this session shows them, and the state its jobs start from.
+    JudgeEvents JudgeEventsOf(const ProgressSink& progress);
+    JudgeStart JudgeStartWith(const std::vector<const Candidate*>& routines) const;
+
     RoutineCells cells_;
     ReportModel report_;
     std::array<int, SelectionGroups.size()> index_;

@@ -43,8 +43,10 @@ std::string DecimalText(const Extended& x) { return Decimal(x, 21); }
 
 std::string DiagnosisText(const Diagnosis& d)
 {
-    std::string text = d.check + " under " + SettingName(d.setting) + ": input " + d.input + " (" + d.inputBits + "), expected "
-        + d.expected + ", got " + d.got;
+    // A routine that failed with no call under way (its constructors, say) has no input to name.
+    std::string text = d.check + " under " + SettingName(d.setting) + ": "
+        + (d.inputBits.empty() ? std::string() : "input " + d.input + " (" + d.inputBits + "), ") + "expected " + d.expected + ", got "
+        + d.got;
     if (d.passedBefore)
         text += "; " + std::to_string(*d.passedBefore) + " values passed before it";
     if (d.byDesign)

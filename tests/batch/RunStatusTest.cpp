@@ -37,6 +37,16 @@ RoundValidation Wide(std::uint64_t disagreements, std::string error = {})
     return check;
 }
 
+// A wide run of a loaded routine that ended its judge process: its verdict is its failure.
+RoundValidation JudgedWide(std::string verdict)
+{
+    RoundValidation check = Wide(0, verdict);
+    check.result.failure = Diagnosis{};
+    check.result.failure->got = std::move(verdict);
+    check.result.outcome = Outcome::Failed;
+    return check;
+}
+
 struct StatusCase {
     const char* name;
     RunRecord record;
@@ -52,6 +62,13 @@ RunRecord With(std::vector<RoundValidation> validations, std::vector<RoundValida
     record.validations.insert(record.validations.end(), wide.begin(), wide.end());
     record.failedRuns = std::move(failedRuns);
     record.errors = std::move(errors);
+    return record;
+}
+
+RunRecord WithRoutineFailure(std::string verdict)
+{
+    RunRecord record;
+    record.routineFailures.push_back(std::move(verdict));
     return record;
 }
 
@@ -71,6 +88,8 @@ TEST(ExitStatusOf, ComesFromTheFailuresAndErrorsTheRunRecorded)
         {"a failed benchmark run", With({Validation("Passed")}, {}, {FailedRun}), false, ExitFailed},
         {"a wide disagreement", With({}, {Wide(0), Wide(3)}), false, ExitFailed},
         {"a wide run's error", With({}, {Wide(0, "out of memory")}), false, ExitError},
+        {"a wide run the judge could not bring back", With({}, {JudgedWide("ended the judge with exit status 0")}), false, ExitFailed},
+        {"a --develop the judge could not bring back", WithRoutineFailure("killed by SIGABRT while loading"), false, ExitFailed},
         {"a wide error and a disagreement", With({}, {Wide(2, "out of memory")}), false, ExitError},
         {"an error box's text", With({Validation("Passed")}, {}, {}, {"Invalid function selected"}), false, ExitError},
         {"an error plus a failure", With({Validation("Failed")}, {Wide(1)}, {FailedRun}, {"report.txt: Permission denied"}), true, ExitError},

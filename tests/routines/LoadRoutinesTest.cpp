@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "candidates/Invokers.h"
-#include "fpcontrol/ForeignCode.h"
 #include "routines/RoutineLoader.h"
 #include "tests/routines/RoutineFolder.h"
 #include "tests/routines/RoutineSources.h"
@@ -51,19 +53,33 @@ std::string FileFor(const RoutineFolder& folder, const FileKind& kind)
     return source;
 }
 
-std::int32_t Call(const AnyRoutine& routine, double value)
+// Calls the routine as a judge process would: from the private copy the loader made, opened
+// here for the call and closed after it.
+std::int32_t Call(const Candidate& candidate, double value)
 {
-    switch (TypeOf(routine)) {
-    case InputType::Double: return Invoke(std::get<TTrunc32DoubleFunction>(routine), value);
-    case InputType::Single: return Invoke(std::get<TTrunc32SingleFunction>(routine), static_cast<float>(value));
+    void* handle = dlopen(candidate.object.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw std::runtime_error(dlerror());
+    const auto closed = std::unique_ptr<void, int (*)(void*)>(handle, dlclose);
+    void* address = dlsym(handle, candidate.symbol.c_str());
+    if (!address)
+        throw std::runtime_error(dlerror());
+    switch (TypeOf(candidate.routine)) {
+    case InputType::Double: return Invoke(reinterpret_cast<TTrunc32DoubleFunction>(address), value);
+    case InputType::Single: return Invoke(reinterpret_cast<TTrunc32SingleFunction>(address), static_cast<float>(value));
     case InputType::Extended: break;
     }
-    return Invoke(std::get<TTrunc32ExtendedFunction>(routine), ExtendedFromDouble(value));
+    return Invoke(reinterpret_cast<TTrunc32ExtendedFunction>(address), ExtendedFromDouble(value));
 }
 
-std::uintptr_t AddressOf(const AnyRoutine& routine)
+// Whether the process maps the file: a loaded routine's object never is in the tool's process.
+bool Mapped(const std::string& path)
 {
-    return std::visit([](auto function) { return reinterpret_cast<std::uintptr_t>(function); }, routine);
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.ends_with(path))
+            return true;
+    return false;
 }
 
 TEST(LoadRoutines, EachKindOfFileIsLoadedAndCalled)
@@ -102,20 +118,15 @@ TEST(LoadRoutines, EachKindOfFileIsLoadedAndCalled)
         EXPECT_EQ(loaded.origin, file);
         EXPECT_EQ(loaded.contract, request.contract);
         EXPECT_EQ(TypeOf(loaded.routine), request.type);
-        EXPECT_EQ(Call(loaded.routine, 1e9 + 0.75), 1000000000);
-        EXPECT_EQ(Call(loaded.routine, -2.5), -2);
-
-        // Its code is known, and a fault there is the routine's.
-        const std::uintptr_t address = AddressOf(loaded.routine);
+        EXPECT_TRUE(loaded.Judged());
+        // The tool's process holds only the private copy's name and the file's code segments.
+        EXPECT_FALSE(Mapped(loaded.object));
         ASSERT_FALSE(loaded.code.empty());
-        EXPECT_TRUE(std::any_of(loaded.code.begin(), loaded.code.end(),
-            [&](const CodeRange& range) { return address >= range.begin && address < range.end; }));
-        const ForeignCode* foreign = ForeignCodeAt(address);
-        ASSERT_NE(foreign, nullptr);
-        EXPECT_STREQ(foreign->file, file.c_str());
-        EXPECT_LT(foreign->base, address);
-        // The built-ins' code is not foreign.
-        EXPECT_EQ(ForeignCodeAt(AddressOf(registry.Of(InputType::Double).front().routine)), nullptr);
+        for (const CodeRange& range : loaded.code)
+            EXPECT_LT(range.begin, range.end);
+        EXPECT_EQ(Call(loaded, 1e9 + 0.75), 1000000000);
+        EXPECT_EQ(Call(loaded, -2.5), -2);
+        EXPECT_FALSE(Mapped(loaded.object));
     }
 }
 
@@ -140,7 +151,7 @@ TEST(LoadRoutines, OneFileGivesSeveralRoutinesAndOverloadsAreNamedByTheirParamet
         {}, registry);
     EXPECT_EQ(registry.Of(InputType::Double).back().name, "trunc_it(double)");
     EXPECT_EQ(registry.Of(InputType::Single).back().name, "trunc_it(float)");
-    EXPECT_EQ(Call(registry.Of(InputType::Single).back().routine, -3.5), -3);
+    EXPECT_EQ(Call(registry.Of(InputType::Single).back(), -3.5), -3);
 }
 
 TEST(LoadRoutines, TheUsersFlagsAndTheWordsOfCCReachTheCompiler)
@@ -163,7 +174,7 @@ TEST(LoadRoutines, TheUsersFlagsAndTheWordsOfCCReachTheCompiler)
         const ScopedVariable compiler("CC", cc);
         CandidateRegistry registry;
         LoadRoutines({ParseRoutineOption("double=" + file)}, {flags, std::nullopt}, registry);
-        EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 1.5), 6);
+        EXPECT_EQ(Call(registry.Of(InputType::Double).back(), 1.5), 6);
     }
 }
 
@@ -201,7 +212,7 @@ TEST(LoadRoutines, ACacheIsReusedUntilTheSourceOrTheFlagsChange)
     const auto load = [&](std::vector<std::string> flags) {
         CandidateRegistry registry;
         LoadRoutines({ParseRoutineOption("double=" + file)}, {std::move(flags), cache}, registry);
-        EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, -9.99), -9);
+        EXPECT_EQ(Call(registry.Of(InputType::Double).back(), -9.99), -9);
     };
 
     load({});
@@ -249,7 +260,7 @@ TEST(LoadRoutines, ACachedObjectIsBuiltAgainWhenAFileItIncludesChanges)
         const auto load = [&](int expected, int builds) {
             CandidateRegistry registry;
             LoadRoutines({ParseRoutineOption("double=" + file)}, {{}, cache}, registry);
-            EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 5.5), expected);
+            EXPECT_EQ(Call(registry.Of(InputType::Double).back(), 5.5), expected);
             EXPECT_EQ(Builds(folder), builds);
         };
         folder.Write("offset.s", "addl $1, %eax\n");
@@ -311,7 +322,7 @@ TEST(LoadRoutines, ACorruptOrPlantedCachedObjectIsBuiltAgainAndNeverLoaded)
     const auto load = [&] {
         CandidateRegistry registry;
         LoadRoutines({ParseRoutineOption("double=" + file)}, {{}, cache}, registry);
-        EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 3.5), 3);
+        EXPECT_EQ(Call(registry.Of(InputType::Double).back(), 3.5), 3);
     };
     load();
     std::string object;
@@ -354,7 +365,7 @@ TEST(LoadRoutines, TheObjectIsBuiltFromTheTextItIsKeyedBy)
         const ScopedVariable cc("CC", compiler);
         CandidateRegistry registry;
         LoadRoutines({ParseRoutineOption("double=" + file)}, {{}, cache}, registry);
-        return Call(registry.Of(InputType::Double).back().routine, 1.5);
+        return Call(registry.Of(InputType::Double).back(), 1.5);
     };
     const std::string editing = folder.Write("editing-cc",
         "#!/bin/sh\nfor word in \"$@\"; do [ \"$word\" = -o ] && cp " + folder / "edited.new" + " " + file
@@ -376,9 +387,9 @@ TEST(LoadRoutines, ASharedObjectChangedAfterItsLoadIsNotWhatRuns)
     RoutineFolder::Run({"cc", "-shared", "-fPIC", "-O2", "-o", object, source});
     CandidateRegistry registry;
     LoadRoutines({ParseRoutineOption("double=" + object)}, {}, registry);
-    const AnyRoutine routine = registry.Of(InputType::Double).back().routine;
+    const Candidate loaded = registry.Of(InputType::Double).back();
     std::filesystem::resize_file(object, 0);
-    EXPECT_EXIT(std::exit(Call(routine, 42.9) == 42 ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(Call(loaded, 42.9) == 42 ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(LoadRoutines, ALoadFitsInFarLessThanAGibibyteOfAddressSpace)
@@ -441,12 +452,12 @@ TEST(LoadRoutines, ACacheDropsAHalfBuiltObjectWhoseProcessHasEndedAndKeepsTheOth
 
     CandidateRegistry registry;
     LoadRoutines({ParseRoutineOption("double=" + file)}, {{}, cache}, registry);
-    EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 2.5), 2);
+    EXPECT_EQ(Call(registry.Of(InputType::Double).back(), 2.5), 2);
     for (const auto& entry : entries)
         EXPECT_EQ(std::filesystem::exists(cache + "/" + entry.name), entry.kept) << entry.name;
 }
 
-TEST(LoadRoutines, WithoutACacheNoFileIsLeft)
+TEST(LoadRoutines, WithoutACacheNoFileIsLeftOnceTheCandidatesAreGone)
 {
     RoutineFolder folder;
     const std::string tmp = folder / "tmp";
@@ -457,9 +468,13 @@ TEST(LoadRoutines, WithoutACacheNoFileIsLeft)
         "#!/bin/sh\nls " + tmp + " > " + folder / "during" + "\nstat -c %a " + tmp + "/* >> " + folder / "during"
             + "\nTMPDIR=/tmp exec cc \"$@\"\n",
         true));
-    CandidateRegistry registry;
-    LoadRoutines({ParseRoutineOption("double=" + folder.Write("kept.c", CDoubleSource))}, {}, registry);
-    EXPECT_EQ(Call(registry.Of(InputType::Double).back().routine, 7.5), 7);
+    {
+        CandidateRegistry registry;
+        LoadRoutines({ParseRoutineOption("double=" + folder.Write("kept.c", CDoubleSource))}, {}, registry);
+        EXPECT_EQ(Call(registry.Of(InputType::Double).back(), 7.5), 7);
+        // The private copy stays while its candidate does: the judge processes open it.
+        EXPECT_EQ(RoutineFolder::Entries(tmp).size(), 1u);
+    }
     std::ifstream during(folder / "during");
     std::string folderDuringTheBuild, itsMode;
     std::getline(during, folderDuringTheBuild);

@@ -74,6 +74,15 @@ bool RunChecks(const ValidationFrontEnd& frontEnd, InputType type, const QString
 
 namespace {
 
+// The candidate's checks, here or where the front end judges it.
+bool RunCandidate(const ValidationFrontEnd& frontEnd, InputType type, const QString& candidate, SuiteRecord& record)
+{
+    if (frontEnd.judgedSuite)
+        if (const std::optional<bool> passed = frontEnd.judgedSuite(type, candidate, record))
+            return *passed;
+    return RunChecks(frontEnd, type, candidate, record);
+}
+
 // The candidate's outcome as the report and the progress give it, with its diagnosis.
 void ReportOutcome(const ValidationFrontEnd& frontEnd, const QString& candidate, bool passed, const SuiteRecord& record)
 {
@@ -116,7 +125,7 @@ void ValidateCatalogue(const ValidationFrontEnd& frontEnd, InputType type, const
             Restore(frontEnd, start);
             catalogue.select(type, i);
             ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
-            passed = RunChecks(frontEnd, type, catalogue.selectedName(type), record);
+            passed = RunCandidate(frontEnd, type, catalogue.selectedName(type), record);
             ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
             reported = true;
             frontEnd.report.repaint();
@@ -146,7 +155,7 @@ void ValidateActiveCandidate(const ValidationFrontEnd& frontEnd, InputType type)
     SuiteRecord record;
     try {
         ReportProgress(frontEnd.progress, ProgressEvent::Kind::CandidateStarted, catalogue.selectedName(type));
-        passed = RunChecks(frontEnd, type, catalogue.selectedName(type), record);
+        passed = RunCandidate(frontEnd, type, catalogue.selectedName(type), record);
         ReportOutcome(frontEnd, catalogue.selectedName(type), passed, record);
         frontEnd.showOutcome(passed);
     } catch (const CommandStopped&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "candidates/InputTypes.h"
 #include "report/CommandSeams.h"
@@ -23,6 +24,9 @@ struct ValidationFrontEnd {
     // Where each candidate's outcome goes as data, and the progress; either may be empty.
     std::function<void(const ValidationResult&)> takeResult = {};
     ProgressSink progress = {};
+    // Runs the checks of a candidate whose code is judged in another process (a loaded routine):
+    // the suite's outcome, its record filled; none for a candidate whose checks run here.
+    std::function<std::optional<bool>(InputType, const QString& candidate, SuiteRecord&)> judgedSuite = {};
 };
 
 // The type's checks in order on the routine in its cell, into record: false at the first that

@@ -90,8 +90,10 @@ std::vector<ValidationResult> RunExhaustive(const WideRun& run, WideRunInfo& inf
     char range[64];
     std::snprintf(range, sizeof range, "0x%08llX to 0x%08llX", static_cast<unsigned long long>(info.first + part.begin),
         static_cast<unsigned long long>(info.first + part.end - 1));
+    // The candidates first: one judged elsewhere takes the run there, announced once, by its judge.
+    const std::vector<NamedRoutine> candidates = run.candidates(InputType::Single);
     run.announce("Every single from " + std::string(range) + " against " + std::string(InputTypeRow<float>::ReferenceName) + ShardText(info));
-    return ValidateSingles(run.candidates(InputType::Single), info.first + part.begin, info.first + part.end - 1, options);
+    return ValidateSingles(candidates, info.first + part.begin, info.first + part.end - 1, options);
 }
 
 // --sample: drawn inputs of a double or an extended, and the edge values.
@@ -140,9 +142,10 @@ std::vector<ValidationResult> RunSample(const WideRun& run, WideRunInfo& info)
     // A shard draws the whole run's sequence and checks its indices; the edge values are the last shard's.
     WideOptions options = run.options;
     TakePart(run, request.count, request.count + info.edgeValues, ListChunkInputs, options, info);
+    // The candidate first: one judged elsewhere takes the run there, announced once, by its judge.
+    const NamedRoutine candidate = run.active(request.type);
     run.announce("Sample of " + std::to_string(request.count) + ' ' + std::string(WordOf(request.type)) + " inputs and "
         + std::to_string(info.edgeValues) + " edge values, seed " + std::to_string(info.seed) + ShardText(info));
-    const NamedRoutine candidate = run.active(request.type);
     return ValidateSample(request.type, std::span(&candidate, 1), request.count, info.seed, options);
 }
 
@@ -166,9 +169,9 @@ std::vector<ValidationResult> RunVectors(const WideRun& run, WideRunInfo& info)
     info.fileDigest = cases.Digest();
     WideOptions options = run.options;
     TakePart(run, cases.Count(), cases.Count(), ListChunkInputs, options, info);
+    const NamedRoutine candidate = run.active(cases.Type());
     run.announce("Vector file " + shown + ": " + std::to_string(cases.Count()) + ' ' + std::string(WordOf(cases.Type())) + " cases"
         + ShardText(info));
-    const NamedRoutine candidate = run.active(cases.Type());
     return ValidateVectors(cases, std::span(&candidate, 1), options);
 }
 
