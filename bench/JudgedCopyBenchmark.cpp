@@ -140,7 +140,7 @@ int main(int argc, char** argv)
                             cells.single = &cell;
                         // As a loaded routine is timed in the tool's process: its untimed pass first.
                         kernel.check(cells);
-                        hereSweeps.push_back(kernel.time(cells, [](const QString&) {}).seconds);
+                        hereSweeps.push_back(kernel.time(cells, [](const QString&) {}, {}).seconds);
                     });
                 },
                 [&] {

@@ -58,7 +58,9 @@ std::uint32_t ClaimedSlots(const InFlightArea& area)
 
 SlotReading ReadSlot(const InFlightArea& area, std::uint32_t slot)
 {
-    return {Relaxed(area.slots[slot].calls), Relaxed(area.slots[slot].progress)};
+    std::uint64_t input;
+    std::memcpy(&input, area.slots[slot].input, sizeof input);
+    return {Relaxed(area.slots[slot].calls), Relaxed(area.slots[slot].progress), input};
 }
 
 std::optional<std::uint32_t> SlotInFlight(const InFlightArea& area)

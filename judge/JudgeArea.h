@@ -34,6 +34,7 @@ InFlightArea* MapSharedArea(int fd);
 struct SlotReading {
     std::uint64_t calls = 0;
     std::uint32_t progress = 0;
+    std::uint64_t input = 0;   // the input's first bytes: a leaf that publishes one run moves these at every call
     bool InCall() const { return calls % 2 == 1; }
 };
 

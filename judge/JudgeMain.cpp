@@ -134,6 +134,9 @@ int main()
     PublishInto(area);
     GuardProcess(*area, job.memoryLimit);
     StartFloatingPointControl();
+    // The parent judges hangs from the slots: the watchdog's probe would end a call blocked in
+    // the kernel (pause, a read) as if it had returned, on every call, so that it never hangs.
+    LeaveHangsToTheSupervisor();
     const NoReturnLimit noReturn{std::chrono::milliseconds(job.noReturnMilliseconds)};
     const auto pauses = PauseSleep().Replace(job.settingPauses ? PauseSleep().Current() : std::function<void(std::chrono::milliseconds)>());
 

@@ -57,6 +57,9 @@ template <class A> void Fields(A& a, Setting& x) { a(x.precision, x.rounding); }
 template <class A> void Fields(A& a, Extended& x) { a(x.significand, x.signExponent); }
 template <class A> void Fields(A& a, JudgedRoutine& x) { a(x.name, x.type, x.object, x.symbol, x.file, x.contract); }
 template <class A> void Fields(A& a, JudgeStart& x) { a(x.selection, x.word, x.mxcsr, x.routines, x.active); }
+// A contract by its outcomes, not its name: a preset of the parent's table may be none of the child's.
+template <class A> void Fields(A& a, Promise& x) { a(x.rule, x.value); }
+template <class A> void Fields(A& a, Contract& x) { a(x.name, x.positiveOverflow, x.negativeOverflow, x.notANumber, x.refusesMinimum); }
 template <class A> void Fields(A& a, WideShard& x) { a(x.index, x.count); }
 template <class A> void Fields(A& a, WideRunSettings& x)
 {
@@ -121,17 +124,6 @@ template <bool Reading> template <class T> void Archive<Reading>::One(T& value)
             value = bytes.toStdString();
         } else {
             stream_ << QByteArray::fromStdString(value);
-        }
-    } else if constexpr (std::is_same_v<T, Contract>) {
-        // By its name: the child parses it back as the option did.
-        std::string name = value.name;
-        One(name);
-        if constexpr (Reading) {
-            const std::optional<Contract> parsed = ParseContract(name);
-            if (parsed)
-                value = *parsed;
-            else
-                stream_.setStatus(QDataStream::ReadCorruptData);
         }
     } else if constexpr (std::is_same_v<T, const WideMode*>) {
         // By its name, in the table in force.

@@ -65,7 +65,8 @@ public:
         for (std::uint32_t slot = 0; slot < ClaimedSlots(area); ++slot) {
             const SlotReading reading = ReadSlot(area, slot);
             Seen& seen = seen_[slot];
-            if (!seen.known || reading.calls != seen.reading.calls || reading.progress != seen.reading.progress)
+            if (!seen.known || reading.calls != seen.reading.calls || reading.progress != seen.reading.progress
+                || reading.input != seen.reading.input)
                 seen = {true, reading, now};
             else if (reading.InCall() && now - seen.since >= limit)
                 return slot;

@@ -37,9 +37,11 @@ JudgeStart StartOfJob(const Setting& selection, const RoutineCells& cells, const
     start.mxcsr = _mm_getcsr();
     for (const Candidate* routine : routines)
         start.routines.push_back(JudgedRoutineOf(*routine));
+    // A judged routine the job does not load is left to the child's own first candidate.
     for (InputType type : InputTypes)
         WithValueType(type, [&]<class T>() {
-            if (const Candidate* active = RegisteredCandidate(AnyRoutine(*cells.Of<T>())))
+            const Candidate* active = RegisteredCandidate(AnyRoutine(*cells.Of<T>()));
+            if (active && (!active->Judged() || std::ranges::find(routines, active) != routines.end()))
                 start.active[static_cast<std::size_t>(type)] = active->name;
         });
     return start;

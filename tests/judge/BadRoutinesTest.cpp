@@ -190,22 +190,18 @@ TEST_F(Judging, AStopRequestKillsTheChildAndRaisesCommandStopped)
     ExpectEveryChildReaped();
 }
 
-TEST_F(Judging, TheChildsOwnWatchdogNamesALoopInTheSuitesDiagnosis)
+// The child's watchdog would probe a call blocked in pause() with a signal, which ends the call
+// as if it had returned, on every call: the child leaves hangs to the parent, whatever its limit.
+TEST_F(Judging, ACallBlockedInTheKernelIsCutByTheParentAlsoUnderAShortWatchdogLimit)
 {
     const NoReturnLimit childWatchdog{200ms};
-    CurrentJudgeLimits().noProgress = 5s;
+    CurrentJudgeLimits().noProgress = 1s;
     SuiteRecord record;
     try {
-        JudgeSuite(StartWith("bad_endless_loop", "endless_loop"), InputType::Double, record, Events());
+        JudgeSuite(StartWith("bad_blocks_in_pause", "blocks_in_pause"), InputType::Double, record, Events());
         ADD_FAILURE() << "the suite passed";
     } catch (const RoutineFailed& failed) {
-        ADD_FAILURE() << "the parent spoke first: " << failed.what();
-    } catch (const Exception& error) {
-        // The check's error goes on as the tool's own suite raises it, its diagnosis noted first.
-        EXPECT_TRUE(error.Message().starts_with("no return from endless_loop on input ")) << error.Message();
-        ASSERT_TRUE(record.failure);
-        EXPECT_EQ(record.failure->got, error.Message());
-        EXPECT_FALSE(record.failure->check.empty());
+        EXPECT_TRUE(std::string(failed.what()).starts_with("no return from blocks_in_pause on input ")) << failed.what();
     }
 }
 

@@ -73,7 +73,7 @@ TEST_F(JudgedRoutinesWindow, ValidateOfARoutineThatExitsOrHangsShowsItsFailedLin
     const std::string paused = form.ReportRichEdit->LineNote(1).toStdString();
     EXPECT_NE(exited.find("got ended the judge with exit status 0"), std::string::npos) << exited;
     EXPECT_NE(exited.find("(0x"), std::string::npos) << "the input in flight is named: " << exited;
-    EXPECT_NE(paused.find("got no return from pauses"), std::string::npos) << paused;
+    EXPECT_NE(paused.find("no return from pauses"), std::string::npos) << "note: [" << paused << "] " << form.ReportRichEdit->Line(1).toStdString();
     EXPECT_LT(hung, 5) << "the hang was cut soon after its limit";
     EXPECT_TRUE(presented.isEmpty()) << presented.join(u'\n').toStdString();
 }
