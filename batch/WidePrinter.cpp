@@ -67,8 +67,9 @@ void WidePrinter::Print(const ValidationResult& result)
 {
     progress_.Finish();
     out_ << result.candidate << ' ' << SettingName(result.setting) << ": " << result.valuesChecked << " inputs checked, ";
-    // A run that went wrong has no count of disagreements to give: it says why it ended.
-    if (!result.error.empty()) {
+    // A loaded routine's run that its judge process could not bring back has no count of
+    // disagreements to give: it says why it ended.
+    if (!result.error.empty() && result.failure) {
         out_ << "then failed: " << result.error << '\n';
         err_ << Program << result.candidate << ' ' << SettingName(result.setting) << ": " << result.error << '\n';
         out_.flush();
@@ -100,6 +101,8 @@ void WidePrinter::Print(const ValidationResult& result)
             out_ << "input " << d.where << ' ';
         out_ << d.inputBits << " (" << d.input << "): expected " << d.expected << ", got " << d.got << '\n';
     }
+    if (!result.error.empty())
+        err_ << Program << result.candidate << ' ' << SettingName(result.setting) << ": " << result.error << '\n';
     out_.flush();
 }
 

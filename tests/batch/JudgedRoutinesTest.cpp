@@ -233,13 +233,14 @@ TEST_F(JudgedRoutines, ValidateAllSampleAndBenchmarkAllKeepEveryBuiltinsResultsB
     EXPECT_GE(timed, 12) << ran.child.out.substr(0, 3000);
 }
 
-// A single routine under the walk: its workers die or hang at once, the verdict names the input.
+// A single routine under the walk (a range of 2^24 patterns: the reference is walked first): its
+// workers die or hang at once, the verdict names the input.
 TEST_F(JudgedRoutines, TheWalkOverTheSinglesEndsInAVerdictForADyingOrHangingRoutine)
 {
     for (const BadRoutine& bad : {BadRoutines[0], BadRoutines[9], BadRoutines[2]}) {
         SCOPED_TRACE(bad.behaviour);
         const std::string file = Write(bad, "float");
-        const Ran ran = Run({"--routine", "single=" + file + ":bad,contract=indefinite", "--single", "bad", "--exhaustive", "single", "--threads", "4"});
+        const Ran ran = Run({"--routine", "single=" + file + ":bad,contract=indefinite", "--single", "bad", "--exhaustive", "single", "--range", "3F000000:3FFFFFFF", "--threads", "4"});
         EXPECT_EQ(ran.child.status, 1) << ran.child.err;
         const std::vector<QJsonObject> validations = EntriesOf(ran.document, "validations", "bad");
         ASSERT_EQ(validations.size(), 1u) << ran.child.out.substr(0, 2000);
