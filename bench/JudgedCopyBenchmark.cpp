@@ -131,13 +131,7 @@ int main(int argc, char** argv)
                 [&] {
                     WithValueType(type, [&]<class T>() {
                         RoutineOf<T> cell = std::get<RoutineOf<T>>(builtin.routine);
-                        RoutineCells cells;
-                        if constexpr (std::is_same_v<T, Extended>)
-                            cells.extended = &cell;
-                        else if constexpr (std::is_same_v<T, double>)
-                            cells.double_ = &cell;
-                        else
-                            cells.single = &cell;
+                        const RoutineCells cells = RoutineCells::Holding<T>(&cell);
                         // As a loaded routine is timed in the tool's process: its untimed pass first.
                         kernel.check(cells);
                         hereSweeps.push_back(kernel.time(cells, [](const QString&) {}, {}).seconds);

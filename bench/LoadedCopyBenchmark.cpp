@@ -48,13 +48,7 @@ struct Run {
 template <class T> Run Benchmark(const QString& name, RoutineOf<T> routine)
 {
     RoutineOf<T> cell = routine;
-    RoutineCells cells;
-    if constexpr (std::is_same_v<T, Extended>)
-        cells.extended = &cell;
-    else if constexpr (std::is_same_v<T, double>)
-        cells.double_ = &cell;
-    else
-        cells.single = &cell;
+    const RoutineCells cells = RoutineCells::Holding<T>(&cell);
     Run run;
     BenchmarkFrontEnd frontEnd{
         [&](const QString& text) { run.results += (run.results.isEmpty() ? "" : " ") + text; },

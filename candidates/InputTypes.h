@@ -61,6 +61,19 @@ struct RoutineCells {
         else
             return single;
     }
+
+    // The cells with only the type's one set: a command that times or checks one routine.
+    template <class T> static RoutineCells Holding(RoutineOf<T>* cell)
+    {
+        RoutineCells cells;
+        if constexpr (std::is_same_v<T, Extended>)
+            cells.extended = cell;
+        else if constexpr (std::is_same_v<T, double>)
+            cells.double_ = cell;
+        else
+            cells.single = cell;
+        return cells;
+    }
 };
 
 // Calls body.template operator()<T>() with T the value type of the input type.
