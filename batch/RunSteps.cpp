@@ -150,20 +150,16 @@ void RunWide(Session& session, const WideMode& mode, WideRequest request, std::o
 }
 
 // A --timing step: every candidate of the type (or of all) under the setting in force; the seed
-// said before the run, so that a run cut short can be repeated.
-void RunTiming(Session& session, const std::string& target, std::optional<std::uint64_t> seed, std::ostream& human, RunRecord& record)
+// said before the run, so that a run cut short can be repeated. A loaded routine the judge could
+// not bring back goes to routineFailed, and the others' timings stay.
+void RunTiming(Session& session, const std::string& target, std::optional<std::uint64_t> seed, std::ostream& human, RunRecord& record,
+    const std::function<void(const std::string&)>& routineFailed)
 {
     const std::uint64_t order = seed.value_or(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     human << "timing " << target << " candidates, seed " << order << '\n';
     const SettingNames setting = SettingInForce();
-    for (TimingResult& result : session.Time(InputTypeNamed(target), order))
+    for (TimingResult& result : session.Time(InputTypeNamed(target), order, routineFailed))
         record.timings.push_back({setting, std::move(result)});
-    const std::optional<InputType> type = InputTypeNamed(target);
-    for (const InputType each : InputTypes)
-        for (const Candidate& candidate : Candidates().Of(each))
-            if ((!type || *type == each) && candidate.Judged())
-                human << "timing leaves out " << ShownBytes(candidate.name) << ": a loaded routine runs only in a judge process, "
-                      << "which --timing does not use yet\n";
 }
 
 } // namespace
@@ -257,7 +253,13 @@ void RunSteps(Session& session, const BatchOptions& options, std::ostream& human
                 }
                 record.develops.push_back(std::move(develop));
             } else if (step.kind == Kind::Timing) {
-                guarded([&] { RunTiming(session, step.value, options.timingSeed, human, record); });
+                guarded([&] {
+                    RunTiming(session, step.value, options.timingSeed, human, record, [&](const std::string& failure) {
+                        printer.Finish();
+                        err << Program << failure << '\n';
+                        record.routineFailures.push_back(failure);
+                    });
+                });
             } else if (step.kind == Kind::Probe) {
                 guarded([&] { record.probes.push_back(RunProbe(session.Cells(), session.SelectedSetting(), step.value, round, human)); });
             } else {

@@ -3,9 +3,10 @@
 // tool's own, alternating, five runs each, as whole commands: the walk over a range of singles,
 // the sample, and the candidate kernel. The ratio of the medians should be within 1.03 (the
 // child's start is inside the copy's time). Then the start of a judge process alone, spawn to its
-// first record: under 20 ms.
+// first record: under 20 ms. And --timing's figures of each copy judged against the built-in's,
+// per class: within 1.03 either way.
 //
-//   judged_copy_bench [text]   only the routines whose name contains text
+//   judged_copy_bench [text] [timing]   only the routines whose name contains text; only --timing
 
 #include <xmmintrin.h>
 
@@ -18,6 +19,7 @@
 #include "bench/ProcessorName.h"
 #include "benchmark/KernelTable.h"
 #include "benchmark/Statistics.h"
+#include "benchmark/Timing.h"
 #include "candidates/CandidateRegistry.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/FaultRecovery.h"
@@ -73,6 +75,52 @@ bool Compare(const std::string& name, const Work& work, const std::string& proce
     return within;
 }
 
+// --timing's figures for one class and measure over the runs: the cycles per call as measured,
+// the harness's cost added back to the latency (after its subtraction a latency near 0, or below
+// it for a refusal that waits on nothing, has no ratio).
+struct Measure {
+    const char* name;
+    double (*cycles)(const TimingResult&, std::size_t);
+};
+constexpr Measure Measures[] = {
+    {"latency", [](const TimingResult& r, std::size_t c) { return r.classes[c].latency.cycles + r.harness.latencyCycles; }},
+    {"thruput", [](const TimingResult& r, std::size_t c) { return r.classes[c].throughput.cycles; }},
+};
+
+// The built-in timed here and its copy in a judge process, alternating, each run from its own seed.
+bool CompareTiming(const Candidate& builtin, JudgeStart start, const std::string& processor)
+{
+    start.active = {};
+    TimingOptions options;
+    options.word = Default8087CW;
+    options.mxcsr = _mm_getcsr();
+    std::vector<TimingResult> here, judged;
+    for (int i = 0; i < Runs; ++i)
+        for (int turn = 0; turn < 2; ++turn) {
+            options.seed = static_cast<std::uint64_t>(i) + 1;
+            if ((turn == 0) == (i % 2 == 1))
+                judged.push_back(JudgeTiming(start, options, {}));
+            else
+                here.push_back(TimeCandidate({builtin.name, builtin.routine}, options));
+        }
+    bool allWithin = true;
+    for (std::size_t c = 0; c < here.front().classes.size(); ++c)
+        for (const Measure& measure : Measures) {
+            std::vector<double> hereCycles, judgedCycles;
+            for (int i = 0; i < Runs; ++i) {
+                hereCycles.push_back(measure.cycles(here[i], c));
+                judgedCycles.push_back(measure.cycles(judged[i], c));
+            }
+            const double ratio = Median(judgedCycles) / Median(hereCycles);
+            const bool within = ratio <= Goal && ratio >= 1 / Goal;
+            std::printf("%-25s %-8s %-12s %s here %8.2f cycles  judged %8.2f cycles  ratio %.3f %s  %s\n", builtin.name.c_str(), "timing",
+                std::string(TimingClassRowOf(here.front().classes[c].timingClass).name).c_str(), measure.name, Median(hereCycles),
+                Median(judgedCycles), ratio, within ? "within" : "OUTSIDE", processor.c_str());
+            allWithin = within && allWithin;
+        }
+    return allWithin;
+}
+
 WideOptions Options()
 {
     WideOptions options;
@@ -90,6 +138,7 @@ int main(int argc, char** argv)
 {
     StartFloatingPointControl();
     const std::string filter = argc > 1 ? argv[1] : "";
+    const bool timingOnly = argc > 2 && std::string(argv[2]) == "timing";
     const std::string processor = ProcessorText();
     bool allWithin = true;
     for (InputType type : InputTypes)
@@ -103,6 +152,9 @@ int main(int argc, char** argv)
             start.mxcsr = _mm_getcsr();
             start.routines = {{copyName, type, COPIED_UNITS_OBJECT, builtin.name, "copy.so", builtin.contract}};
             start.active[static_cast<std::size_t>(type)] = copyName;
+            allWithin = CompareTiming(builtin, start, processor) && allWithin;
+            if (timingOnly)
+                continue;
             const WideOptions options = Options();
             const NamedRoutine here{builtin.name, builtin.routine, builtin.contract};
             std::vector<Work> works;
@@ -152,6 +204,8 @@ int main(int argc, char** argv)
             allWithin = sweeps <= Goal && allWithin;
         }
 
+    if (timingOnly)
+        return allWithin ? 0 : 1;
     // A job that does nothing but load the copy: the child's whole start, spawn to its answer.
     std::vector<double> starts;
     const Candidate& first = Candidates().Of(InputType::Double).front();

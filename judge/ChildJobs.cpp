@@ -131,6 +131,18 @@ JudgedInput RunOneInput(const JudgeJob& job)
     });
 }
 
+// The start's one routine, as the child's registry holds it.
+TimingResult RunTiming(const JudgeJob& job)
+{
+    if (job.start.routines.size() != 1)
+        throw Exception("a timing job times one routine, not " + std::to_string(job.start.routines.size()));
+    const JudgedRoutine& routine = job.start.routines.front();
+    for (const Candidate& candidate : Candidates().Of(routine.type))
+        if (candidate.name == routine.name)
+            return TimeCandidate({candidate.name, candidate.routine}, job.timing);
+    throw Exception("no candidate named " + ShownBytes(routine.name));
+}
+
 } // namespace
 
 void RunJob(const JudgeJob& job, FinalRecord& final)
@@ -143,6 +155,7 @@ void RunJob(const JudgeJob& job, FinalRecord& final)
     case JobKind::Develop: final.value = Invoke(*SlotCells().extended, job.extended); break;
     case JobKind::OneInput: final.judged = RunOneInput(job); break;
     case JobKind::Load: final.passed = true; break;
+    case JobKind::Timing: final.timing = RunTiming(job); break;
     }
 }
 

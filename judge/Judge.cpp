@@ -1,6 +1,7 @@
 #include "judge/Judge.h"
 
 #include "benchmark/KernelTable.h"
+#include "benchmark/Timing.h"
 #include "fpcontrol/RoutineThread.h"
 #include "judge/JudgeSupervisor.h"
 #include "validation/suite/Pause.h"
@@ -102,6 +103,15 @@ JudgedInput JudgeOneInput(const JudgeStart& start, InputType type, const std::ar
     if (const JudgedRoutine* routine = ActiveRoutine(start, type))
         judged.expected.contract = &routine->contract;
     return judged;
+}
+
+TimingResult JudgeTiming(const JudgeStart& start, const TimingOptions& options, const JudgeEvents& events)
+{
+    JudgeJob job = JobOf(JobKind::Timing, start);
+    if (!start.routines.empty())
+        job.type = start.routines.front().type;
+    job.timing = options;
+    return Supervise(job, events).timing;
 }
 
 std::optional<std::string> JudgeLoad(const JudgedRoutine& routine)

@@ -32,6 +32,9 @@
 
 namespace trunc32 {
 
+struct TimingOptions;   // benchmark/Timing.h
+struct TimingResult;
+
 // The state of the tool's process that a job starts from.
 struct JudgeStart {
     Setting selection{};                 // the precision and rounding items selected
@@ -102,4 +105,6 @@ std::int32_t JudgeDevelop(const JudgeStart& start, const Extended& x, const Judg
 // expectation names the contract of start's routine (none, raise, for a built-in), so start must
 // outlive it.
 JudgedInput JudgeOneInput(const JudgeStart& start, InputType type, const std::array<std::uint8_t, 16>& input, const JudgeEvents& events);
+// --timing of the start's one routine (TimeCandidate), alone in its child.
+TimingResult JudgeTiming(const JudgeStart& start, const TimingOptions& options, const JudgeEvents& events);
 } // namespace trunc32

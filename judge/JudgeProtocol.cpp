@@ -73,7 +73,7 @@ template <class A> void Fields(A& a, WideOptions& x)
 template <class A> void Fields(A& a, JudgeJob& x)
 {
     a(x.kind, x.start, x.type, x.check, x.keepRecord, x.kernel, x.wideMode, x.request, x.options, x.candidates, x.extended, x.input,
-        x.noReturnMilliseconds, x.memoryLimit, x.settingPauses);
+        x.timing, x.noReturnMilliseconds, x.memoryLimit, x.settingPauses);
 }
 template <class A> void Fields(A& a, ProgressEvent& x) { a(x.kind, x.candidate, x.detail, x.diagnosis, x.done, x.total, x.seconds); }
 template <class A> void Fields(A& a, SettingNames& x) { a(x.precision, x.rounding); }
@@ -97,7 +97,14 @@ template <class A> void Fields(A& a, KernelRun& x) { a(x.score, x.seconds, x.cpu
 template <class A> void Fields(A& a, SuiteRecord& x) { a(x.valuesChecked, x.notes, x.failure); }
 template <class A> void Fields(A& a, Expectation& x) { a(x.value, x.refusedBy, x.reference, x.rule, x.promised); }
 template <class A> void Fields(A& a, JudgedInput& x) { a(x.expected, x.verdict, x.got, x.flags); }
-template <class A> void Fields(A& a, FinalRecord& x) { a(x.passed, x.record, x.kernel, x.results, x.info, x.value, x.judged); }
+template <class A> void Fields(A& a, TimingOptions& x) { a(x.word, x.mxcsr, x.seed, x.repetitions, x.inputs, x.passes); }
+template <class A> void Fields(A& a, Quartiles& x) { a(x.min, x.lowerQuartile, x.median, x.upperQuartile, x.max); }
+template <class A> void Fields(A& a, TimingFigure& x) { a(x.cycles, x.ns, x.spread); }
+template <class A> void Fields(A& a, ClassTiming& x) { a(x.timingClass, x.latency, x.throughput, x.calls, x.invalidMasked); }
+template <class A> void Fields(A& a, HarnessCost& x) { a(x.latencyCycles, x.throughputCycles); }
+template <class A> void Fields(A& a, TimingClock& x) { a(x.cyclesPerNs, x.ticksPerNs, x.seed, x.repetitions); }
+template <class A> void Fields(A& a, TimingResult& x) { a(x.candidate, x.type, x.classes, x.harness, x.clock); }
+template <class A> void Fields(A& a, FinalRecord& x) { a(x.passed, x.record, x.kernel, x.results, x.info, x.value, x.judged, x.timing); }
 template <class A> void Fields(A& a, ErrorRecord& x) { a(x.kind, x.message, x.thrownType, x.slot, x.record); }
 
 template <bool Reading> template <class T> void Archive<Reading>::One(T& value)

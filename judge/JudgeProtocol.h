@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "benchmark/BenchmarkKernels.h"
+#include "benchmark/Timing.h"
 #include "fpcontrol/Extended.h"
 #include "judge/Judge.h"
 #include "report/Progress.h"
@@ -24,7 +25,7 @@
 
 namespace trunc32 {
 
-enum class JobKind : std::uint8_t { Suite, Check, Kernel, Wide, Develop, OneInput, Load };
+enum class JobKind : std::uint8_t { Suite, Check, Kernel, Wide, Develop, OneInput, Load, Timing };
 
 // One job as the child runs it; each kind reads the fields it needs.
 struct JudgeJob {
@@ -40,6 +41,7 @@ struct JudgeJob {
     std::optional<std::vector<std::string>> candidates;
     Extended extended;                       // Develop
     std::array<std::uint8_t, 16> input{};    // OneInput
+    TimingOptions timing;                    // Timing, of the start's one routine
     std::int64_t noReturnMilliseconds = 10'000;   // the child's own watchdog
     std::uint64_t memoryLimit = 0;           // its RLIMIT_AS; 0: none
     bool settingPauses = true;               // the checks pause before each setting, as the tool's would
@@ -56,6 +58,7 @@ struct FinalRecord {
     WideRunInfo info;
     std::int32_t value = 0;                  // Develop
     JudgedInput judged;                      // OneInput (its expectation names no contract)
+    TimingResult timing;                     // Timing
 };
 
 // A job that ended in an exception: the job's own error, one thrown out of a routine's call, or

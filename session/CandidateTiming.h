@@ -7,9 +7,9 @@
 
 namespace trunc32 {
 
-// --timing's one way to a candidate's figures: every candidate given is timed with the others,
-// in one shuffled order, and its result comes back in the order given. A loaded routine is timed
-// in this process today, as the built-ins are; this is where it goes to the judge process instead.
+// --timing's way to the built-ins' figures: every candidate given is timed with the others, in
+// one shuffled order, and its result comes back in the order given. Their code must be in this
+// process: a loaded routine is timed by JudgeTiming instead.
 std::vector<TimingResult> TimeCandidates(const std::vector<const Candidate*>& candidates, const TimingOptions& options);
 
 } // namespace trunc32

@@ -7,12 +7,14 @@
 #include "benchmark/KernelTable.h"
 #include "candidates/CandidateRegistry.h"
 #include "candidates/Invokers.h"
+#include "candidates/ShownBytes.h"
 #include "fpcontrol/ControlWord.h"
 #include "fpcontrol/Exception.h"
 #include "report/LocaleNumbers.h"
 #include "report/Processors.h"
 #include "report/ReportOrdering.h"
 #include "session/CandidateTiming.h"
+#include "session/CommandErrors.h"
 #include "session/ItemTexts.h"
 #include "session/Judging.h"
 #include "validation/suite/ValidationChecks.h"
@@ -376,20 +378,39 @@ void Session::RunWide(const WideMode& mode, const WideRequest& request)
     }
 }
 
-std::vector<TimingResult> Session::Time(std::optional<InputType> type, std::uint64_t seed)
+std::vector<TimingResult> Session::Time(std::optional<InputType> type, std::uint64_t seed,
+    const std::function<void(const std::string&)>& routineFailed)
 {
     std::vector<const Candidate*> candidates;
+    std::vector<const Candidate*> builtins;
     for (const InputType each : InputTypes)
         if (!type || *type == each)
-            for (const Candidate& candidate : Candidates().Of(each))
-                // A loaded routine's code is not in this process: its timing is a judge's job.
+            for (const Candidate& candidate : Candidates().Of(each)) {
+                candidates.push_back(&candidate);
                 if (!candidate.Judged())
-                    candidates.push_back(&candidate);
+                    builtins.push_back(&candidate);
+            }
     TimingOptions options;
     options.word = Default8087CW;
     options.mxcsr = _mm_getcsr();
     options.seed = seed;
-    return TimeCandidates(candidates, options);
+    std::vector<TimingResult> inProcess = TimeCandidates(builtins, options);
+    // A loaded routine's code is not in this process: each goes to a judge of its own, in its
+    // place among the built-ins.
+    std::vector<TimingResult> results;
+    auto next = inProcess.begin();
+    for (const Candidate* candidate : candidates) {
+        if (!candidate->Judged()) {
+            results.push_back(std::move(*next++));
+            continue;
+        }
+        try {
+            results.push_back(JudgeTiming(JudgeStartWith({candidate}), options, JudgeEventsOf(sinks_.progress)));
+        } catch (const RoutineFailed& failure) {
+            routineFailed(ErrorBoxText(QString::fromStdString(ShownBytes(candidate->name) + ": " + failure.Message())).toStdString());
+        }
+    }
+    return results;
 }
 
 void Session::Clear() { report_.Clear(); }

@@ -106,9 +106,11 @@ public:
     void RunWide(const WideMode& mode, const WideRequest& request);
     // --timing: every candidate of the type (of every type, for none) under the setting in force,
     // the refused classes under it with the invalid exception masked; the order of the
-    // measures from seed. The results in the registry's order; a loaded routine, which only a
-    // judge process runs, is left out.
-    std::vector<TimingResult> Time(std::optional<InputType> type, std::uint64_t seed);
+    // measures from seed. The built-ins are timed here together, each loaded routine in a judge
+    // process of its own; the results in the registry's order. A loaded routine the judge could
+    // not bring back is left out, and what became of it, naming it, goes to routineFailed.
+    std::vector<TimingResult> Time(std::optional<InputType> type, std::uint64_t seed,
+        const std::function<void(const std::string&)>& routineFailed);
     // Truncates the number the text gives with the active Extended candidate; the view shows it.
     std::int32_t Develop(const QString& text);
     void Clear();

@@ -251,4 +251,35 @@ TEST_F(JudgedRoutines, TheWalkOverTheSinglesEndsInAVerdictForADyingOrHangingRout
     }
 }
 
+// --timing of a loaded routine runs in a judge: its figures come back beside the built-ins' in the
+// registry's order; a routine that dies there is left out, with its verdict, and the run fails.
+TEST_F(JudgedRoutines, TimingTimesALoadedRoutineInAJudgeAndLeavesOutOneThatDies)
+{
+    const std::string cast = "double=" TRUNC32_SOURCE_DIR "/examples/cast.c:trunc_cast,contract=indefinite";
+    const auto timed = [](const Ran& ran) {
+        std::vector<std::string> names;
+        for (const QJsonValue& value : ran.document["timings"].toArray())
+            names.push_back(value.toObject()["candidate"].toString().toStdString());
+        return names;
+    };
+    const Ran good = Run({"--routine", cast, "--timing", "double", "--timing-seed", "3"});
+    EXPECT_EQ(good.child.status, 0) << good.child.err;
+    const std::vector<std::string> names = timed(good);
+    ASSERT_GE(names.size(), 2u) << good.child.out.substr(0, 2000);
+    // The loaded routine comes after the built-ins, as the registry holds them.
+    EXPECT_EQ(names.back(), "trunc_cast");
+    const std::vector<QJsonObject> entries = EntriesOf(good.document, "timings", "trunc_cast");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(good.child.err.find("leaves out"), std::string::npos) << good.child.err;
+    EXPECT_EQ(good.child.out.find("leaves out"), std::string::npos);
+
+    const std::string bad = Write(BadRoutines[0], "double");
+    const Ran failed = Run({"--routine", "double=" + bad + ":bad,contract=indefinite", "--routine", cast, "--timing", "double", "--timing-seed", "3"});
+    EXPECT_EQ(failed.child.status, 1) << failed.child.err;
+    EXPECT_TRUE(std::regex_search(failed.child.err, std::regex("bad: ended the judge with exit status 0 " R"(on input \S+ \(0x[0-9A-F]+\))")))
+        << failed.child.err;
+    // The built-ins' timings and the routine after the one that died are all there; the dead one is not.
+    EXPECT_EQ(timed(failed), names) << failed.child.out.substr(0, 2000);
+}
+
 } // namespace

@@ -207,6 +207,54 @@ TEST(JudgeProtocol, TheFinalRecordReadsBackFieldByField)
     EXPECT_EQ(std::tie(back.judged.verdict, back.judged.got, back.judged.flags), std::tie(final.judged.verdict, final.judged.got, final.judged.flags));
 }
 
+// Every field of a timing distinct from the others, so that two swapped fields do not read back.
+ClassTiming FullClassTiming(TimingClass timingClass, double base)
+{
+    return {timingClass, {base + 1, base + 2, {base + 3, base + 4, base + 5, base + 6, base + 7}},
+        {base + 8, base + 9, {base + 10, base + 11, base + 12, base + 13, base + 14}}, 1000 + static_cast<std::uint64_t>(base), true};
+}
+
+void ExpectSame(const TimingFigure& a, const TimingFigure& b)
+{
+    EXPECT_EQ(std::tie(a.cycles, a.ns, a.spread.min, a.spread.lowerQuartile, a.spread.median, a.spread.upperQuartile, a.spread.max),
+        std::tie(b.cycles, b.ns, b.spread.min, b.spread.lowerQuartile, b.spread.median, b.spread.upperQuartile, b.spread.max));
+}
+
+TEST(JudgeProtocol, TheTimingJobAndItsResultReadBackFieldByField)
+{
+    JudgeJob job;
+    job.kind = JobKind::Timing;
+    job.timing = {0x137F, 0x9FC0, 0xFEEDFACE12345678, 7, 64, 3};
+    JudgeJob jobBack;
+    ASSERT_TRUE(DecodeJob(EncodeJob(job), jobBack));
+    EXPECT_EQ(jobBack.kind, JobKind::Timing);
+    const TimingOptions& o = jobBack.timing;
+    EXPECT_EQ(std::tie(o.word, o.mxcsr, o.seed, o.repetitions, o.inputs, o.passes),
+        std::tie(job.timing.word, job.timing.mxcsr, job.timing.seed, job.timing.repetitions, job.timing.inputs, job.timing.passes));
+
+    FinalRecord final;
+    TimingResult& timing = final.timing;
+    timing.candidate = "trunc_cast";
+    timing.type = InputType::Single;
+    timing.classes = {FullClassTiming(TimingClass::NaN, 0.5), FullClassTiming(TimingClass::Unsupported, 100.25)};
+    timing.classes[0].invalidMasked = false;
+    timing.harness = {11.125, 6.0625};
+    timing.clock = {3.25, 2.5, 987654321, 31};
+    const TimingResult back = RoundTrip(RecordKind::Final, final).timing;
+    EXPECT_EQ(std::tie(back.candidate, back.type), std::tie(timing.candidate, timing.type));
+    ASSERT_EQ(back.classes.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const ClassTiming& a = back.classes[i];
+        const ClassTiming& b = timing.classes[i];
+        EXPECT_EQ(std::tie(a.timingClass, a.calls, a.invalidMasked), std::tie(b.timingClass, b.calls, b.invalidMasked));
+        ExpectSame(a.latency, b.latency);
+        ExpectSame(a.throughput, b.throughput);
+    }
+    EXPECT_EQ(std::tie(back.harness.latencyCycles, back.harness.throughputCycles), std::tie(timing.harness.latencyCycles, timing.harness.throughputCycles));
+    EXPECT_EQ(std::tie(back.clock.cyclesPerNs, back.clock.ticksPerNs, back.clock.seed, back.clock.repetitions),
+        std::tie(timing.clock.cyclesPerNs, timing.clock.ticksPerNs, timing.clock.seed, timing.clock.repetitions));
+}
+
 TEST(JudgeProtocol, TheErrorRecordAndTheEventsReadBack)
 {
     ErrorRecord error{ErrorRecord::Kind::Threw, "boom", "std::runtime_error", 7, {}};
