@@ -39,12 +39,16 @@ struct BadRoutine {
     const char* cause;    // what the verdict says, as a regular expression; none: it passes
     bool inputNamed;      // the verdict names the input in flight
     bool wideOnly = false;   // only the wide modes: a suite or a kernel would take it minutes
+    // The verdict where the sanitizers end the child their own way first: the leak check that runs
+    // at an exit, the interceptor that reports a wild write in memcpy.
+    const char* sanitizedCause = nullptr;
 };
 
 constexpr const char* Headers = "#include <signal.h>\n#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include <unistd.h>\n";
 
 const BadRoutine BadRoutines[] = {
-    {"Exit0", "bad.c", "int bad(TYPE x) { exit(0); return (int)x; }", "ended the judge with exit status 0", true},
+    {"Exit0", "bad.c", "int bad(TYPE x) { exit(0); return (int)x; }", "ended the judge with exit status 0", true, false,
+        "ended the judge with exit status [0-9]+"},
     {"UnderscoreExit3", "bad.c", "int bad(TYPE x) { _exit(3); return (int)x; }", "ended the judge with exit status 3", true},
     {"Abort", "bad.c", "int bad(TYPE x) { abort(); return (int)x; }", "killed by SIGABRT", true},
     {"RaiseSigkill", "bad.c", "int bad(TYPE x) { raise(SIGKILL); return (int)x; }", "killed by SIGKILL", true},
@@ -60,7 +64,7 @@ const BadRoutine BadRoutines[] = {
         "killed by SIGKILL", false},
     {"FaultInMemcpy", "bad.c",
         "int bad(TYPE x) { volatile size_t n = 4096; char here[16]; memcpy((void*)16, here, n); return (int)x; }",
-        "crashed: SIGSEGV in libc", true},
+        "crashed: SIGSEGV in libc", true, false, "crashed: SIGSEGV in libc|ended the judge with exit status 1"},
     {"EndlessLoop", "bad.c", "int bad(TYPE x) { volatile int spin = 1; while (spin) {} return (int)x; }", "no return from bad", true},
     {"Pause", "bad.c", "int bad(TYPE x) { pause(); return (int)x; }", "no return from bad", true},
     {"CxxException", "bad.cc", "#include <stdexcept>\nextern \"C\" int bad(TYPE) { throw std::runtime_error(\"boom\"); }",
@@ -71,6 +75,17 @@ const BadRoutine BadRoutines[] = {
         "#include <vector>\nextern \"C\" int bad(TYPE) { static std::vector<char*> kept; for (;;) kept.push_back(new char[1 << 20]()); }",
         "ran out of memory under the judge's limit of 512 MiB", true},
 };
+
+// The verdict to expect, as a regular expression.
+std::string CauseOf(const BadRoutine& bad) { return Sanitized && bad.sanitizedCause ? bad.sanitizedCause : bad.cause; }
+
+// The verdict after prefix, with the input it names.
+std::regex VerdictOnInput(const std::string& prefix, const BadRoutine& bad)
+{
+    std::string pattern = prefix;
+    pattern.append("(").append(CauseOf(bad)).append(R"() on input \S+ \(0x[0-9A-F]+\))");
+    return std::regex(pattern);
+}
 
 std::string Holding(const std::string& source, const std::string& type)
 {
@@ -187,7 +202,7 @@ TEST_P(JudgedRoutines, EachModeEndsInAVerdictWithTheInputAndTheRunGoesOn)
         return;
     }
     EXPECT_EQ(ran.child.status, 1) << ran.child.err;
-    const std::regex cause(bad.cause);
+    const std::regex cause(CauseOf(bad));
     for (const QJsonObject& entry : validations) {
         SCOPED_TRACE(entry["mode"].toString().toStdString());
         EXPECT_EQ(entry["outcome"].toString(), "Failed");
@@ -218,7 +233,7 @@ TEST_F(JudgedRoutines, ValidateAllSampleAndBenchmarkAllKeepEveryBuiltinsResultsB
     for (const QJsonValue& value : ran.document["validations"].toArray()) {
         const QJsonObject entry = value.toObject();
         if (entry["candidate"].toString() == "bad") {
-            EXPECT_TRUE(std::regex_search(WhyOf(entry), std::regex("ended the judge with exit status 0 " R"(on input \S+ \(0x[0-9A-F]+\))")))
+            EXPECT_TRUE(std::regex_search(WhyOf(entry), VerdictOnInput("", BadRoutines[0])))
                 << WhyOf(entry);
         } else {
             builtinsPassed += entry["outcome"].toString() == "Passed";
@@ -245,7 +260,7 @@ TEST_F(JudgedRoutines, TheWalkOverTheSinglesEndsInAVerdictForADyingOrHangingRout
         const std::vector<QJsonObject> validations = EntriesOf(ran.document, "validations", "bad");
         ASSERT_EQ(validations.size(), 1u) << ran.child.out.substr(0, 2000);
         const std::string why = WhyOf(validations.front());
-        EXPECT_TRUE(std::regex_search(why, std::regex(bad.cause))) << why;
+        EXPECT_TRUE(std::regex_search(why, std::regex(CauseOf(bad)))) << why;
         EXPECT_TRUE(std::regex_search(why, NamedInput)) << why;
         EXPECT_LT(ran.seconds, 15);
     }
@@ -276,7 +291,7 @@ TEST_F(JudgedRoutines, TimingTimesALoadedRoutineInAJudgeAndLeavesOutOneThatDies)
     const std::string bad = Write(BadRoutines[0], "double");
     const Ran failed = Run({"--routine", "double=" + bad + ":bad,contract=indefinite", "--routine", cast, "--timing", "double", "--timing-seed", "3"});
     EXPECT_EQ(failed.child.status, 1) << failed.child.err;
-    EXPECT_TRUE(std::regex_search(failed.child.err, std::regex("bad: ended the judge with exit status 0 " R"(on input \S+ \(0x[0-9A-F]+\))")))
+    EXPECT_TRUE(std::regex_search(failed.child.err, VerdictOnInput("bad: ", BadRoutines[0])))
         << failed.child.err;
     // The built-ins' timings and the routine after the one that died are all there; the dead one is not.
     EXPECT_EQ(timed(failed), names) << failed.child.out.substr(0, 2000);
